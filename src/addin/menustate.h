@@ -1,0 +1,34 @@
+#pragma once
+
+#include "launchitemclass.h"
+
+#include "host/host.h"
+
+#include <array>
+#include <memory>
+
+// The add-in's menu in the host: one set per process, shared by every QuelvarClass instance.
+namespace quelvar::addin {
+
+// Slots 0 to 100: room for 99 program lines and the two fixed lines.
+inline constexpr int kMenuSlots = 101;
+
+struct MenuState
+{
+    std::shared_ptr<host::HostApplication> gVBInstance; // the host of the last ConnectAddIn
+    std::shared_ptr<host::HostMenu> gProgramMenu;       // the "Quelvar" submenu
+    std::array<std::shared_ptr<host::HostMenuLine>, kMenuSlots> gMenuLines;
+    std::array<qint32, kMenuSlots> gConnectIds{};
+    std::array<std::shared_ptr<LaunchItemClass>, kMenuSlots> gLaunchItems;
+    std::shared_ptr<host::ClickHandler> gAboutItem;
+};
+
+MenuState &menuState();
+
+// Forgets every reference, as in a process that has not been connected yet.
+void resetMenuState();
+
+// Raises Error 9 "Subscript out of range" when slot is not one of the table's slots.
+int checkedSlot(int slot);
+
+} // namespace quelvar::addin

@@ -1,0 +1,114 @@
+#include "quelvarclass.h"
+
+#include "addinwindows.h"
+#include "menustate.h"
+
+#include "platform/error.h"
+#include "platform/messagebox.h"
+#include "store/programstore.h"
+
+namespace quelvar::addin {
+
+using platform::Error;
+
+namespace {
+
+const QString kSubmenuCaption = QStringLiteral("Quelvar");
+const QString kMaintenanceCaption = QStringLiteral("<&Quelvar Maintenance...>");
+const QString kAboutCaption = QStringLiteral("<&About Quelvar...>");
+
+template<typename T>
+const std::shared_ptr<T> &required(const std::shared_ptr<T> &reference)
+{
+    if (!reference)
+        throw Error(platform::ObjectNotSet);
+    return reference;
+}
+
+// Adds a line in slot and connects handler to it. The slot is checked before the host is asked,
+// so the submenu always holds exactly the lines of slots 0 to count - 1. The slot's id is cleared
+// first: a line whose connection failed holds no stale id from an earlier build.
+void addConnectedLine(MenuState &state,
+                      host::HostMenuItems &items,
+                      int slot,
+                      const QString &caption,
+                      const std::shared_ptr<host::ClickHandler> &handler)
+{
+    checkedSlot(slot);
+    state.gMenuLines[slot] = items.addLine(caption);
+    state.gConnectIds[slot] = 0;
+    state.gConnectIds[slot] = state.gMenuLines[slot]->connectEvents(handler);
+}
+
+} // namespace
+
+void QuelvarClass::ConnectAddIn(const std::shared_ptr<host::HostApplication> &VBInst)
+{
+    try {
+        MenuState &state = menuState();
+        state.gVBInstance = VBInst;
+        const auto items = required(required(state.gVBInstance)->addInMenu())->menuItems();
+        state.gProgramMenu = required(items)->addMenu(kSubmenuCaption);
+        AddMenuItems();
+    } catch (const Error &error) {
+        platform::MsgBox(error.description());
+    } catch (const std::exception &error) {
+        platform::MsgBox(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void QuelvarClass::DisconnectAddIn(qint16 /*mode*/)
+{
+    MenuState &state = menuState();
+    required(state.gVBInstance);
+    RemoveMenuItems();
+    const auto items = required(required(state.gVBInstance->addInMenu())->menuItems());
+    items->remove(state.gProgramMenu);
+    addInWindows().unloadWindows();
+}
+
+void QuelvarClass::AfterClick()
+{
+    addInWindows().showProgramsWindow();
+}
+
+void QuelvarClass::RemoveMenuItems()
+{
+    MenuState &state = menuState();
+    const auto items = required(required(state.gProgramMenu)->menuItems());
+    const qint32 last = items->count() - 1;
+    for (qint32 i = 0; i <= last; ++i) {
+        const auto &line = required(state.gMenuLines[checkedSlot(i)]);
+        // Host ids start at 1; 0 marks a line whose connection never came about.
+        if (state.gConnectIds[i] != 0)
+            line->disconnectEvents(state.gConnectIds[i]);
+        items->remove(line);
+    }
+}
+
+void QuelvarClass::AddMenuItems()
+{
+    MenuState &state = menuState();
+    const auto items = required(required(state.gProgramMenu)->menuItems());
+    const auto programs = store::readAllPrograms();
+
+    int slot = 0;
+    if (programs) {
+        for (const store::ProgramEntry &program : *programs) {
+            auto launchItem = std::make_shared<LaunchItemClass>();
+            launchItem->LaunchProg = program.command;
+            checkedSlot(slot);
+            state.gLaunchItems[slot] = launchItem;
+            addConnectedLine(state, *items, slot, program.caption, launchItem);
+            ++slot;
+        }
+    }
+
+    addConnectedLine(state, *items, slot, kMaintenanceCaption, shared_from_this());
+    ++slot;
+    checkedSlot(slot);
+    state.gAboutItem = addInWindows().newAboutHandler();
+    addConnectedLine(state, *items, slot, kAboutCaption, state.gAboutItem);
+}
+
+} // namespace quelvar::addin

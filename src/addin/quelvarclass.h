@@ -1,0 +1,28 @@
+#pragma once
+
+#include "host/host.h"
+
+#include <memory>
+
+namespace quelvar::addin {
+
+// The add-in as the host sees it. It has no state of its own: every instance works on the one
+// process-wide menu (menustate.h), so an instance made only to rebuild the menu works too.
+// Always owned by a std::shared_ptr: a build connects the Maintenance line to the instance itself.
+class QuelvarClass : public host::ClickHandler, public std::enable_shared_from_this<QuelvarClass>
+{
+public:
+    // Adds the "Quelvar" submenu to the host's add-in menu and fills it. Shows the description of
+    // any error in a message box; what was added before the error stays.
+    void ConnectAddIn(const std::shared_ptr<host::HostApplication> &VBInst);
+    // Takes the submenu away and closes the add-in's windows. mode is not used.
+    void DisconnectAddIn(qint16 mode);
+    // The Maintenance line was clicked: shows the programs window.
+    void AfterClick() override;
+    // Takes the submenu's lines away.
+    void RemoveMenuItems();
+    // Fills the submenu: a line per stored program, then the Maintenance and About lines.
+    void AddMenuItems();
+};
+
+} // namespace quelvar::addin

@@ -1,0 +1,201 @@
+#include "modelhost.h"
+
+#include "platform/application.h"
+#include "platform/error.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <algorithm>
+#include <map>
+
+namespace quelvar::hostmodel {
+
+using platform::Error;
+
+namespace {
+
+// Connection ids are unique across the whole host, as the host hands them out.
+qint32 nextConnectionId()
+{
+    static qint32 lastId = 0;
+    return ++lastId;
+}
+
+// The handlers of one action; a child of the action, so they go when the action goes.
+class LineHandlers : public QObject
+{
+public:
+    explicit LineHandlers(QAction *action)
+        : QObject(action)
+    {
+        setObjectName(QStringLiteral("quelvar-line-handlers"));
+        QObject::connect(action, &QAction::triggered, this, [this] { clicked(); });
+    }
+
+    static LineHandlers *of(QAction *action, bool create)
+    {
+        auto *handlers = action->findChild<LineHandlers *>(QStringLiteral("quelvar-line-handlers"),
+                                                           Qt::FindDirectChildrenOnly);
+        if (!handlers && create)
+            handlers = new LineHandlers(action);
+        return handlers;
+    }
+
+    std::map<qint32, std::shared_ptr<host::ClickHandler>> byId;
+
+private:
+    void clicked()
+    {
+        // A copy: a handler may disconnect itself or rebuild the menu while it runs.
+        const auto handlers = byId;
+        for (const auto &[id, handler] : handlers)
+            platform::runHandler([&handler] { handler->AfterClick(); });
+    }
+};
+
+Error hostObjectGone()
+{
+    return Error(platform::ObjectNotSet,
+                 QStringLiteral("The host's menu object is no longer there"));
+}
+
+} // namespace
+
+ModelApplication::ModelApplication(QMenu *addInMenu)
+    : m_addInMenu(std::make_shared<ModelMenu>(addInMenu))
+{}
+
+std::shared_ptr<host::HostMenu> ModelApplication::addInMenu()
+{
+    return m_addInMenu;
+}
+
+ModelMenu::ModelMenu(QMenu *menu)
+    : m_menu(menu)
+{}
+
+std::shared_ptr<host::HostMenuItems> ModelMenu::menuItems()
+{
+    if (!m_menu)
+        throw hostObjectGone();
+    return std::make_shared<ModelMenuItems>(m_menu);
+}
+
+ModelMenuItems::ModelMenuItems(QMenu *menu)
+    : m_menu(menu)
+{}
+
+QMenu *ModelMenuItems::liveMenu() const
+{
+    if (!m_menu)
+        throw hostObjectGone();
+    return m_menu;
+}
+
+qint32 ModelMenuItems::count()
+{
+    return qint32(liveMenu()->actions().size());
+}
+
+std::shared_ptr<host::HostMenuLine> ModelMenuItems::addLine(const QString &caption)
+{
+    return std::make_shared<ModelMenuLine>(liveMenu()->addAction(caption));
+}
+
+std::shared_ptr<host::HostMenu> ModelMenuItems::addMenu(const QString &caption)
+{
+    return std::make_shared<ModelMenu>(liveMenu()->addMenu(caption));
+}
+
+void ModelMenuItems::remove(const std::shared_ptr<host::HostMenuEntry> &entry)
+{
+    QMenu *menu = liveMenu();
+    QAction *action = nullptr;
+    if (auto line = std::dynamic_pointer_cast<ModelMenuLine>(entry))
+        action = line->action();
+    else if (auto submenu = std::dynamic_pointer_cast<ModelMenu>(entry); submenu && submenu->menu())
+        action = submenu->menu()->menuAction();
+    if (!action || !menu->actions().contains(action))
+        throw Error(platform::InvalidProcedureCall,
+                    QStringLiteral("The entry to remove is not in this menu"));
+    menu->removeAction(action);
+    if (QMenu *submenu = action->menu())
+        submenu->deleteLater();
+    else
+        action->deleteLater();
+}
+
+ModelMenuLine::ModelMenuLine(QAction *action)
+    : m_action(action)
+{}
+
+QAction *ModelMenuLine::liveAction() const
+{
+    if (!m_action)
+        throw hostObjectGone();
+    return m_action;
+}
+
+qint32 ModelMenuLine::connectEvents(const std::shared_ptr<host::ClickHandler> &handler)
+{
+    if (!handler)
+        throw Error(platform::ObjectNotSet);
+    const qint32 id = nextConnectionId();
+    LineHandlers::of(liveAction(), true)->byId.emplace(id, handler);
+    return id;
+}
+
+void ModelMenuLine::disconnectEvents(qint32 connectionId)
+{
+    LineHandlers *handlers = LineHandlers::of(liveAction(), false);
+    if (!handlers || handlers->byId.erase(connectionId) == 0)
+        throw Error(platform::InvalidProcedureCall,
+                    QStringLiteral("No handler is connected with id %1").arg(connectionId));
+}
+
+QList<std::shared_ptr<host::ClickHandler>> connectedHandlers(QAction *action)
+{
+    QList<std::shared_ptr<host::ClickHandler>> result;
+    if (LineHandlers *handlers = LineHandlers::of(action, false)) {
+        for (const auto &[id, handler] : handlers->byId)
+            result.append(handler);
+    }
+    return result;
+}
+
+namespace {
+void describeInto(QStringList &rows, const QMenu *menu, const QString &prefix)
+{
+    int position = 0;
+    for (QAction *action : menu->actions()) {
+        const QString here = prefix + QString::number(++position);
+        rows.append(here + u' ' + action->text());
+        if (const QMenu *submenu = action->menu())
+            describeInto(rows, submenu, here + u'.');
+    }
+}
+} // namespace
+
+QStringList describeMenu(const QMenu *menu)
+{
+    QStringList rows;
+    describeInto(rows, menu, QString());
+    return rows;
+}
+
+QAction *actionAt(const QMenu *menu, const QString &position)
+{
+    QAction *action = nullptr;
+    for (const QString &part : position.split(u'.')) {
+        bool ok = false;
+        const int index = part.toInt(&ok) - 1;
+        if (!ok || !menu || index < 0 || index >= menu->actions().size())
+            return nullptr;
+        action = menu->actions().at(index);
+        menu = action->menu();
+    }
+    return action;
+}
+
+} // namespace quelvar::hostmodel

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "host/host.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+
+// The host's object model on real QMenu/QAction: what the stand-in development environment offers
+// its add-ins, and what tests drive in-process.
+namespace quelvar::hostmodel {
+
+class ModelApplication : public host::HostApplication
+{
+public:
+    // addInMenu is the menu add-ins extend; it must outlive the add-ins' use of it.
+    explicit ModelApplication(QMenu *addInMenu);
+
+    std::shared_ptr<host::HostMenu> addInMenu() override;
+
+private:
+    std::shared_ptr<host::HostMenu> m_addInMenu;
+};
+
+// A menu of the model: the host's add-in menu, or a submenu an add-in added to it.
+class ModelMenu : public host::HostMenu
+{
+public:
+    explicit ModelMenu(QMenu *menu);
+
+    std::shared_ptr<host::HostMenuItems> menuItems() override;
+    QMenu *menu() const { return m_menu; }
+
+private:
+    QPointer<QMenu> m_menu;
+};
+
+class ModelMenuItems : public host::HostMenuItems
+{
+public:
+    explicit ModelMenuItems(QMenu *menu);
+
+    qint32 count() override;
+    std::shared_ptr<host::HostMenuLine> addLine(const QString &caption) override;
+    std::shared_ptr<host::HostMenu> addMenu(const QString &caption) override;
+    void remove(const std::shared_ptr<host::HostMenuEntry> &entry) override;
+
+private:
+    QMenu *liveMenu() const;
+    QPointer<QMenu> m_menu;
+};
+
+// One clickable line. Its handlers live with its QAction: a click calls each one's AfterClick once,
+// in the order they were connected, for as long as the action is in a menu.
+class ModelMenuLine : public host::HostMenuLine
+{
+public:
+    explicit ModelMenuLine(QAction *action);
+
+    qint32 connectEvents(const std::shared_ptr<host::ClickHandler> &handler) override;
+    void disconnectEvents(qint32 connectionId) override;
+
+    QAction *action() const { return m_action; }
+
+private:
+    QAction *liveAction() const;
+    QPointer<QAction> m_action;
+};
+
+// The handlers now connected to an action, in connection order.
+QList<std::shared_ptr<host::ClickHandler>> connectedHandlers(QAction *action);
+
+// The menu as the stand-in host prints it: one row per entry, "POSITION CAPTION", positions
+// 1-based, a submenu's entries following it as "2.1", "2.2", ...
+QStringList describeMenu(const QMenu *menu);
+
+// The action at a position of describeMenu ("2.3"), or nullptr.
+QAction *actionAt(const QMenu *menu, const QString &position);
+
+} // namespace quelvar::hostmodel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace quelvar::platform {
+
+// The error numbers that the add-in raises or tests for.
+enum ErrorNumber : int {
+    InvalidProcedureCall = 5,
+    SubscriptOutOfRange = 9,
+    FileNotFound = 53,
+    PermissionDenied = 70,
+    PathFileAccessError = 75,
+    ObjectNotSet = 91,
+    CancelSelected = 32755,
+};
+
+// An error raised by the add-in or one of its platform services: a number and a description, as
+// the platform's error object carries them. Raised as an exception; never returned.
+class Error : public std::exception
+{
+public:
+    // The platform's standard description for a number.
+    explicit Error(int number);
+    Error(int number, QString description);
+
+    int number() const noexcept { return m_number; }
+    const QString &description() const noexcept { return m_description; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+    // The platform's own text for an error number ("Subscript out of range" for 9, ...).
+    static QString standardDescription(int number);
+
+private:
+    int m_number;
+    QString m_description;
+    QByteArray m_what;
+};
+
+} // namespace quelvar::platform

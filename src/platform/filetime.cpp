@@ -1,0 +1,17 @@
+#include "filetime.h"
+
+#include "error.h"
+
+#include <QFileInfo>
+
+namespace quelvar::platform {
+
+QDateTime FileDateTime(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        throw Error(FileNotFound);
+    return info.lastModified();
+}
+
+} // namespace quelvar::platform

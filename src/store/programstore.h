@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The per-user list of programs: section "Programs" of the application's settings, one key per
+// program. Saved exactly as given: nothing is trimmed.
+namespace quelvar::store {
+
+struct ProgramEntry
+{
+    QString caption; // the key: the menu line's text, "&" marking its access key
+    QString command; // the value: the command line that the menu line starts
+    friend bool operator==(const ProgramEntry &, const ProgramEntry &) = default;
+};
+
+// Every stored program in the store's order; nothing when none is stored.
+std::optional<QList<ProgramEntry>> readAllPrograms();
+
+// Creates the entry, or replaces the command of the entry with the same caption.
+void saveProgram(const ProgramEntry &entry);
+
+// Removes the entry with this caption; a caption that is not stored is no error.
+void deleteProgram(const QString &caption);
+
+} // namespace quelvar::store

@@ -1,0 +1,113 @@
+#include "failinghost.h"
+
+#include "platform/error.h"
+
+namespace quelvar::test {
+
+void FaultPlan::call(const QString &what)
+{
+    log.append(what);
+    if (++calls == failAtCall)
+        throw platform::Error(440, QStringLiteral("The host failed at call %1 (%2)").arg(calls).arg(what));
+}
+
+namespace {
+
+using PlanPtr = std::shared_ptr<FaultPlan>;
+
+class FailingLine : public host::HostMenuLine
+{
+public:
+    FailingLine(std::shared_ptr<host::HostMenuLine> inner, PlanPtr plan)
+        : inner(std::move(inner)), plan(std::move(plan))
+    {}
+    qint32 connectEvents(const std::shared_ptr<host::ClickHandler> &handler) override
+    {
+        plan->call(QStringLiteral("connectEvents"));
+        return inner->connectEvents(handler);
+    }
+    void disconnectEvents(qint32 id) override
+    {
+        plan->call(QStringLiteral("disconnectEvents %1").arg(id));
+        inner->disconnectEvents(id);
+    }
+    std::shared_ptr<host::HostMenuLine> inner;
+    PlanPtr plan;
+};
+
+class FailingMenu : public host::HostMenu
+{
+public:
+    FailingMenu(std::shared_ptr<host::HostMenu> inner, PlanPtr plan)
+        : inner(std::move(inner)), plan(std::move(plan))
+    {}
+    std::shared_ptr<host::HostMenuItems> menuItems() override;
+    std::shared_ptr<host::HostMenu> inner;
+    PlanPtr plan;
+};
+
+class FailingItems : public host::HostMenuItems
+{
+public:
+    FailingItems(std::shared_ptr<host::HostMenuItems> inner, PlanPtr plan)
+        : inner(std::move(inner)), plan(std::move(plan))
+    {}
+    qint32 count() override
+    {
+        plan->call(QStringLiteral("count"));
+        return inner->count();
+    }
+    std::shared_ptr<host::HostMenuLine> addLine(const QString &caption) override
+    {
+        plan->call(QStringLiteral("addLine ") + caption);
+        return std::make_shared<FailingLine>(inner->addLine(caption), plan);
+    }
+    std::shared_ptr<host::HostMenu> addMenu(const QString &caption) override
+    {
+        plan->call(QStringLiteral("addMenu ") + caption);
+        return std::make_shared<FailingMenu>(inner->addMenu(caption), plan);
+    }
+    void remove(const std::shared_ptr<host::HostMenuEntry> &entry) override
+    {
+        plan->call(QStringLiteral("remove"));
+        if (auto line = std::dynamic_pointer_cast<FailingLine>(entry))
+            inner->remove(line->inner);
+        else if (auto menu = std::dynamic_pointer_cast<FailingMenu>(entry))
+            inner->remove(menu->inner);
+        else
+            inner->remove(entry);
+    }
+    std::shared_ptr<host::HostMenuItems> inner;
+    PlanPtr plan;
+};
+
+std::shared_ptr<host::HostMenuItems> FailingMenu::menuItems()
+{
+    plan->call(QStringLiteral("menuItems"));
+    return std::make_shared<FailingItems>(inner->menuItems(), plan);
+}
+
+class FailingApplication : public host::HostApplication
+{
+public:
+    FailingApplication(std::shared_ptr<host::HostApplication> inner, PlanPtr plan)
+        : inner(std::move(inner)), plan(std::move(plan))
+    {}
+    std::shared_ptr<host::HostMenu> addInMenu() override
+    {
+        plan->call(QStringLiteral("addInMenu"));
+        return std::make_shared<FailingMenu>(inner->addInMenu(), plan);
+    }
+    std::shared_ptr<host::HostApplication> inner;
+    PlanPtr plan;
+};
+
+} // namespace
+
+std::shared_ptr<host::HostApplication> failingHost(std::shared_ptr<host::HostApplication> inner,
+                                                   std::shared_ptr<FaultPlan> plan)
+{
+    return std::make_shared<FailingApplication>(std::move(inner), std::move(plan));
+}
+
+} // namespace quelvar::test

@@ -1,0 +1,62 @@
+#include "isolation.h"
+
+#include "platform/messagebox.h"
+
+#include <QDir>
+
+namespace quelvar::test {
+
+namespace {
+const QByteArray kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "WINDIR"};
+const char *const kFolders[] = {"home", "config", "data", "cache", "windows"};
+} // namespace
+
+IsolatedEnvironment::IsolatedEnvironment()
+{
+    QDir root(m_root.path());
+    root.mkpath(QStringLiteral("scratch"));
+    for (size_t i = 0; i < std::size(kVariables); ++i) {
+        const QByteArray &name = kVariables[i];
+        m_saved.append({name,
+                        qEnvironmentVariableIsSet(name.constData())
+                            ? std::optional(qgetenv(name.constData()))
+                            : std::nullopt});
+        root.mkpath(QString::fromLatin1(kFolders[i]));
+        qputenv(name.constData(), QFile::encodeName(root.filePath(QString::fromLatin1(kFolders[i]))));
+    }
+    qputenv("QUELVAR_TEST_SCRATCH", QFile::encodeName(root.filePath(QStringLiteral("scratch"))));
+}
+
+IsolatedEnvironment::~IsolatedEnvironment()
+{
+    for (const auto &[name, value] : m_saved) {
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
+    qunsetenv("QUELVAR_TEST_SCRATCH");
+}
+
+QString homeFolder() { return qEnvironmentVariable("HOME"); }
+QString configFolder() { return qEnvironmentVariable("XDG_CONFIG_HOME"); }
+QString windowsFolder() { return qEnvironmentVariable("WINDIR"); }
+QString scratchFolder() { return qEnvironmentVariable("QUELVAR_TEST_SCRATCH"); }
+
+QStringList &recordedMessages()
+{
+    static QStringList messages;
+    return messages;
+}
+
+QStringList takeMessages()
+{
+    return std::exchange(recordedMessages(), {});
+}
+
+void recordMessagesInsteadOfShowing()
+{
+    platform::setMessageBoxHandler([](const QString &text) { recordedMessages().append(text); });
+}
+
+} // namespace quelvar::test

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The helper program quelvar-test-recorder: started by a test, it records how it was started.
+namespace quelvar::test {
+
+struct RecordedStart
+{
+    QString program;
+    QString workingFolder;
+    QStringList arguments;
+    int openDescriptors = -1;     // besides 0, 1 and 2 it should have none
+    bool addinAddressSeen = false;
+};
+
+// The recorder's path in the build tree.
+QString recorderPath();
+
+// Copies the recorder to path (making folders), so that tests can start it from awkward places.
+QString copyRecorderTo(const QString &path);
+
+// Points the recorder (through the environment its children inherit) at a fresh record file.
+QString armRecorder();
+
+// Waits (up to a few seconds, running the event loop) for the recorder to write its record.
+std::optional<RecordedStart> waitForRecord(const QString &recordFile);
+
+} // namespace quelvar::test
