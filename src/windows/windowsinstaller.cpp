@@ -1,0 +1,6 @@
+#include "windowsinstaller.h"
+
+// Placeholder: implemented next.
+namespace quelvar::windows {
+void installAddInWindows() {}
+} // namespace quelvar::windows
