@@ -1,0 +1,226 @@
+// Building, rebuilding and taking away the add-in's submenu in an in-process host.
+
+#include "addinfixture.h"
+
+#include "support/failinghost.h"
+#include "support/isolation.h"
+
+#include "addin/menustate.h"
+#include "platform/error.h"
+
+#include <QAction>
+
+using namespace quelvar;
+using namespace quelvar::test;
+
+namespace {
+
+const QString kMaintenance = QStringLiteral("<&Quelvar Maintenance...>");
+const QString kAbout = QStringLiteral("<&About Quelvar...>");
+
+QStringList programCaptions(int count)
+{
+    QStringList captions;
+    for (int i = 0; i < count; ++i)
+        captions.append(QStringLiteral("Program %1").arg(i, 3, 10, QLatin1Char('0')));
+    return captions;
+}
+
+} // namespace
+
+TEST_F(AddInTest, EmptyStoreGivesTheTwoFixedLinesInSlotsZeroAndOne)
+{
+    addin->ConnectAddIn(host);
+
+    EXPECT_EQ(menuRows(),
+              (QStringList{"1 &Add-In Manager...",
+                           "2 Quelvar",
+                           "2.1 <&Quelvar Maintenance...>",
+                           "2.2 <&About Quelvar...>"}));
+    const addin::MenuState &state = addin::menuState();
+    auto *slot0 = dynamic_cast<hostmodel::ModelMenuLine *>(state.gMenuLines[0].get());
+    auto *slot1 = dynamic_cast<hostmodel::ModelMenuLine *>(state.gMenuLines[1].get());
+    ASSERT_TRUE(slot0 && slot1);
+    EXPECT_EQ(slot0->action()->text(), kMaintenance);
+    EXPECT_EQ(slot1->action()->text(), kAbout);
+    EXPECT_EQ(state.gVBInstance, host);
+    EXPECT_TRUE(recordedMessages().isEmpty());
+}
+
+TEST_F(AddInTest, ProgramLinesKeepTheStoreOrderAndTheirCaptionsAsStored)
+{
+    store::saveProgram({QStringLiteral("&Notepad"), QStringLiteral("/usr/bin/notepad")});
+    store::saveProgram({QStringLiteral("  Spaced && odd "), QStringLiteral("/opt/a b/tool --x \"y z\"")});
+    store::saveProgram({QStringLiteral("Zed"), QStringLiteral("/bin/zed")});
+    const auto stored = store::readAllPrograms();
+    ASSERT_TRUE(stored);
+
+    addin->ConnectAddIn(host);
+
+    QStringList expected;
+    for (const store::ProgramEntry &entry : *stored)
+        expected.append(entry.caption);
+    expected << kMaintenance << kAbout;
+    EXPECT_EQ(submenuCaptions(), expected);
+    // Each program line's handler holds its command exactly as stored.
+    const addin::MenuState &state = addin::menuState();
+    for (int i = 0; i < stored->size(); ++i) {
+        ASSERT_TRUE(state.gLaunchItems[i]);
+        EXPECT_EQ(state.gLaunchItems[i]->LaunchProg, stored->at(i).command);
+    }
+}
+
+TEST_F(AddInTest, RebuildAfterDeletingReplacesTheLinesAndLeavesHigherSlotsAlone)
+{
+    storePrograms(5);
+    addin->ConnectAddIn(host);
+    const addin::MenuState &state = addin::menuState();
+    const auto oldMaintenance = state.gMenuLines[5];
+    const auto oldAbout = state.gMenuLines[6];
+
+    store::deleteProgram(QStringLiteral("Program 001"));
+    store::deleteProgram(QStringLiteral("Program 003"));
+    addin->RemoveMenuItems();
+    addin->AddMenuItems();
+
+    EXPECT_EQ(submenuCaptions(),
+              (QStringList{"Program 000", "Program 002", "Program 004", kMaintenance, kAbout}));
+    // Slots 0 to 4 were written anew; 5 and 6 still hold the lines of the longer build.
+    EXPECT_EQ(state.gMenuLines[5], oldMaintenance);
+    EXPECT_EQ(state.gMenuLines[6], oldAbout);
+    EXPECT_NE(state.gMenuLines[4], oldMaintenance);
+    // The removed lines are disconnected: nothing is left on them.
+    for (const auto &old : {oldMaintenance, oldAbout}) {
+        auto *line = dynamic_cast<hostmodel::ModelMenuLine *>(old.get());
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(!line->action() || hostmodel::connectedHandlers(line->action()).isEmpty());
+    }
+    EXPECT_TRUE(recordedMessages().isEmpty());
+}
+
+struct SlotLimitCase
+{
+    int programs;
+    int linesInMenu;
+    bool maintenanceShown;
+    bool errorShown;
+};
+
+class SlotLimitTest : public AddInTest, public testing::WithParamInterface<SlotLimitCase>
+{};
+
+TEST_P(SlotLimitTest, BuildStopsCleanlyAtTheLastSlot)
+{
+    const SlotLimitCase c = GetParam();
+    storePrograms(c.programs);
+
+    addin->ConnectAddIn(host);
+
+    const QStringList captions = submenuCaptions();
+    EXPECT_EQ(captions.size(), c.linesInMenu);
+    EXPECT_EQ(captions.mid(0, std::min(c.programs, 101)), programCaptions(std::min(c.programs, 101)));
+    EXPECT_EQ(captions.contains(kMaintenance), c.maintenanceShown);
+    EXPECT_EQ(recordedMessages(),
+              c.errorShown ? QStringList{"Subscript out of range"} : QStringList{});
+
+    // The menu stays consistent: a disconnect takes every line and the submenu away.
+    addin->DisconnectAddIn(0);
+    EXPECT_EQ(menuRows(), QStringList{"1 &Add-In Manager..."});
+    EXPECT_EQ(windows->windowsUnloaded, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots,
+                         SlotLimitTest,
+                         testing::Values(SlotLimitCase{99, 101, true, false},
+                                         SlotLimitCase{100, 101, true, true},
+                                         SlotLimitCase{101, 101, false, true},
+                                         SlotLimitCase{120, 101, false, true}));
+
+TEST_F(AddInTest, DisconnectTakesTheSubmenuAwayAndUnloadsTheWindows)
+{
+    storePrograms(3);
+    addin->ConnectAddIn(host);
+
+    addin->DisconnectAddIn(0);
+
+    EXPECT_EQ(menuRows(), QStringList{"1 &Add-In Manager..."});
+    EXPECT_EQ(windows->windowsUnloaded, 1);
+    // The host reference is kept, so a new connection works as the first did.
+    EXPECT_EQ(addin::menuState().gVBInstance, host);
+    std::make_shared<addin::QuelvarClass>()->ConnectAddIn(host);
+    EXPECT_EQ(submenuCaptions().size(), 5);
+}
+
+TEST_F(AddInTest, AnyInstanceWorksOnTheOneMenu)
+{
+    addin->ConnectAddIn(host);
+    storePrograms(2);
+
+    auto other = std::make_shared<addin::QuelvarClass>();
+    other->RemoveMenuItems();
+    other->AddMenuItems();
+
+    EXPECT_EQ(submenuCaptions(), (QStringList{"Program 000", "Program 001", kMaintenance, kAbout}));
+}
+
+TEST_F(AddInTest, OperationsBeforeAnyConnectionRaiseObjectNotSet)
+{
+    const std::function<void()> operations[] = {
+        [this] { addin->DisconnectAddIn(0); },
+        [this] { addin->RemoveMenuItems(); },
+        [this] { addin->AddMenuItems(); },
+    };
+    for (const auto &operation : operations) {
+        try {
+            operation();
+            ADD_FAILURE() << "no error raised";
+        } catch (const platform::Error &error) {
+            EXPECT_EQ(error.number(), platform::ObjectNotSet);
+        }
+    }
+    EXPECT_EQ(windows->windowsUnloaded, 0);
+}
+
+TEST_F(AddInTest, ConnectWithoutAHostShowsTheError)
+{
+    addin->ConnectAddIn(nullptr);
+    EXPECT_EQ(recordedMessages(), QStringList{"Object variable or With block variable not set"});
+}
+
+// A host that fails at any one call of a build: ConnectAddIn shows the error, the lines added
+// before it stay, and a later disconnect still takes everything away.
+TEST_F(AddInTest, HostFailingAtAnyCallOfABuildLeavesAConsistentMenu)
+{
+    storePrograms(2);
+    auto dryRun = std::make_shared<FaultPlan>();
+    {
+        QMenu scratch;
+        addin::resetMenuState();
+        std::make_shared<addin::QuelvarClass>()->ConnectAddIn(
+            failingHost(std::make_shared<hostmodel::ModelApplication>(&scratch), dryRun));
+        ASSERT_TRUE(recordedMessages().isEmpty());
+    }
+    const int callsOfABuild = dryRun->calls;
+    ASSERT_GT(callsOfABuild, 8);
+
+    for (int failAt = 1; failAt <= callsOfABuild; ++failAt) {
+        SCOPED_TRACE(dryRun->log.value(failAt - 1));
+        addin::resetMenuState();
+        QMenu menu;
+        auto plan = std::make_shared<FaultPlan>();
+        plan->failAtCall = failAt;
+        auto failing = failingHost(std::make_shared<hostmodel::ModelApplication>(&menu), plan);
+
+        addin->ConnectAddIn(failing);
+
+        EXPECT_EQ(takeMessages(),
+                  QStringList{QStringLiteral("The host failed at call %1 (%2)")
+                                  .arg(failAt)
+                                  .arg(dryRun->log.value(failAt - 1))});
+        if (!addin::menuState().gProgramMenu)
+            continue; // the submenu itself never came: there is nothing to take away
+        plan->failAtCall = 0;
+        EXPECT_NO_THROW(addin->DisconnectAddIn(0));
+        EXPECT_TRUE(menu.actions().isEmpty());
+    }
+}
