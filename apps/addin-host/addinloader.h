@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/error.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+
+// How the host reaches its add-ins. Every call is asynchronous: the host keeps serving the
+// add-ins' calls into its menus while it waits, and learns the outcome from the completion.
+namespace quelvar::addinhost {
+
+// The outcome of an asynchronous call: empty when it succeeded, else the error that came back.
+using Outcome = std::optional<platform::Error>;
+using Completion = std::function<void(const Outcome &outcome)>;
+
+class AddInLoader : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Creates the add-in's object by its programmatic name and calls ConnectAddIn with the host
+    // application.
+    virtual void load(const QString &progId, Completion done) = 0;
+    // Calls DisconnectAddIn, releases the object, and completes when the add-in's process ended.
+    virtual void unload(const QString &progId, Completion done) = 0;
+    // Calls an operation without arguments by name on the add-in's object.
+    virtual void call(const QString &progId, const QString &operation, Completion done) = 0;
+    // Calls AfterClick on every handler connected to line; completes when all of them answered,
+    // with the first error that came back.
+    virtual void click(QAction *line, Completion done) = 0;
+
+    // The add-ins loaded or being loaded, in the order their loads began.
+    virtual QStringList loaded() const = 0;
+    bool isLoaded(const QString &progId) const { return loaded().contains(progId); }
+    // The add-in's process id, or 0 when it has none.
+    virtual qint64 processId(const QString &progId) const = 0;
+
+signals:
+    // The add-in's process ended without being unloaded; what it added to the menus is gone.
+    void addInDied(const QString &progId);
+};
+
+// Loads the add-ins one after the other, so that their menus come in this order; shows the error
+// of a load that failed in a message box and goes on with the next. done runs at the end.
+void loadInOrder(AddInLoader &loader, const QStringList &progIds, std::function<void()> done = {});
+
+} // namespace quelvar::addinhost

@@ -1,0 +1,98 @@
+#include "addinmanager.h"
+
+#include "addinloader.h"
+#include "hostconfig.h"
+
+#include "platform/messagebox.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quelvar::addinhost {
+
+namespace {
+// Marks the rows that stand for an entry of "VB.INI" (and not for an add-in loaded from the
+// command line only), whose 1 or 0 OK writes.
+constexpr int kInHostIniRole = Qt::UserRole + 1;
+
+QListWidgetItem *addRow(QListWidget *list, const QString &progId, bool loaded, bool inHostIni)
+{
+    auto *item = new QListWidgetItem(progId, list);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(loaded ? Qt::Checked : Qt::Unchecked);
+    item->setData(kInHostIniRole, inHostIni);
+    return item;
+}
+} // namespace
+
+AddInManagerDialog::AddInManagerDialog(AddInLoader &loader, QWidget *parent)
+    : QDialog(parent)
+    , m_loader(loader)
+    , m_list(new QListWidget(this))
+{
+    setObjectName(QStringLiteral("frmAddInManager"));
+    setWindowTitle(tr("Add-In Manager"));
+
+    auto *label = new QLabel(tr("&Available Add-Ins:"), this);
+    label->setBuddy(m_list);
+    m_list->setObjectName(QStringLiteral("lstAddIns"));
+
+    const QStringList loaded = m_loader.loaded();
+    QStringList listed;
+    for (const AddInEntry &entry : addInEntries()) {
+        addRow(m_list, entry.progId, loaded.contains(entry.progId, Qt::CaseInsensitive), true);
+        listed.append(entry.progId);
+    }
+    // So that an add-in loaded with --load can be unloaded here too.
+    for (const QString &progId : loaded) {
+        if (!listed.contains(progId, Qt::CaseInsensitive))
+            addRow(m_list, progId, true, false);
+    }
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(m_list);
+    layout->addWidget(buttons);
+}
+
+void AddInManagerDialog::accept()
+{
+    // The file first: when it cannot be written the dialog stays open with the choices made.
+    QStringList toLoad;
+    QStringList toUnload;
+    const QStringList loaded = m_loader.loaded();
+    for (int row = 0; row < m_list->count(); ++row) {
+        const QListWidgetItem *item = m_list->item(row);
+        const QString progId = item->text();
+        const bool checked = item->checkState() == Qt::Checked;
+        if (item->data(kInHostIniRole).toBool())
+            setLoadAtStartup(progId, checked);
+        const auto loadedAs = std::find_if(loaded.begin(), loaded.end(), [&](const QString &name) {
+            return name.compare(progId, Qt::CaseInsensitive) == 0;
+        });
+        if (checked && loadedAs == loaded.end())
+            toLoad.append(progId);
+        else if (!checked && loadedAs != loaded.end())
+            toUnload.append(*loadedAs);
+    }
+    QDialog::accept();
+
+    for (const QString &progId : std::as_const(toUnload)) {
+        m_loader.unload(progId, [](const Outcome &outcome) {
+            if (outcome)
+                platform::MsgBox(outcome->description());
+        });
+    }
+    loadInOrder(m_loader, toLoad);
+}
+
+} // namespace quelvar::addinhost

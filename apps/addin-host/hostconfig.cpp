@@ -1,0 +1,57 @@
+#include "hostconfig.h"
+
+#include "platform/error.h"
+#include "platform/profile.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace quelvar::addinhost {
+
+namespace {
+constexpr char kHostIni[] = "VB.INI";
+constexpr char kAddInsSection[] = "Add-Ins32";
+// Longer than any value the host writes; a longer one is read in part, as the profile functions do.
+constexpr unsigned long kValueBufferSize = 256;
+
+// The section's key names: the profile functions give them with a null key, each followed by a
+// code 0; a list that did not fit comes back as size - 2, so the buffer grows until it fits.
+QList<QByteArray> sectionKeys()
+{
+    for (unsigned long size = 1024;; size *= 4) {
+        QByteArray buffer(qsizetype(size), '\0');
+        const unsigned long length = platform::GetPrivateProfileStringA(
+            kAddInsSection, nullptr, "", buffer.data(), size, kHostIni);
+        if (length + 2 < size) {
+            QList<QByteArray> keys = buffer.left(qsizetype(length)).split('\0');
+            keys.removeAll(QByteArray());
+            return keys;
+        }
+    }
+}
+} // namespace
+
+QList<AddInEntry> addInEntries()
+{
+    QList<AddInEntry> entries;
+    for (const QByteArray &key : sectionKeys()) {
+        QByteArray buffer(qsizetype(kValueBufferSize), '\0');
+        const unsigned long length = platform::GetPrivateProfileStringA(
+            kAddInsSection, key.constData(), "", buffer.data(), kValueBufferSize, kHostIni);
+        entries.append(
+            {QString::fromLocal8Bit(key), QString::fromLocal8Bit(buffer.left(qsizetype(length)))});
+    }
+    return entries;
+}
+
+void setLoadAtStartup(const QString &progId, bool load)
+{
+    if (!platform::WritePrivateProfileStringA(
+            kAddInsSection, progId.toLocal8Bit().constData(), load ? "1" : "0", kHostIni)) {
+        throw platform::Error(platform::PathFileAccessError,
+                              QStringLiteral("Could not write the entry %1 of \"%2\"")
+                                  .arg(progId, QString::fromLatin1(kHostIni)));
+    }
+}
+
+} // namespace quelvar::addinhost

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The host's own configuration: which add-ins it offers and which it loads at start-up, in
+// section "Add-Ins32" of "VB.INI" in the Windows directory. An entry of 1 is loaded at start-up;
+// any other value is offered but not loaded.
+namespace quelvar::addinhost {
+
+struct AddInEntry
+{
+    QString progId;
+    QString value;
+
+    bool loadAtStartup() const { return value.trimmed() == QLatin1String("1"); }
+};
+
+// Every entry of the section, in the order of the file, each key once (as the profile functions
+// list them).
+QList<AddInEntry> addInEntries();
+
+// Writes 1 or 0 for the entry. Raises Error 75 when the file cannot be written.
+void setLoadAtStartup(const QString &progId, bool load);
+
+} // namespace quelvar::addinhost

@@ -1,0 +1,52 @@
+#include "hostwindow.h"
+
+#include "addinloader.h"
+#include "addinmanager.h"
+
+#include "platform/messagebox.h"
+
+#include <QApplication>
+#include <QMenuBar>
+
+namespace quelvar::addinhost {
+
+HostWindow::HostWindow()
+{
+    setObjectName(QStringLiteral("frmHost"));
+    setWindowTitle(tr("Development Environment"));
+    resize(640, 400);
+
+    QMenu *fileMenu = menuBar()->addMenu(tr("&File"));
+    fileMenu->setObjectName(QStringLiteral("mnuFile"));
+    QAction *exitAction = fileMenu->addAction(tr("E&xit"));
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
+
+    m_addInMenu = menuBar()->addMenu(tr("&Add-Ins"));
+    m_addInMenu->setObjectName(QStringLiteral("mnuAddIns"));
+    m_addInManagerAction = m_addInMenu->addAction(tr("&Add-In Manager..."));
+    connect(m_addInManagerAction, &QAction::triggered, this, &HostWindow::showAddInManager);
+}
+
+void HostWindow::setLoader(AddInLoader *loader)
+{
+    if (m_loader)
+        disconnect(m_loader, nullptr, this, nullptr);
+    m_loader = loader;
+    if (!m_loader)
+        return;
+    // Said once for each death; the loader has already taken the add-in's entries away.
+    connect(m_loader, &AddInLoader::addInDied, this, [](const QString &progId) {
+        platform::MsgBox(
+            tr("The add-in %1 has ended unexpectedly; its menu entries were removed.").arg(progId));
+    });
+}
+
+void HostWindow::showAddInManager()
+{
+    if (!m_loader)
+        return;
+    AddInManagerDialog dialog(*m_loader, this);
+    dialog.exec();
+}
+
+} // namespace quelvar::addinhost

@@ -1,0 +1,257 @@
+// The Add-In Manager, driven in-process: what it lists from "VB.INI", what OK loads, unloads and
+// writes, and what Cancel leaves alone.
+
+#include "addinmanager.h"
+#include "fakeloader.h"
+#include "hostwindow.h"
+
+#include "support/isolation.h"
+#include "support/qtprinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quelvar::test {
+namespace {
+
+using addinhost::AddInManagerDialog;
+
+QString hostIniPath()
+{
+    return QDir(windowsFolder()).filePath(QStringLiteral("VB.INI"));
+}
+
+void writeHostIni(const QByteArray &text)
+{
+    QFile file(hostIniPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray hostIniText()
+{
+    QFile file(hostIniPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The value of a key of section Add-Ins32, read back as plain INI text.
+QString addInsValue(const QString &key)
+{
+    QSettings ini(hostIniPath(), QSettings::IniFormat);
+    return ini.value(QStringLiteral("Add-Ins32/") + key).toString();
+}
+
+const QByteArray kThreeAddIns = "[Other]\n"
+                                "Not.AnAddIn=1\n"
+                                "[Add-Ins32]\n"
+                                "Alpha.Connect=0\n"
+                                "Quelvar.QuelvarClass=1\n"
+                                "Beta.Connect=2\n"
+                                "[After]\n"
+                                "Gamma.Connect=0\n";
+
+class AddInManagerTest : public testing::Test
+{
+protected:
+    struct Row
+    {
+        QString text;
+        bool checked;
+        bool operator==(const Row &) const = default;
+    };
+
+    void open()
+    {
+        dialog = std::make_unique<AddInManagerDialog>(loader);
+        dialog->show();
+        list = dialog->findChild<QListWidget *>(QStringLiteral("lstAddIns"));
+        ASSERT_NE(list, nullptr);
+    }
+
+    std::vector<Row> rows() const
+    {
+        std::vector<Row> result;
+        for (int i = 0; i < list->count(); ++i)
+            result.push_back({list->item(i)->text(), list->item(i)->checkState() == Qt::Checked});
+        return result;
+    }
+
+    void setChecked(const QString &progId, bool checked)
+    {
+        const QList<QListWidgetItem *> items = list->findItems(progId, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << progId.toStdString();
+        items.first()->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+
+    void press(const char *button)
+    {
+        auto *pushButton = dialog->findChild<QPushButton *>(QLatin1String(button));
+        ASSERT_NE(pushButton, nullptr) << button;
+        QTest::mouseClick(pushButton, Qt::LeftButton);
+    }
+
+    // Lets the loader's answers arrive.
+    void settle() { QTest::qWait(20); }
+
+    FakeLoader loader;
+    std::unique_ptr<AddInManagerDialog> dialog;
+    QListWidget *list = nullptr;
+};
+
+TEST_F(AddInManagerTest, ListsEveryKeyOfTheSectionCheckedWhenLoaded)
+{
+    writeHostIni(kThreeAddIns);
+    loader.preload({QStringLiteral("Beta.Connect")});
+    open();
+
+    // The value in the file does not decide the check box: what is loaded now does.
+    EXPECT_EQ(rows(),
+              (std::vector<Row>{{QStringLiteral("Alpha.Connect"), false},
+                                {QStringLiteral("Quelvar.QuelvarClass"), false},
+                                {QStringLiteral("Beta.Connect"), true}}));
+}
+
+TEST_F(AddInManagerTest, WithoutTheFileOffersNothingButWhatIsLoaded)
+{
+    loader.preload({QStringLiteral("Quelvar.QuelvarClass")});
+    open();
+
+    EXPECT_EQ(rows(), (std::vector<Row>{{QStringLiteral("Quelvar.QuelvarClass"), true}}));
+    press("cmdOK");
+    settle();
+
+    // An add-in loaded only from the command line gets no entry of its own.
+    EXPECT_FALSE(QFile::exists(hostIniPath()));
+    EXPECT_TRUE(loader.log.isEmpty()) << loader.log.join(u',').toStdString();
+}
+
+TEST_F(AddInManagerTest, OkLoadsTheCheckedUnloadsTheUncheckedAndWritesOneOrZeroForEach)
+{
+    writeHostIni(kThreeAddIns);
+    loader.preload({QStringLiteral("Beta.Connect")});
+    open();
+    setChecked(QStringLiteral("Alpha.Connect"), true);
+    setChecked(QStringLiteral("Quelvar.QuelvarClass"), true);
+    setChecked(QStringLiteral("Beta.Connect"), false);
+
+    press("cmdOK");
+    settle();
+
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(loader.log,
+              (QStringList{QStringLiteral("unload Beta.Connect"),
+                           QStringLiteral("load Alpha.Connect"),
+                           QStringLiteral("load Quelvar.QuelvarClass")}));
+    EXPECT_EQ(
+        loader.loaded(),
+        (QStringList{QStringLiteral("Alpha.Connect"), QStringLiteral("Quelvar.QuelvarClass")}));
+    EXPECT_EQ(addInsValue(QStringLiteral("Alpha.Connect")), QStringLiteral("1"));
+    EXPECT_EQ(addInsValue(QStringLiteral("Quelvar.QuelvarClass")), QStringLiteral("1"));
+    EXPECT_EQ(addInsValue(QStringLiteral("Beta.Connect")), QStringLiteral("0"));
+    // Other sections keep their entries.
+    const QByteArray text = hostIniText();
+    EXPECT_TRUE(text.contains("[Other]\nNot.AnAddIn=1\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("[After]\nGamma.Connect=0\n")) << text.toStdString();
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST_F(AddInManagerTest, OkWithNothingChangedLoadsNothingAndKeepsTheChoiceInTheFile)
+{
+    writeHostIni(kThreeAddIns);
+    loader.preload({QStringLiteral("Quelvar.QuelvarClass")});
+    open();
+
+    press("cmdOK");
+    settle();
+
+    EXPECT_TRUE(loader.log.isEmpty()) << loader.log.join(u',').toStdString();
+    EXPECT_EQ(addInsValue(QStringLiteral("Alpha.Connect")), QStringLiteral("0"));
+    EXPECT_EQ(addInsValue(QStringLiteral("Quelvar.QuelvarClass")), QStringLiteral("1"));
+    EXPECT_EQ(addInsValue(QStringLiteral("Beta.Connect")), QStringLiteral("0"));
+}
+
+TEST_F(AddInManagerTest, CancelChangesNeitherTheAddInsNorTheFile)
+{
+    writeHostIni(kThreeAddIns);
+    open();
+    setChecked(QStringLiteral("Alpha.Connect"), true);
+
+    press("cmdCancel");
+    settle();
+
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(loader.log.isEmpty());
+    EXPECT_EQ(hostIniText(), kThreeAddIns);
+}
+
+TEST_F(AddInManagerTest, AFailedLoadIsShownAndTheNextOneStillLoads)
+{
+    writeHostIni(kThreeAddIns);
+    loader.failures.insert(QStringLiteral("Alpha.Connect"), QStringLiteral("No such add-in"));
+    open();
+    setChecked(QStringLiteral("Alpha.Connect"), true);
+    setChecked(QStringLiteral("Beta.Connect"), true);
+
+    press("cmdOK");
+    settle();
+
+    EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("No such add-in")});
+    EXPECT_EQ(loader.loaded(), QStringList{QStringLiteral("Beta.Connect")});
+}
+
+TEST_F(AddInManagerTest, AFileThatCannotBeWrittenKeepsTheDialogOpenAndLoadsNothing)
+{
+    writeHostIni(kThreeAddIns);
+    open();
+    setChecked(QStringLiteral("Alpha.Connect"), true);
+    // The file is gone and a folder stands in its place when OK is pressed.
+    ASSERT_TRUE(QFile::remove(hostIniPath()));
+    ASSERT_TRUE(QDir().mkpath(hostIniPath()));
+
+    press("cmdOK");
+    settle();
+
+    const QStringList messages = takeMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("Alpha.Connect"))) << messages.first();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(loader.log.isEmpty()) << loader.log.join(u',').toStdString();
+}
+
+TEST(HostWindowTest, HasTheFileAndAddInMenusAndReportsEachDeathOnce)
+{
+    addinhost::HostWindow window;
+    FakeLoader loader;
+    window.setLoader(&loader);
+
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Development Environment"));
+    QStringList menus;
+    for (QAction *action : window.menuBar()->actions())
+        menus.append(action->text());
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Add-Ins")}));
+    QMenu *file = window.menuBar()->actions().first()->menu();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->actions().size(), 1);
+    EXPECT_EQ(file->actions().first()->text(), QStringLiteral("E&xit"));
+    EXPECT_EQ(window.addInMenu(), window.menuBar()->actions().last()->menu());
+    ASSERT_EQ(window.addInMenu()->actions().size(), 1);
+    EXPECT_EQ(window.addInMenu()->actions().first()->text(), QStringLiteral("&Add-In Manager..."));
+
+    loader.preload({QStringLiteral("Quelvar.QuelvarClass")});
+    loader.die(QStringLiteral("Quelvar.QuelvarClass"));
+    const QStringList messages = takeMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("Quelvar.QuelvarClass")))
+        << messages.first();
+}
+
+} // namespace
+} // namespace quelvar::test
