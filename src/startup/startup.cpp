@@ -1,6 +1,53 @@
 #include "startup.h"
 
-// Placeholder: implemented next.
+#include "addin/registration.h"
+#include "platform/appinfo.h"
+#include "platform/profile.h"
+
+#include <QString>
+
 namespace quelvar::startup {
-void Main() {}
+
+namespace {
+const QString kHostIni = QStringLiteral("VB.INI");
+const QString kAddInsSection = QStringLiteral("Add-Ins32");
+const QString kNotRegisteredValue = QStringLiteral("0");
+// Asked for as the default, so that it comes back when the entry is missing.
+const QString kMissingMarker = QStringLiteral("NotFound");
+constexpr int kValueLength = 12;
+
+// Adds the add-in's entry to the host's configuration when it is missing. An entry that is there
+// stays as it is, whatever its value: the host and the user own it.
+void registerWithHost()
+{
+    const QByteArray file = kHostIni.toLocal8Bit();
+    const QByteArray section = kAddInsSection.toLocal8Bit();
+    const QByteArray key = QString::fromLatin1(addin::kProgId).toLocal8Bit();
+    const QByteArray marker = kMissingMarker.toLocal8Bit();
+
+    // Twelve characters of code 0 and the terminator; the size passed counts the terminator, so a
+    // longer value is read in part and nothing is written past the buffer.
+    char buffer[kValueLength + 1] = {};
+    const unsigned long copied = platform::GetPrivateProfileStringA(section.constData(),
+                                                                    key.constData(),
+                                                                    marker.constData(),
+                                                                    buffer,
+                                                                    sizeof buffer,
+                                                                    file.constData());
+    if (QString::fromLocal8Bit(buffer, qsizetype(copied)) != kMissingMarker)
+        return;
+    // Nothing to do when this fails: the host then simply does not offer the add-in.
+    const QByteArray notRegistered = kNotRegisteredValue.toLocal8Bit();
+    platform::WritePrivateProfileStringA(
+        section.constData(), key.constData(), notRegistered.constData(), file.constData());
+}
+} // namespace
+
+void Main()
+{
+    registerWithHost();
+    platform::App::setHelpFile(platform::App::path() + QLatin1Char('/') + platform::App::exeName()
+                               + QStringLiteral(".hlp"));
+}
+
 } // namespace quelvar::startup
