@@ -241,15 +241,20 @@ TEST(ProfileWrite, WhatCannotBeWrittenStaysAsItIs)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(missingFolder).path()));
 }
 
-TEST(ProfileWrite, ReadOnlyFileIsNotReplaced)
+TEST(ProfileWrite, FileWithoutPermissionsIsNotReplaced)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the superuser";
     const QByteArray before = "[s]\nk=1\n";
-    ASSERT_TRUE(putFile(windowsFile(), before));
-    ASSERT_EQ(chmod(QFile::encodeName(windowsFile()).constData(), 0444), 0);
-    EXPECT_FALSE(platform::WritePrivateProfileStringA("s", "k", "v", kFile));
-    EXPECT_EQ(fileBytes(windowsFile()), before);
+    // Read-only; and write-only, which cannot be rewritten without losing what it holds.
+    for (const mode_t mode : {0444, 0200}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(putFile(windowsFile(), before));
+        ASSERT_EQ(chmod(QFile::encodeName(windowsFile()).constData(), mode), 0);
+        EXPECT_FALSE(platform::WritePrivateProfileStringA("s", "k", "v", kFile));
+        ASSERT_EQ(chmod(QFile::encodeName(windowsFile()).constData(), 0600), 0);
+        EXPECT_EQ(fileBytes(windowsFile()), before);
+    }
 }
 
 TEST(ProfileWrite, ReplacesTheFileWholeKeepingItsModeAndLink)
