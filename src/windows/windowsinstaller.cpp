@@ -1,6 +1,39 @@
 #include "windowsinstaller.h"
 
-// Placeholder: implemented next.
+#include "aboutclass.h"
+#include "frmmaint.h"
+#include "frmquelvar.h"
+#include "frmstdaboutbox.h"
+
+#include "addin/addinwindows.h"
+
 namespace quelvar::windows {
-void installAddInWindows() {}
+
+namespace {
+
+class AddInWindowsImpl : public addin::AddInWindows
+{
+public:
+    void showProgramsWindow() override { frmQuelvar::showModeless(); }
+    std::shared_ptr<host::ClickHandler> newAboutHandler() override
+    {
+        return std::make_shared<AboutClass>();
+    }
+    void unloadWindows() override { unloadAllWindows(); }
+};
+
+} // namespace
+
+void installAddInWindows()
+{
+    addin::setAddInWindows(std::make_shared<AddInWindowsImpl>());
+}
+
+void unloadAllWindows()
+{
+    frmQuelvar::unload();
+    frmMaint::unload();
+    frmStdAboutBox::unload();
+}
+
 } // namespace quelvar::windows

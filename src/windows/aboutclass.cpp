@@ -1,0 +1,32 @@
+#include "aboutclass.h"
+
+#include "frmstdaboutbox.h"
+
+#include "platform/appinfo.h"
+
+namespace quelvar::windows {
+
+void AboutClass::AfterClick()
+{
+    namespace App = platform::App;
+
+    // An about window that is open already stays open and shows the new texts.
+    frmStdAboutBox &about = frmStdAboutBox::instance();
+    about.setWindowTitle(QStringLiteral("About ") + App::title());
+    about.lblApp->setCaption(App::title());
+    about.lblVersion->setCaption(QStringLiteral("Version %1.%2.%3")
+                                     .arg(App::major())
+                                     .arg(App::minor())
+                                     .arg(App::revision()));
+    about.lblCopyright->setCaption(App::legalCopyright());
+    about.sComments = App::comments();
+    about.lblComments->setCaption(App::comments());
+    // Showing a hidden window brings it to the front; one that is open is raised.
+    if (about.isVisible())
+        about.raise();
+    else
+        about.show();
+    about.activateWindow();
+}
+
+} // namespace quelvar::windows

@@ -1,0 +1,188 @@
+#include "frmmaint.h"
+
+#include "look.h"
+
+#include "platform/application.h"
+#include "platform/error.h"
+#include "platform/filetime.h"
+#include "platform/messagebox.h"
+#include "platform/screen.h"
+#include "store/programstore.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace quelvar::windows {
+
+using platform::Error;
+
+namespace {
+
+// The platform's Trim: spaces only, not other white space.
+QString withoutSurroundingSpaces(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype end = text.size();
+    while (first < end && text.at(first) == u' ')
+        ++first;
+    while (end > first && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(first, end - first);
+}
+
+QLineEdit *newTextBox(const QString &name, QWidget *parent)
+{
+    auto *textBox = new QLineEdit(parent);
+    textBox->setObjectName(name);
+    return textBox;
+}
+
+QPushButton *newButton(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+} // namespace
+
+frmMaint::frmMaint()
+{
+    setObjectName(QStringLiteral("frmMaint"));
+    setWindowTitle(QStringLiteral("Add new program..."));
+    setUpFixedDialog(*this, 4185, 1185, TaskBar::NotShown);
+    setWindowIcon(applicationIcon());
+    setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25));
+
+    // Created in tab order.
+    txtProgram = newTextBox(QStringLiteral("txtProgram"), this);
+    placeInTwips(*txtProgram, 675, 75, 3465, 315);
+
+    cmdBrowse = newButton(QStringLiteral("cmdBrowse"), QStringLiteral("..."), this);
+    placeInTwips(*cmdBrowse, 3840, 105, 275, 275);
+    cmdBrowse->setFont(platformFont(QStringLiteral("Arial"), 8.25));
+    // In front of the right end of txtProgram; the text there keeps clear of it.
+    cmdBrowse->raise();
+    txtProgram->setTextMargins(0, 0, txtProgram->geometry().right() - cmdBrowse->x() + 1, 0);
+
+    txtCaption = newTextBox(QStringLiteral("txtCaption"), this);
+    placeInTwips(*txtCaption, 675, 450, 3465, 315);
+
+    cmdOK = newButton(QStringLiteral("cmdOK"), QStringLiteral("&OK"), this);
+    placeInTwips(*cmdOK, 1875, 825, 1065, 315);
+    cmdOK->setDefault(true);
+
+    cmdCancel = newButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), this);
+    placeInTwips(*cmdCancel, 3075, 825, 1065, 315);
+
+    const QString labelTexts[] = {QStringLiteral("Program"), QStringLiteral("Caption")};
+    const int labelTops[] = {150, 525};
+    for (int i = 0; i < 2; ++i) {
+        lblLabel[i] = new QLabel(labelTexts[i], this);
+        lblLabel[i]->setObjectName(QStringLiteral("lblLabel(%1)").arg(i));
+        lblLabel[i]->setTextFormat(Qt::PlainText);
+        placeInTwips(*lblLabel[i], 0, labelTops[i], 615, 240);
+    }
+
+    const auto handle = [this](void (frmMaint::*handler)()) {
+        return [this, handler] {
+            platform::runHandler([&] { (this->*handler)(); });
+        };
+    };
+    connect(txtProgram, &QLineEdit::textChanged, this, handle(&frmMaint::txtProgram_Change));
+    connect(cmdBrowse, &QPushButton::clicked, this, handle(&frmMaint::cmdBrowse_Click));
+    connect(cmdOK, &QPushButton::clicked, this, handle(&frmMaint::cmdOK_Click));
+    connect(cmdCancel, &QPushButton::clicked, this, handle(&frmMaint::cmdCancel_Click));
+}
+
+void frmMaint::formLoad()
+{
+    platform::centreOnScreen(*this);
+}
+
+void frmMaint::showModal()
+{
+    // exec() returns Rejected by itself when the dialog is destroyed meanwhile.
+    instance().exec();
+}
+
+void frmMaint::txtProgram_Change()
+{
+    txtCaption->setText(txtProgram->text());
+}
+
+void frmMaint::cmdBrowse_Click()
+{
+    try {
+        dlgBrowse.Filter = QStringLiteral("Programs (*.exe)|*.exe|All Files (*.*)|*.*");
+        dlgBrowse.FilterIndex = 1;
+        dlgBrowse.DialogTitle = QStringLiteral("Choose Program");
+        dlgBrowse.CancelError = true;
+        dlgBrowse.Flags = platform::cdlOFNFileMustExist | platform::cdlOFNHideReadOnly
+                          | platform::cdlOFNExplorer;
+        dlgBrowse.ShowOpen(this);
+
+        txtProgram->setText(dlgBrowse.FileName);
+        const qsizetype period = dlgBrowse.FileTitle.indexOf(u'.');
+        const QString base = period >= 0 ? dlgBrowse.FileTitle.left(period) : QString();
+        txtCaption->setText(u'&' + base);
+        update();
+    } catch (const Error &error) {
+        if (error.number() != platform::CancelSelected)
+            platform::MsgBox(error.description());
+    } catch (const std::exception &error) {
+        platform::MsgBox(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void frmMaint::cmdOK_Click()
+{
+    if (withoutSurroundingSpaces(txtProgram->text()).isEmpty()) {
+        platform::MsgBox(QStringLiteral("Program Name must be entered"));
+        return;
+    }
+    if (withoutSurroundingSpaces(txtCaption->text()).isEmpty()) {
+        platform::MsgBox(QStringLiteral("Caption Must be entered"));
+        return;
+    }
+    if (!FileExists(txtProgram->text())) {
+        platform::MsgBox(QStringLiteral("Program does not exist"));
+        return;
+    }
+    // A failing save raises before anything changes: the error is shown, the input stays.
+    store::saveProgram({txtCaption->text(), txtProgram->text()});
+    bCancelled = false;
+    unload();
+}
+
+void frmMaint::cmdCancel_Click()
+{
+    bCancelled = true;
+    unload();
+}
+
+void frmMaint::reject()
+{
+    // Not QDialog's reject, which would close the dialog as the close box does.
+    cmdCancel->click();
+}
+
+void frmMaint::closeEvent(QCloseEvent *event)
+{
+    // QDialog's own closeEvent would go through reject(), that is Cancel.
+    event->accept();
+    unload();
+}
+
+bool FileExists(const QString &path)
+{
+    try {
+        return !platform::FileDateTime(path).isNull();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace quelvar::windows

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "form.h"
+
+#include "platform/filedialog.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quelvar::windows {
+
+// The add-program dialog, "Add new program...": one program's command line, typed or browsed,
+// and the caption of its menu line. OK checks them and saves the entry; Cancel does not.
+class frmMaint : public QDialog, public Form<frmMaint>
+{
+    Q_OBJECT
+public:
+    // Whether the last opening ended without saving: Cancel (or Esc) sets it, a successful OK
+    // clears it, the close box leaves it as it was. It lives beside the window, so it outlives
+    // it and keeps its value into the next opening.
+    static inline bool bCancelled = false;
+
+    // Shows the dialog modally; returns when it has closed. Read bCancelled afterwards.
+    static void showModal();
+
+    QLineEdit *txtProgram = nullptr;
+    QPushButton *cmdBrowse = nullptr;
+    QLineEdit *txtCaption = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    std::array<QLabel *, 2> lblLabel{};
+    platform::CommonDialog dlgBrowse;
+
+public slots:
+    // Esc presses Cancel.
+    void reject() override;
+
+protected:
+    // The close box unloads the dialog and, unlike Cancel, leaves bCancelled alone.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    friend class Form<frmMaint>;
+    frmMaint();
+    void formLoad();
+
+    void txtProgram_Change();
+    void cmdBrowse_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+};
+
+// Whether path names a file (or folder) that has a date and time stamp; every error is suppressed.
+// A command line that carries arguments after the program therefore gives false.
+bool FileExists(const QString &path);
+
+} // namespace quelvar::windows

@@ -1,0 +1,159 @@
+#include "frmquelvar.h"
+
+#include "frmmaint.h"
+#include "look.h"
+
+#include "addin/quelvarclass.h"
+#include "platform/application.h"
+#include "platform/screen.h"
+#include "store/programstore.h"
+
+#include <QCloseEvent>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <memory>
+
+namespace quelvar::windows {
+
+namespace {
+
+// A row of the platform's sorted list box, which sorts without regard to case. Rows that differ
+// only in case keep an order of their own (case-sensitive), whatever order they came in.
+class SortedListItem : public QListWidgetItem
+{
+public:
+    using QListWidgetItem::QListWidgetItem;
+
+    bool operator<(const QListWidgetItem &other) const override
+    {
+        const QString mine = text();
+        const QString theirs = other.text();
+        const int order = mine.compare(theirs, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : mine < theirs;
+    }
+};
+
+QPushButton *newButton(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+} // namespace
+
+frmQuelvar::frmQuelvar()
+{
+    setObjectName(QStringLiteral("frmQuelvar"));
+    setWindowTitle(QStringLiteral("Quelvar Programs"));
+    setUpFixedDialog(*this, 3525, 2310, TaskBar::NotShown);
+    setWindowIcon(applicationIcon());
+    setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25));
+
+    lstPrograms = new QListWidget(this);
+    lstPrograms->setObjectName(QStringLiteral("lstPrograms"));
+    lstPrograms->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstPrograms->setSortingEnabled(true);
+    placeInTwips(*lstPrograms, 75, 75, 3390, 1815);
+
+    cmdNew = newButton(QStringLiteral("cmdNew"), QStringLiteral("&New..."), this);
+    placeInTwips(*cmdNew, 75, 1950, 1065, 315);
+    cmdDelete = newButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), this);
+    placeInTwips(*cmdDelete, 1200, 1950, 1065, 315);
+    cmdClose = newButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"), this);
+    placeInTwips(*cmdClose, 2400, 1950, 1065, 315);
+    cmdClose->setDefault(true);
+
+    const auto handle = [this](void (frmQuelvar::*handler)()) {
+        return [this, handler] {
+            platform::runHandler([&] { (this->*handler)(); });
+        };
+    };
+    connect(cmdNew, &QPushButton::clicked, this, handle(&frmQuelvar::cmdNew_Click));
+    connect(cmdDelete, &QPushButton::clicked, this, handle(&frmQuelvar::cmdDelete_Click));
+    connect(cmdClose, &QPushButton::clicked, this, handle(&frmQuelvar::cmdClose_Click));
+}
+
+void frmQuelvar::formLoad()
+{
+    platform::centreOnScreen(*this);
+    FillProgramList();
+}
+
+void frmQuelvar::showModeless()
+{
+    frmQuelvar &window = instance();
+    // Showing a hidden window brings it to the front; one that is open is raised.
+    if (window.isVisible())
+        window.raise();
+    else
+        window.show();
+    window.activateWindow();
+}
+
+void frmQuelvar::FillProgramList()
+{
+    const auto programs = store::readAllPrograms();
+    // An empty store leaves the rows, and the flag, as they are.
+    if (!programs)
+        return;
+    lstPrograms->clear();
+    for (const store::ProgramEntry &program : *programs)
+        lstPrograms->addItem(new SortedListItem(program.caption));
+    bChanged = false;
+}
+
+void frmQuelvar::cmdNew_Click()
+{
+    const QPointer<frmQuelvar> self(this);
+    frmMaint::showModal();
+    // The add-in may have been disconnected, and this window unloaded, while the dialog was open.
+    if (!self || frmMaint::bCancelled)
+        return;
+    FillProgramList();
+    bChanged = true;
+}
+
+void frmQuelvar::cmdDelete_Click()
+{
+    const QList<QListWidgetItem *> selected = lstPrograms->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QListWidgetItem *row = selected.constFirst();
+    // The key exactly as the row shows it: a caption saved with spaces around it keeps them in
+    // the store, and asking for the trimmed text would leave it there to come back at the next
+    // rebuild. A failing delete raises before the row goes.
+    store::deleteProgram(row->text());
+    delete row;
+    // As the platform's list box: no row is selected after the selected one has gone.
+    lstPrograms->clearSelection();
+    bChanged = true;
+}
+
+void frmQuelvar::cmdClose_Click()
+{
+    if (bChanged) {
+        // The menu state is process-wide, so a new instance rebuilds the one menu. A failing
+        // rebuild raises before the window hides: the error is shown, the window stays usable
+        // (a rebuild with more than 99 programs works again once enough are deleted).
+        const auto rebuilder = std::make_shared<addin::QuelvarClass>();
+        rebuilder->RemoveMenuItems();
+        rebuilder->AddMenuItems();
+    }
+    hide();
+}
+
+void frmQuelvar::reject()
+{
+    cmdClose->click();
+}
+
+void frmQuelvar::closeEvent(QCloseEvent *event)
+{
+    // Close decides whether the window goes (it hides it itself).
+    event->ignore();
+    cmdClose->click();
+}
+
+} // namespace quelvar::windows

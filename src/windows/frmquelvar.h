@@ -1,0 +1,50 @@
+#pragma once
+
+#include "form.h"
+
+#include <QDialog>
+
+class QListWidget;
+class QPushButton;
+
+namespace quelvar::windows {
+
+// The programs window, "Quelvar Programs": the stored programs' captions, with New, Delete and
+// Close. Close only hides it, so it keeps its rows and its flag until it is unloaded.
+class frmQuelvar : public QDialog, public Form<frmQuelvar>
+{
+    Q_OBJECT
+public:
+    // Shows the window modeless, as it was left if it is loaded already.
+    static void showModeless();
+
+    QListWidget *lstPrograms = nullptr;
+    QPushButton *cmdNew = nullptr;
+    QPushButton *cmdDelete = nullptr;
+    QPushButton *cmdClose = nullptr;
+
+    // The stored list changed since the window last refilled its rows.
+    bool changed() const { return bChanged; }
+
+public slots:
+    // Esc presses Close.
+    void reject() override;
+
+protected:
+    // The close box closes the window as Close does, so that a change still reaches the menu.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    friend class Form<frmQuelvar>;
+    frmQuelvar();
+    void formLoad();
+
+    void FillProgramList();
+    void cmdNew_Click();
+    void cmdDelete_Click();
+    void cmdClose_Click();
+
+    bool bChanged = false;
+};
+
+} // namespace quelvar::windows

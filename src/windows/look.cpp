@@ -1,0 +1,59 @@
+#include "look.h"
+
+#include "platform/screen.h"
+
+#include <QDialog>
+
+namespace quelvar::windows {
+
+void setUpFixedDialog(QDialog &window, int widthTwips, int heightTwips, TaskBar taskBar)
+{
+    const Qt::WindowFlags type = taskBar == TaskBar::NotShown ? Qt::Dialog : Qt::Window;
+    window.setWindowFlags(type | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint);
+    // The sizes given for the windows are those of their client areas: taken as outer sizes,
+    // they would cut off the buttons along the windows' bottom edges.
+    window.setFixedSize(platform::twipsToPixelsX(widthTwips),
+                        platform::twipsToPixelsY(heightTwips));
+    window.setSizeGripEnabled(false);
+}
+
+void placeInTwips(QWidget &control, int left, int top, int width, int height)
+{
+    control.setGeometry(platform::twipsToPixels(left, top, width, height));
+}
+
+QFont platformFont(const QString &family, qreal pointSize, bool bold)
+{
+    QStringList families{family};
+    if (family == QLatin1String("MS Sans Serif"))
+        families.append(QStringLiteral("Microsoft Sans Serif"));
+    families << QStringLiteral("Arial") << QStringLiteral("Liberation Sans")
+             << QStringLiteral("Arimo") << QStringLiteral("Nimbus Sans")
+             << QStringLiteral("Helvetica") << QStringLiteral("DejaVu Sans Condensed")
+             << QStringLiteral("DejaVu Sans") << QStringLiteral("Sans Serif");
+    families.removeDuplicates();
+
+    QFont font;
+    font.setFamilies(families);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+QColor colorFromBgr(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/quelvar/quelvar-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace quelvar::windows

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+
+class QDialog;
+class QWidget;
+
+// How the add-in's windows look: the platform's fixed dialog frames, places in twips, its font
+// names and its colour numbers.
+namespace quelvar::windows {
+
+enum class TaskBar { Shown, NotShown };
+
+// Makes window a fixed-size dialog window without minimise and maximise buttons, whose client
+// area is width x height twips. A window left out of the task bar is a dialog-type window: window
+// managers keep those, transient for the application, off their task bars.
+void setUpFixedDialog(QDialog &window, int widthTwips, int heightTwips, TaskBar taskBar);
+
+// Places a control, in twips, in its parent's client area.
+void placeInTwips(QWidget &control, int left, int top, int width, int height);
+
+// A font by the platform's name ("MS Sans Serif", "Arial") and size in points; where that face is
+// not installed, the nearest one that is: a face with the same metrics if there is one, else a
+// condensed sans serif, which keeps texts within the widths they were designed for.
+QFont platformFont(const QString &family, qreal pointSize, bool bold = false);
+
+// A colour written the platform's way, 0x00BBGGRR.
+QColor colorFromBgr(quint32 bgr);
+
+// The application's icon, in every size it is painted in.
+QIcon applicationIcon();
+
+} // namespace quelvar::windows

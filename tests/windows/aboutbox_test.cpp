@@ -1,0 +1,185 @@
+// The about box, opened from the host's menu.
+
+#include "windowstest.h"
+
+#include "support/isolation.h"
+
+#include "platform/appinfo.h"
+#include "windows/aboutclass.h"
+#include "windows/frmstdaboutbox.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+namespace quelvar::test {
+namespace {
+
+using windows::frmStdAboutBox;
+
+class WindowsAboutBox : public WindowsTest
+{
+protected:
+    frmStdAboutBox &openAbout()
+    {
+        clickMenuLine(aboutLine());
+        frmStdAboutBox *about = frmStdAboutBox::loaded();
+        if (!about) {
+            ADD_FAILURE() << "the About line opened no about box";
+            return frmStdAboutBox::instance();
+        }
+        return *about;
+    }
+
+    static QString comments() { return platform::App::comments(); }
+    static QString contact()
+    {
+        return QStringLiteral("Contact me via email at: ") + platform::App::makerEmail()
+               + QStringLiteral("\r\n\r\nor visit: ") + platform::App::makerWeb();
+    }
+
+    // A click on the window's own background, off every control.
+    static void clickBackground(frmStdAboutBox &about)
+    {
+        const QPoint spot(about.width() - 2, about.height() - 2);
+        ASSERT_EQ(about.childAt(spot), nullptr);
+        QTest::mouseClick(&about, Qt::LeftButton, Qt::NoModifier, spot);
+    }
+};
+
+TEST_F(WindowsAboutBox, AboutLineFillsTheTextsAndShowsItModeless)
+{
+    connectHost();
+    frmStdAboutBox &about = openAbout();
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_FALSE(about.isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About Quelvar"));
+    EXPECT_EQ(about.lblApp->text(), QStringLiteral("Quelvar"));
+    EXPECT_EQ(about.lblVersion->text(), QStringLiteral("Version 1.0.0"));
+    EXPECT_EQ(about.lblCopyright->text(), platform::App::legalCopyright());
+    EXPECT_EQ(about.lblComments->text(),
+              QStringLiteral("This VB4 Add-In has been written to provide the developer with a "
+                             "quick access menu to frequently accessed programs.      Please feel "
+                             "free to use this Add-In, if you have any suggestions, comments or "
+                             "problems then feel free to contact me."));
+    EXPECT_EQ(about.sComments, about.lblComments->text());
+    // A copyright too long for its label ends in "..." and shows whole in the tool tip.
+    const bool tooLong
+        = about.lblCopyright->fontMetrics().horizontalAdvance(about.lblCopyright->text())
+          > about.lblCopyright->contentsRect().width();
+    EXPECT_EQ(about.lblCopyright->toolTip(), tooLong ? about.lblCopyright->text() : QString());
+}
+
+TEST_F(WindowsAboutBox, CopyrightShowsTheContactTextAndAnyOtherClickTheComments)
+{
+    connectHost();
+    frmStdAboutBox &about = openAbout();
+    struct Elsewhere
+    {
+        const char *name;
+        std::function<void()> click;
+    };
+    const Elsewhere clicks[] = {
+        {"background",
+         [&] {
+             clickBackground(about);
+         }},
+        {"lblApp",
+         [&] {
+             click(about.lblApp);
+         }},
+        {"lblVersion",
+         [&] {
+             click(about.lblVersion);
+         }},
+        {"lblFrame",
+         [&] {
+             QTest::mouseClick(about.lblFrame, Qt::LeftButton, {}, QPoint(3, 3));
+         }},
+        {"lblComments",
+         [&] {
+             click(about.lblComments);
+         }},
+    };
+    for (const Elsewhere &elsewhere : clicks) {
+        SCOPED_TRACE(elsewhere.name);
+        click(about.lblCopyright);
+        EXPECT_EQ(about.lblComments->text(), contact());
+        EXPECT_EQ(about.sComments, comments());
+        elsewhere.click();
+        EXPECT_EQ(about.lblComments->text(), comments());
+    }
+    EXPECT_TRUE(about.isVisible());
+}
+
+TEST_F(WindowsAboutBox, CopyrightTwiceKeepsTheContactTextUntilTheNextAboutClick)
+{
+    connectHost();
+    frmStdAboutBox &about = openAbout();
+    click(about.lblCopyright);
+    click(about.lblCopyright);
+    EXPECT_EQ(about.sComments, contact());
+    clickBackground(about);
+    EXPECT_EQ(about.lblComments->text(), contact());
+
+    // About again: the same window, with fresh texts.
+    openAbout();
+    EXPECT_EQ(frmStdAboutBox::loaded(), &about);
+    EXPECT_EQ(about.lblComments->text(), comments());
+    EXPECT_EQ(about.sComments, comments());
+}
+
+TEST_F(WindowsAboutBox, AboutClickedTwiceKeepsOneWindow)
+{
+    connectHost();
+    frmStdAboutBox &about = openAbout();
+    about.lblApp->setCaption(QStringLiteral("stale"));
+    openAbout();
+    EXPECT_EQ(frmStdAboutBox::loaded(), &about);
+    EXPECT_EQ(about.lblApp->text(), QStringLiteral("Quelvar"));
+    int named = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        named += widget->objectName() == QStringLiteral("frmStdAboutBox");
+    EXPECT_EQ(named, 1);
+}
+
+TEST_F(WindowsAboutBox, OkAndEnterUnloadEscDoesNothing)
+{
+    connectHost();
+    frmStdAboutBox &about = openAbout();
+    QTest::keyClick(&about, Qt::Key_Escape);
+    EXPECT_EQ(frmStdAboutBox::loaded(), &about);
+    EXPECT_TRUE(about.isVisible());
+    click(about.cmdOK);
+    EXPECT_EQ(frmStdAboutBox::loaded(), nullptr);
+    EXPECT_FALSE(about.isVisible());
+    flushUnloadedWindows();
+
+    frmStdAboutBox &again = openAbout();
+    QTest::keyClick(&again, Qt::Key_Return);
+    EXPECT_EQ(frmStdAboutBox::loaded(), nullptr);
+    flushUnloadedWindows();
+
+    // The close box unloads it too; the next click builds it anew.
+    openAbout().close();
+    EXPECT_EQ(frmStdAboutBox::loaded(), nullptr);
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST_F(WindowsAboutBox, VersionLabelSizesItselfToItsTextAndKeepsItsRightEdge)
+{
+    connectHost();
+    frmStdAboutBox &about = openAbout();
+    const QRect designed = QRect(5, 45, 252, 16); // 75, 675, 3780 x 240 twips
+    const QRect now = about.lblVersion->geometry();
+    EXPECT_EQ(now.right(), designed.right());
+    EXPECT_EQ(now.top(), designed.top());
+    EXPECT_EQ(now.width(), about.lblVersion->sizeHint().width());
+    EXPECT_LT(now.width(), designed.width());
+    EXPECT_GE(now.width(),
+              about.lblVersion->fontMetrics().horizontalAdvance(QStringLiteral("Version 1.0.0")));
+}
+
+} // namespace
+} // namespace quelvar::test

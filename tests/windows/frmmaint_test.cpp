@@ -1,0 +1,311 @@
+// The add-program dialog, driven by clicks and keys while it runs modally.
+
+#include "windowstest.h"
+
+#include "support/isolation.h"
+
+#include "platform/error.h"
+#include "store/programstore.h"
+#include "windows/frmmaint.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace quelvar::test {
+namespace {
+
+using windows::frmMaint;
+
+class WindowsMaintDialog : public WindowsTest
+{
+protected:
+    // Opens the dialog and runs inDialog on it while it is modal.
+    void withDialog(const std::function<void(frmMaint &)> &inDialog)
+    {
+        whileModal([] { frmMaint::showModal(); },
+                   [&] {
+                       frmMaint *dialog = frmMaint::loaded();
+                       ASSERT_NE(dialog, nullptr);
+                       EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+                       inDialog(*dialog);
+                   });
+        flushUnloadedWindows();
+    }
+
+    static QList<store::ProgramEntry> stored()
+    {
+        return store::readAllPrograms().value_or(QList<store::ProgramEntry>());
+    }
+};
+
+struct InputCase
+{
+    const char *name;
+    QString program;
+    QString caption;
+    QString message;
+};
+
+TEST_F(WindowsMaintDialog, ChecksTheInputInOrderAndKeepsItOpenWithItsInput)
+{
+    const QString program = existingProgram();
+    const InputCase cases[] = {
+        {"nothing", QString(), QString(), QStringLiteral("Program Name must be entered")},
+        {"program of spaces, caption given",
+         QStringLiteral("   "),
+         QStringLiteral("Tool"),
+         QStringLiteral("Program Name must be entered")},
+        {"missing program, no caption",
+         QStringLiteral("/no/such/file"),
+         QString(),
+         QStringLiteral("Caption Must be entered")},
+        {"caption of spaces",
+         program,
+         QStringLiteral("   "),
+         QStringLiteral("Caption Must be entered")},
+        {"missing program",
+         QStringLiteral("/no/such/file"),
+         QStringLiteral("Tool"),
+         QStringLiteral("Program does not exist")},
+        {"program with arguments",
+         program + QStringLiteral(" --help"),
+         QStringLiteral("Tool"),
+         QStringLiteral("Program does not exist")},
+    };
+    for (const InputCase &input : cases) {
+        SCOPED_TRACE(input.name);
+        withDialog([&](frmMaint &dialog) {
+            typeInto(dialog.txtProgram, input.program);
+            typeInto(dialog.txtCaption, input.caption);
+            click(dialog.cmdOK);
+            EXPECT_EQ(takeMessages(), QStringList{input.message});
+            EXPECT_EQ(frmMaint::loaded(), &dialog);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.txtProgram->text(), input.program);
+            EXPECT_EQ(dialog.txtCaption->text(), input.caption);
+            click(dialog.cmdCancel);
+        });
+        EXPECT_EQ(frmMaint::loaded(), nullptr);
+    }
+    EXPECT_FALSE(store::readAllPrograms().has_value());
+}
+
+TEST_F(WindowsMaintDialog, SavesCaptionAndProgramUntrimmedAndCloses)
+{
+    // A program whose name ends in spaces exists only with them.
+    const QString program = existingProgram(QStringLiteral("spaced tool  "));
+    frmMaint::bCancelled = true;
+    withDialog([&](frmMaint &dialog) {
+        typeInto(dialog.txtProgram, program);
+        EXPECT_EQ(dialog.txtCaption->text(), program) << "the caption follows the program";
+        typeInto(dialog.txtCaption, QStringLiteral("  My &Tool  "));
+        click(dialog.cmdOK);
+        EXPECT_TRUE(takeMessages().isEmpty());
+        EXPECT_EQ(frmMaint::loaded(), nullptr);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_FALSE(frmMaint::bCancelled);
+    EXPECT_EQ(stored(), (QList<store::ProgramEntry>{{QStringLiteral("  My &Tool  "), program}}));
+}
+
+TEST_F(WindowsMaintDialog, EnterPressesOkAndEscPressesCancel)
+{
+    const QString program = existingProgram();
+    withDialog([&](frmMaint &dialog) {
+        typeInto(dialog.txtProgram, program);
+        typeInto(dialog.txtCaption, QStringLiteral("Tool"));
+        QTest::keyClick(dialog.txtCaption, Qt::Key_Return);
+    });
+    EXPECT_FALSE(frmMaint::bCancelled);
+    EXPECT_EQ(stored(), (QList<store::ProgramEntry>{{QStringLiteral("Tool"), program}}));
+
+    withDialog([&](frmMaint &dialog) {
+        typeInto(dialog.txtProgram, program);
+        typeInto(dialog.txtCaption, QStringLiteral("Other"));
+        QTest::keyClick(dialog.txtCaption, Qt::Key_Escape);
+        EXPECT_EQ(frmMaint::loaded(), nullptr);
+    });
+    EXPECT_TRUE(frmMaint::bCancelled);
+    EXPECT_EQ(stored().size(), 1);
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST_F(WindowsMaintDialog, CancelledFlagAcrossOpeningsAndTheCloseBox)
+{
+    const QString program = existingProgram();
+    const auto closeBox = [](frmMaint &dialog) {
+        dialog.close();
+    };
+    const auto cancel = [](frmMaint &dialog) {
+        click(dialog.cmdCancel);
+    };
+    const auto escape = [](frmMaint &dialog) {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    };
+    const auto save = [&](frmMaint &dialog) {
+        typeInto(dialog.txtProgram, program);
+        click(dialog.cmdOK);
+    };
+    struct Step
+    {
+        const char *name;
+        std::function<void(frmMaint &)> action;
+        bool cancelledAfter;
+    };
+    const Step steps[] = {
+        {"close box at first", closeBox, false}, // starts False
+        {"Cancel", cancel, true},
+        {"close box after Cancel", closeBox, true},
+        {"OK", save, false},
+        {"close box after OK", closeBox, false},
+        {"Esc", escape, true},
+        {"close box after Esc", closeBox, true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        withDialog([&](frmMaint &dialog) {
+            // Every opening builds the controls anew.
+            EXPECT_TRUE(dialog.txtProgram->text().isEmpty());
+            EXPECT_TRUE(dialog.txtCaption->text().isEmpty());
+            step.action(dialog);
+            EXPECT_EQ(frmMaint::loaded(), nullptr);
+        });
+        EXPECT_EQ(frmMaint::bCancelled, step.cancelledAfter);
+    }
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+struct BrowseCase
+{
+    QString title;
+    QString caption;
+};
+
+TEST_F(WindowsMaintDialog, BrowseFillsProgramAndCaptionFromTheChosenFile)
+{
+    const BrowseCase cases[] = {
+        {QStringLiteral("notepad.exe"), QStringLiteral("&notepad")},
+        {QStringLiteral("my.tool.exe"), QStringLiteral("&my")},
+        {QStringLiteral("README"), QStringLiteral("&")},
+        {QStringLiteral(".hidden"), QStringLiteral("&")},
+    };
+    FileDialogStub fileDialog;
+    for (const BrowseCase &browse : cases) {
+        SCOPED_TRACE(qPrintable(browse.title));
+        const QString path
+            = QDir(scratchFolder()).filePath(QStringLiteral("dir.v2/") + browse.title);
+        fileDialog.answer = [&] {
+            return path;
+        };
+        withDialog([&](frmMaint &dialog) {
+            click(dialog.cmdBrowse);
+            EXPECT_EQ(dialog.txtProgram->text(), path);
+            EXPECT_EQ(dialog.txtCaption->text(), browse.caption);
+            EXPECT_TRUE(dialog.isVisible());
+            click(dialog.cmdCancel);
+        });
+    }
+    EXPECT_TRUE(takeMessages().isEmpty());
+
+    ASSERT_FALSE(fileDialog.requests.isEmpty());
+    const platform::CommonDialog &request = fileDialog.requests.constFirst();
+    EXPECT_EQ(request.Filter, QStringLiteral("Programs (*.exe)|*.exe|All Files (*.*)|*.*"));
+    EXPECT_EQ(request.FilterIndex, 1);
+    EXPECT_EQ(request.DialogTitle, QStringLiteral("Choose Program"));
+    EXPECT_TRUE(request.CancelError);
+    EXPECT_EQ(request.Flags, 528388);
+}
+
+TEST_F(WindowsMaintDialog, BrowsedProgramIsSavedAndTypingAfterwardsOverwritesTheCaption)
+{
+    const QString program = existingProgram(QStringLiteral("notepad.exe"));
+    FileDialogStub fileDialog;
+    fileDialog.answer = [&] {
+        return program;
+    };
+    withDialog([&](frmMaint &dialog) {
+        click(dialog.cmdBrowse);
+        QTest::keyClicks(dialog.txtProgram, QStringLiteral(" -n"));
+        EXPECT_EQ(dialog.txtCaption->text(), program + QStringLiteral(" -n"));
+        QTest::keyClick(dialog.txtProgram, Qt::Key_Backspace);
+        QTest::keyClick(dialog.txtProgram, Qt::Key_Backspace);
+        QTest::keyClick(dialog.txtProgram, Qt::Key_Backspace);
+        EXPECT_EQ(dialog.txtCaption->text(), program);
+        click(dialog.cmdBrowse);
+        click(dialog.cmdOK);
+    });
+    EXPECT_FALSE(frmMaint::bCancelled);
+    EXPECT_EQ(stored(), (QList<store::ProgramEntry>{{QStringLiteral("&notepad"), program}}));
+}
+
+TEST_F(WindowsMaintDialog, CancellingTheFileDialogChangesNothing)
+{
+    FileDialogStub fileDialog; // cancels
+    withDialog([&](frmMaint &dialog) {
+        typeInto(dialog.txtProgram, QStringLiteral("typed"));
+        typeInto(dialog.txtCaption, QStringLiteral("Mine"));
+        click(dialog.cmdBrowse);
+        EXPECT_EQ(fileDialog.requests.size(), 1);
+        EXPECT_EQ(dialog.txtProgram->text(), QStringLiteral("typed"));
+        EXPECT_EQ(dialog.txtCaption->text(), QStringLiteral("Mine"));
+        EXPECT_TRUE(dialog.isVisible());
+        click(dialog.cmdCancel);
+    });
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST_F(WindowsMaintDialog, OtherFileDialogErrorsShowTheirDescription)
+{
+    FileDialogStub fileDialog;
+    fileDialog.answer = []() -> std::optional<QString> {
+        throw platform::Error(platform::PermissionDenied);
+    };
+    withDialog([&](frmMaint &dialog) {
+        typeInto(dialog.txtProgram, QStringLiteral("typed"));
+        click(dialog.cmdBrowse);
+        EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("Permission denied")});
+        EXPECT_EQ(dialog.txtProgram->text(), QStringLiteral("typed"));
+        EXPECT_TRUE(dialog.isVisible());
+        click(dialog.cmdCancel);
+    });
+}
+
+TEST_F(WindowsMaintDialog, FailingSaveShowsTheErrorAndKeepsTheInput)
+{
+    const QString program = existingProgram();
+    // The store's folder cannot be made: a file stands in its place.
+    QFile blocker(QDir(configFolder()).filePath(QStringLiteral("Quelvar")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    frmMaint::bCancelled = true;
+    withDialog([&](frmMaint &dialog) {
+        typeInto(dialog.txtProgram, program);
+        typeInto(dialog.txtCaption, QStringLiteral("Tool"));
+        click(dialog.cmdOK);
+        const QStringList messages = takeMessages();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_FALSE(messages.constFirst().isEmpty());
+        EXPECT_EQ(frmMaint::loaded(), &dialog);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.txtProgram->text(), program);
+        EXPECT_EQ(dialog.txtCaption->text(), QStringLiteral("Tool"));
+        click(dialog.cmdCancel);
+    });
+    EXPECT_TRUE(frmMaint::bCancelled);
+}
+
+TEST(WindowsFileExists, TrueExactlyForAPathWithADateAndTime)
+{
+    const QString file = QDir(scratchFolder()).filePath(QStringLiteral("present.exe"));
+    QFile(file).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(windows::FileExists(file));
+    EXPECT_FALSE(windows::FileExists(file + QStringLiteral(" /arg")));
+    EXPECT_FALSE(windows::FileExists(file + QStringLiteral("x")));
+    EXPECT_FALSE(windows::FileExists(QString()));
+}
+
+} // namespace
+} // namespace quelvar::test

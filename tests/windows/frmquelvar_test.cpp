@@ -1,0 +1,345 @@
+// The programs window, opened from the host's menu, with the add-program dialog driven while it
+// runs modally.
+
+#include "windowstest.h"
+
+#include "support/isolation.h"
+
+#include "addin/quelvarclass.h"
+#include "store/programstore.h"
+#include "windows/frmmaint.h"
+#include "windows/frmquelvar.h"
+#include "windows/frmstdaboutbox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace quelvar::test {
+namespace {
+
+using windows::frmMaint;
+using windows::frmQuelvar;
+
+class WindowsProgramsWindow : public WindowsTest
+{
+protected:
+    // Saves programs straight into the store, behind the window's back.
+    static void storePrograms(const QStringList &captions)
+    {
+        for (const QString &caption : captions)
+            store::saveProgram({caption, QStringLiteral("/bin/true")});
+    }
+
+    frmQuelvar &openWindow()
+    {
+        clickMenuLine(maintenanceLine());
+        frmQuelvar *window = frmQuelvar::loaded();
+        if (!window) {
+            ADD_FAILURE() << "the Maintenance line opened no programs window";
+            return frmQuelvar::instance();
+        }
+        return *window;
+    }
+
+    static QStringList rows(const frmQuelvar &window)
+    {
+        QStringList texts;
+        for (int i = 0; i < window.lstPrograms->count(); ++i)
+            texts.append(window.lstPrograms->item(i)->text());
+        return texts;
+    }
+
+    static void select(frmQuelvar &window, const QString &caption)
+    {
+        const auto found = window.lstPrograms->findItems(caption, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << qPrintable(caption);
+        window.lstPrograms->setCurrentItem(found.constFirst());
+    }
+
+    // Clicks New and, while the dialog runs, does inDialog with it.
+    static void addThroughDialog(frmQuelvar &window,
+                                 const std::function<void(frmMaint &)> &inDialog)
+    {
+        whileModal([&] { click(window.cmdNew); },
+                   [&] {
+                       frmMaint *dialog = frmMaint::loaded();
+                       ASSERT_NE(dialog, nullptr);
+                       EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+                       inDialog(*dialog);
+                   });
+        flushUnloadedWindows();
+    }
+
+    // The program lines of the submenu, sorted (the store gives them in an order of its own);
+    // a row that shows the submenu malformed, if it is.
+    QStringList menuPrograms() const
+    {
+        const QStringList rows = menuRows();
+        const QString maintenance = QStringLiteral("<&Quelvar Maintenance...>");
+        const QString about = QStringLiteral("<&About Quelvar...>");
+        const qsizetype n = rows.size() - 3;
+        if (n < 0 || rows.constFirst() != QStringLiteral("1 Quelvar")
+            || rows.at(n + 1) != QStringLiteral("1.%1 %2").arg(n + 1).arg(maintenance)
+            || rows.at(n + 2) != QStringLiteral("1.%1 %2").arg(n + 2).arg(about))
+            return {QStringLiteral("malformed: ") + rows.join(u'|')};
+        QStringList programs;
+        for (qsizetype i = 1; i <= n; ++i) {
+            const QString prefix = QStringLiteral("1.%1 ").arg(i);
+            if (!rows.at(i).startsWith(prefix))
+                return {QStringLiteral("malformed: ") + rows.join(u'|')};
+            programs.append(rows.at(i).mid(prefix.size()));
+        }
+        programs.sort();
+        return programs;
+    }
+};
+
+TEST_F(WindowsProgramsWindow, MaintenanceLineShowsTheStoredCaptionsSortedWithoutRegardToCase)
+{
+    storePrograms({QStringLiteral("beta"),
+                   QStringLiteral("Alpha"),
+                   QStringLiteral("gamma"),
+                   QStringLiteral("Delta"),
+                   QStringLiteral("alpha")});
+    connectHost();
+    frmQuelvar &window = openWindow();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(rows(window),
+              (QStringList{QStringLiteral("Alpha"),
+                           QStringLiteral("alpha"),
+                           QStringLiteral("beta"),
+                           QStringLiteral("Delta"),
+                           QStringLiteral("gamma")}));
+    EXPECT_FALSE(window.changed());
+}
+
+TEST_F(WindowsProgramsWindow, EmptyStoreGivesAnEmptyListAndDeleteDoesNothing)
+{
+    connectHost();
+    frmQuelvar &window = openWindow();
+    EXPECT_EQ(window.lstPrograms->count(), 0);
+    click(window.cmdDelete);
+    EXPECT_FALSE(window.changed());
+    EXPECT_TRUE(takeMessages().isEmpty());
+    // A program stored behind the window's back shows in the menu only after a rebuild.
+    storePrograms({QStringLiteral("Behind")});
+    click(window.cmdClose);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(menuPrograms(), QStringList());
+}
+
+TEST_F(WindowsProgramsWindow, AddThroughTheDialogRefillsAndCloseRebuildsTheMenu)
+{
+    storePrograms({QStringLiteral("Zed")});
+    connectHost();
+    frmQuelvar &window = openWindow();
+    const QString program = existingProgram();
+    addThroughDialog(window, [&](frmMaint &dialog) {
+        typeInto(dialog.txtProgram, program);
+        typeInto(dialog.txtCaption, QStringLiteral("&Tool"));
+        click(dialog.cmdOK);
+    });
+    EXPECT_EQ(rows(window), (QStringList{QStringLiteral("&Tool"), QStringLiteral("Zed")}));
+    EXPECT_TRUE(window.changed());
+    EXPECT_EQ(menuPrograms(), QStringList{QStringLiteral("Zed")}) << "not before Close";
+
+    click(window.cmdClose);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(menuPrograms(), (QStringList{QStringLiteral("&Tool"), QStringLiteral("Zed")}));
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST_F(WindowsProgramsWindow, CancelledDialogNeitherRefillsNorMarksAChange)
+{
+    storePrograms({QStringLiteral("One")});
+    connectHost();
+    frmQuelvar &window = openWindow();
+    storePrograms({QStringLiteral("Behind")});
+    addThroughDialog(window, [](frmMaint &dialog) { click(dialog.cmdCancel); });
+    EXPECT_EQ(rows(window), QStringList{QStringLiteral("One")});
+    EXPECT_FALSE(window.changed());
+    click(window.cmdClose);
+    EXPECT_EQ(menuPrograms(), QStringList{QStringLiteral("One")});
+}
+
+TEST_F(WindowsProgramsWindow, DeleteRemovesTheRowAndTheEntryAndCloseRebuilds)
+{
+    storePrograms({QStringLiteral("Keep"), QStringLiteral("Drop")});
+    connectHost();
+    frmQuelvar &window = openWindow();
+    select(window, QStringLiteral("Drop"));
+    click(window.cmdDelete);
+    EXPECT_EQ(rows(window), QStringList{QStringLiteral("Keep")});
+    EXPECT_TRUE(window.changed());
+    // No row is selected afterwards: a second Delete removes nothing.
+    click(window.cmdDelete);
+    EXPECT_EQ(rows(window), QStringList{QStringLiteral("Keep")});
+    EXPECT_EQ(store::readAllPrograms()->size(), 1);
+
+    click(window.cmdClose);
+    EXPECT_EQ(menuPrograms(), QStringList{QStringLiteral("Keep")});
+
+    // The only program goes: the menu keeps its two fixed lines.
+    clickMenuLine(maintenanceLine());
+    select(window, QStringLiteral("Keep"));
+    click(window.cmdDelete);
+    EXPECT_EQ(window.lstPrograms->count(), 0);
+    click(window.cmdClose);
+    EXPECT_EQ(menuPrograms(), QStringList());
+    EXPECT_FALSE(store::readAllPrograms().has_value());
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST_F(WindowsProgramsWindow, DeleteRemovesACaptionWithSpacesAroundIt)
+{
+    storePrograms({QStringLiteral("  Spaced  "), QStringLiteral("Spaced")});
+    connectHost();
+    frmQuelvar &window = openWindow();
+    select(window, QStringLiteral("  Spaced  "));
+    click(window.cmdDelete);
+    ASSERT_TRUE(store::readAllPrograms().has_value());
+    EXPECT_EQ(
+        *store::readAllPrograms(),
+        (QList<store::ProgramEntry>{{QStringLiteral("Spaced"), QStringLiteral("/bin/true")}}));
+    click(window.cmdClose);
+    EXPECT_EQ(menuPrograms(), QStringList{QStringLiteral("Spaced")});
+}
+
+TEST_F(WindowsProgramsWindow, TheFlagStaysSetAndTheRowsStayAsLeft)
+{
+    storePrograms({QStringLiteral("A"), QStringLiteral("B")});
+    connectHost();
+    frmQuelvar &window = openWindow();
+    select(window, QStringLiteral("A"));
+    click(window.cmdDelete);
+    click(window.cmdClose);
+    EXPECT_EQ(menuPrograms(), QStringList{QStringLiteral("B")});
+
+    // Reopened as it was left, without a refill; the flag is still set, so Close rebuilds again.
+    storePrograms({QStringLiteral("C")});
+    clickMenuLine(maintenanceLine());
+    EXPECT_EQ(frmQuelvar::loaded(), &window);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(rows(window), QStringList{QStringLiteral("B")});
+    EXPECT_TRUE(window.changed());
+    click(window.cmdClose);
+    EXPECT_EQ(menuPrograms(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+}
+
+TEST_F(WindowsProgramsWindow, FailedRebuildIsShownAndTheWindowKeepsWorking)
+{
+    connectHost();
+    QStringList captions;
+    for (int i = 0; i < 101; ++i)
+        captions.append(QStringLiteral("Program %1").arg(i, 3, 10, QLatin1Char('0')));
+    storePrograms(captions);
+    frmQuelvar &window = openWindow();
+    ASSERT_EQ(window.lstPrograms->count(), 101);
+
+    // 100 programs: the About line finds no slot.
+    select(window, captions.at(0));
+    click(window.cmdDelete);
+    click(window.cmdClose);
+    EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("Subscript out of range")});
+    EXPECT_TRUE(window.isVisible());
+
+    // 99 fit: the next Close rebuilds the whole menu and hides the window.
+    select(window, captions.at(1));
+    click(window.cmdDelete);
+    click(window.cmdClose);
+    EXPECT_TRUE(takeMessages().isEmpty());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(menuPrograms(), captions.mid(2));
+}
+
+TEST_F(WindowsProgramsWindow, FailedDeleteIsShownAndTheRowStays)
+{
+    storePrograms({QStringLiteral("Stuck")});
+    connectHost();
+    frmQuelvar &window = openWindow();
+    // The store's file cannot be replaced: a folder stands in its place.
+    const QString file = QDir(configFolder()).filePath(QStringLiteral("Quelvar/Quelvar.conf"));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/blocker")));
+    select(window, QStringLiteral("Stuck"));
+    click(window.cmdDelete);
+    EXPECT_EQ(takeMessages().size(), 1);
+    EXPECT_EQ(rows(window), QStringList{QStringLiteral("Stuck")});
+    EXPECT_FALSE(window.changed());
+    click(window.cmdClose);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(WindowsProgramsWindow, EnterEscAndTheCloseBoxCloseAsCloseDoes)
+{
+    storePrograms({QStringLiteral("Old")});
+    connectHost();
+    struct Way
+    {
+        const char *name;
+        std::function<void(frmQuelvar &)> close;
+    };
+    const Way ways[] = {
+        {"Enter",
+         [](frmQuelvar &window) {
+             QTest::keyClick(window.lstPrograms, Qt::Key_Return);
+         }},
+        {"Esc",
+         [](frmQuelvar &window) {
+             QTest::keyClick(window.lstPrograms, Qt::Key_Escape);
+         }},
+        {"close box",
+         [](frmQuelvar &window) {
+             window.close();
+         }},
+    };
+    frmQuelvar &window = openWindow();
+    // A change: from now on every Close rebuilds, which shows a program stored meanwhile.
+    select(window, QStringLiteral("Old"));
+    click(window.cmdDelete);
+    QStringList expected;
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        clickMenuLine(maintenanceLine());
+        const QString caption = QString::fromLatin1(way.name);
+        storePrograms({caption});
+        expected.append(caption);
+        expected.sort();
+        way.close(window);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(frmQuelvar::loaded(), &window) << "only hidden";
+        EXPECT_EQ(menuPrograms(), expected);
+    }
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST_F(WindowsProgramsWindow, DisconnectUnloadsAllThreeWindowsEvenWithTheDialogOpen)
+{
+    connectHost();
+    clickMenuLine(aboutLine());
+    frmQuelvar &window = openWindow();
+    ASSERT_NE(windows::frmStdAboutBox::loaded(), nullptr);
+    whileModal([&] { click(window.cmdNew); },
+               [&] {
+                   ASSERT_NE(frmMaint::loaded(), nullptr);
+                   addIn->DisconnectAddIn(0);
+                   EXPECT_EQ(frmQuelvar::loaded(), nullptr);
+                   EXPECT_EQ(frmMaint::loaded(), nullptr);
+                   EXPECT_EQ(windows::frmStdAboutBox::loaded(), nullptr);
+               });
+    flushUnloadedWindows();
+    EXPECT_TRUE(menuRows().isEmpty());
+    EXPECT_TRUE(takeMessages().isEmpty());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget->isVisible()) << qPrintable(widget->objectName());
+}
+
+} // namespace
+} // namespace quelvar::test

@@ -1,0 +1,139 @@
+#include "windowstest.h"
+
+#include "support/isolation.h"
+
+#include "addin/addinwindows.h"
+#include "addin/menustate.h"
+#include "addin/quelvarclass.h"
+#include "windows/frmmaint.h"
+#include "windows/windowsinstaller.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+namespace quelvar::test {
+
+void flushUnloadedWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void WindowsTest::SetUp()
+{
+    windows::installAddInWindows();
+    addin::resetMenuState();
+    windows::frmMaint::bCancelled = false;
+}
+
+void WindowsTest::TearDown()
+{
+    windows::unloadAllWindows();
+    flushUnloadedWindows();
+    addin::resetMenuState();
+    addIn.reset();
+    addin::setAddInWindows(nullptr);
+}
+
+void WindowsTest::connectHost()
+{
+    addIn = std::make_shared<addin::QuelvarClass>();
+    addIn->ConnectAddIn(std::make_shared<hostmodel::ModelApplication>(&addInMenu));
+    ASSERT_TRUE(takeMessages().isEmpty());
+}
+
+void WindowsTest::clickMenuLine(const QString &position)
+{
+    QAction *line = hostmodel::actionAt(&addInMenu, position);
+    ASSERT_NE(line, nullptr) << qPrintable(position);
+    line->trigger();
+}
+
+namespace {
+QString positionOf(const QStringList &rows, const QString &caption)
+{
+    for (const QString &row : rows) {
+        const qsizetype space = row.indexOf(u' ');
+        if (row.mid(space + 1) == caption)
+            return row.left(space);
+    }
+    return {};
+}
+} // namespace
+
+QString WindowsTest::maintenanceLine() const
+{
+    return positionOf(menuRows(), QStringLiteral("<&Quelvar Maintenance...>"));
+}
+
+QString WindowsTest::aboutLine() const
+{
+    return positionOf(menuRows(), QStringLiteral("<&About Quelvar...>"));
+}
+
+QString WindowsTest::existingProgram(const QString &name)
+{
+    const QString path = QDir(scratchFolder()).filePath(name);
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.write("#!/bin/sh\n");
+    return path;
+}
+
+void whileModal(const std::function<void()> &open, const std::function<void()> &inModal)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        inModal();
+    });
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&fallback, &QTimer::timeout, [&] {
+        timedOut = true;
+        while (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    fallback.start(10000);
+    open();
+    fallback.stop();
+    EXPECT_TRUE(ran) << "the modal window did not run";
+    EXPECT_FALSE(timedOut) << "the modal window was still open after 10 s";
+}
+
+void click(QWidget *widget)
+{
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void typeInto(QWidget *textBox, const QString &text)
+{
+    ASSERT_NE(textBox, nullptr);
+    QTest::keyClick(textBox, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(textBox, Qt::Key_Delete);
+    else
+        QTest::keyClicks(textBox, text);
+}
+
+FileDialogStub::FileDialogStub()
+{
+    previous = platform::setOpenFileHandler(
+        [this](const platform::CommonDialog &settings, QWidget *) -> std::optional<QString> {
+            requests.append(settings);
+            return answer();
+        });
+}
+
+FileDialogStub::~FileDialogStub()
+{
+    platform::setOpenFileHandler(previous);
+}
+
+} // namespace quelvar::test
