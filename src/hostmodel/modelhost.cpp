@@ -1,7 +1,9 @@
 #include "modelhost.h"
 
-#include "platform/application.h"
+#include "automation/hostobjects.h"
+#include "automation/protocol.h"
 #include "platform/error.h"
+#include "platform/messagebox.h"
 
 #include <QAction>
 #include <QMenu>
@@ -22,6 +24,13 @@ qint32 nextConnectionId()
     return ++lastId;
 }
 
+// What a click of the user's ends with: the description of each error in a message box.
+void reportFailedClicks(const QList<Error> &errors)
+{
+    for (const Error &error : errors)
+        platform::MsgBox(error.description());
+}
+
 // The handlers of one action; a child of the action, so they go when the action goes.
 class LineHandlers : public QObject
 {
@@ -30,7 +39,9 @@ public:
         : QObject(action)
     {
         setObjectName(QStringLiteral("quelvar-line-handlers"));
-        QObject::connect(action, &QAction::triggered, this, [this] { clicked(); });
+        QObject::connect(action, &QAction::triggered, this, [action] {
+            clickLine(action, reportFailedClicks);
+        });
     }
 
     static LineHandlers *of(QAction *action, bool create)
@@ -43,14 +54,32 @@ public:
     }
 
     std::map<qint32, std::shared_ptr<host::ClickHandler>> byId;
+};
 
-private:
-    void clicked()
+// One click's handlers that have not answered yet, and what the others answered.
+struct PendingClick
+{
+    std::vector<std::optional<Error>> outcomes;
+    qsizetype waiting = 0;
+    ClickDone done;
+
+    void answered(size_t index, std::optional<Error> outcome)
     {
-        // A copy: a handler may disconnect itself or rebuild the menu while it runs.
-        const auto handlers = byId;
-        for (const auto &[id, handler] : handlers)
-            platform::runHandler([&handler] { handler->AfterClick(); });
+        outcomes[index] = std::move(outcome);
+        settle();
+    }
+
+    void settle()
+    {
+        if (--waiting > 0)
+            return;
+        QList<Error> errors;
+        for (const auto &failure : outcomes) {
+            if (failure)
+                errors.append(*failure);
+        }
+        if (done)
+            done(errors);
     }
 };
 
@@ -152,6 +181,34 @@ void ModelMenuLine::disconnectEvents(qint32 connectionId)
     if (!handlers || handlers->byId.erase(connectionId) == 0)
         throw Error(platform::InvalidProcedureCall,
                     QStringLiteral("No handler is connected with id %1").arg(connectionId));
+}
+
+void clickLine(QAction *line, ClickDone done)
+{
+    // A copy: a handler may disconnect itself or rebuild the menu while it runs.
+    const QList<std::shared_ptr<host::ClickHandler>> handlers = connectedHandlers(line);
+    auto click = std::make_shared<PendingClick>();
+    click->outcomes.resize(size_t(handlers.size()));
+    click->waiting = handlers.size() + 1; // one for this loop, so that done runs after it
+    click->done = std::move(done);
+    for (size_t i = 0; i < size_t(handlers.size()); ++i) {
+        const auto &handler = handlers[qsizetype(i)];
+        if (auto *remote = dynamic_cast<automation::RemoteClickHandler *>(handler.get())) {
+            remote->afterClickAsync(
+                [click, i](const automation::Outcome &outcome) { click->answered(i, outcome); });
+            continue;
+        }
+        try {
+            handler->AfterClick();
+            click->answered(i, std::nullopt);
+        } catch (const Error &error) {
+            click->answered(i, error);
+        } catch (const std::exception &error) {
+            click->answered(i, Error(automation::AutomationFailure,
+                                     QString::fromLocal8Bit(error.what())));
+        }
+    }
+    click->settle();
 }
 
 QList<std::shared_ptr<host::ClickHandler>> connectedHandlers(QAction *action)

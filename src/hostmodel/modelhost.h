@@ -1,9 +1,12 @@
 #pragma once
 
 #include "host/host.h"
+#include "platform/error.h"
 
+#include <QList>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -54,7 +57,8 @@ private:
 };
 
 // One clickable line. Its handlers live with its QAction: a click calls each one's AfterClick once,
-// in the order they were connected, for as long as the action is in a menu.
+// in the order they were connected, for as long as the action is in a menu (see clickLine). A
+// user's click (QAction::triggered) shows the description of each error in a message box.
 class ModelMenuLine : public host::HostMenuLine
 {
 public:
@@ -72,6 +76,16 @@ private:
 
 // The handlers now connected to an action, in connection order.
 QList<std::shared_ptr<host::ClickHandler>> connectedHandlers(QAction *action);
+
+// The errors that a click's handlers raised, in connection order; empty when all succeeded.
+using ClickDone = std::function<void(const QList<platform::Error> &errors)>;
+
+// Clicks line: calls AfterClick on each handler connected to it, in connection order. The host's
+// own handlers run at once; an add-in's (automation::RemoteClickHandler) is called without
+// waiting, so the host keeps serving while the add-in works. done runs once, when every handler
+// has answered: before clickLine returns when none is an add-in's, else later from the event
+// loop (a handler whose add-in died answers with error 440).
+void clickLine(QAction *line, ClickDone done);
 
 // The menu as the stand-in host prints it: one row per entry, "POSITION CAPTION", positions
 // 1-based, a submenu's entries following it as "2.1", "2.2", ...

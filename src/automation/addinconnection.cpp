@@ -1,0 +1,310 @@
+#include "addinconnection.h"
+
+#include "classregistry.h"
+#include "hostobjects.h"
+#include "protocol.h"
+
+#include <QDBusError>
+#include <QDBusServer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace quelvar::automation {
+
+using platform::Error;
+
+namespace {
+
+const QString kCreateInstance = QStringLiteral("CreateInstance");
+
+// The folder to listen in: the user's runtime folder when there is one (it is private and in
+// memory), else the temporary folder.
+QString listeningFolderTemplate()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString base = !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime
+                                                                            : QDir::tempPath();
+    return QDir(base).filePath(QStringLiteral("quelvar-link-XXXXXX"));
+}
+
+Error cannotCreate(const QString &progId, const QString &why)
+{
+    return automationError(CannotCreateObject, QStringLiteral("\"%1\" %2").arg(progId, why));
+}
+
+ReplyHandler withoutValues(Completion done)
+{
+    return [done = std::move(done)](const Outcome &outcome, const QVariantList &) { done(outcome); };
+}
+
+} // namespace
+
+AddInConnection::AddInConnection(QObject *parent)
+    : QObject(parent)
+{}
+
+AddInConnection::~AddInConnection()
+{
+    blockSignals(true);
+    m_released = true;
+    m_creationDone = nullptr;
+    stopListening();
+    if (m_link)
+        m_link->close();
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        // It exits as soon as it sees the link go; only a stuck one is killed.
+        if (!m_process->waitForFinished(2000)) {
+            m_process->kill();
+            m_process->waitForFinished(1000);
+        }
+    }
+}
+
+void AddInConnection::create(const QString &progId, Completion done)
+{
+    if (m_state != State::Idle) {
+        completeLater(withoutValues(std::move(done)),
+                      Error(platform::InvalidProcedureCall,
+                            QStringLiteral("This connection was used already")));
+        return;
+    }
+    m_progId = progId;
+    m_state = State::Starting;
+    m_creationDone = std::move(done);
+
+    try {
+        const ClassRecord record = resolveClass(progId);
+        m_classId = record.classId;
+
+        m_folder = std::make_unique<QTemporaryDir>(listeningFolderTemplate());
+        if (!m_folder->isValid())
+            throw cannotCreate(progId, QStringLiteral("cannot be reached: no private folder to listen in"));
+        QFile::setPermissions(m_folder->path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        // Same-user authentication stays on: only this user's processes may connect.
+        m_server = new QDBusServer(QStringLiteral("unix:dir=") + m_folder->path(), this);
+        if (!m_server->isConnected())
+            throw cannotCreate(progId,
+                               QStringLiteral("cannot be reached: %1")
+                                   .arg(m_server->lastError().message()));
+        m_address = m_server->address();
+        connect(m_server, &QDBusServer::newConnection, this, &AddInConnection::accept);
+
+        m_process = new QProcess(this);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kAddressVariable), m_address);
+        if (m_headless)
+            environment.insert(QLatin1String(kHeadlessVariable), QStringLiteral("1"));
+        else
+            environment.remove(QLatin1String(kHeadlessVariable));
+        m_process->setProcessEnvironment(environment);
+        if (m_standardErrorFile.isEmpty()) {
+            m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+        } else {
+            m_process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+            m_process->setStandardErrorFile(m_standardErrorFile);
+        }
+        m_process->setStandardInputFile(QProcess::nullDevice());
+        connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart && m_state == State::Starting)
+                failCreation(cannotCreate(m_progId,
+                                          QStringLiteral("cannot be started: %1")
+                                              .arg(m_process->errorString())));
+        });
+        connect(m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+            if (m_state == State::Starting && !m_link)
+                failCreation(cannotCreate(m_progId,
+                                          QStringLiteral("ended before it connected (exit code %1)")
+                                              .arg(exitCode)));
+            else if (m_link && m_link->isOpen())
+                m_link->close(); // its link goes with it, also when the socket lingers
+            emit processEnded(exitCode, status);
+            for (const Completion &waiting : std::exchange(m_waitingForExit, {}))
+                waiting(std::nullopt);
+        });
+
+        m_startTimer = new QTimer(this);
+        m_startTimer->setSingleShot(true);
+        connect(m_startTimer, &QTimer::timeout, this, [this] {
+            if (m_state == State::Starting && !m_link)
+                failCreation(cannotCreate(m_progId,
+                                          QStringLiteral("did not connect within %1 ms")
+                                              .arg(m_startTimeout)));
+        });
+        m_startTimer->start(m_startTimeout);
+        m_process->start(record.executable, {});
+    } catch (const Error &error) {
+        // Reported from the event loop, as every other outcome of create().
+        QTimer::singleShot(0, this, [this, error] { failCreation(error); });
+    }
+}
+
+void AddInConnection::accept(const QDBusConnection &connection)
+{
+    if (m_link || m_state != State::Starting) {
+        // Exactly one connection: a second one is closed for good when the server goes.
+        QDBusConnection::disconnectFromPeer(connection.name());
+        return;
+    }
+    m_link = new Link(connection, LinkEnd::Host, this);
+    connect(m_link, &Link::ended, this, &AddInConnection::linkEnded);
+    stopListening();
+    if (!m_link->isOpen()) {
+        failCreation(cannotCreate(m_progId, QStringLiteral("connected, but the link failed")));
+        return;
+    }
+    askFactory();
+}
+
+void AddInConnection::stopListening()
+{
+    if (m_startTimer)
+        m_startTimer->stop();
+    // A QDBusServer cannot stop listening; destroyed, it closes its socket and removes its file.
+    if (m_server) {
+        m_server->disconnect(this);
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+    m_folder.reset();
+}
+
+void AddInConnection::askFactory()
+{
+    QPointer<AddInConnection> self(this);
+    m_link->callAsync(QDBusObjectPath(QLatin1String(kClassFactoryPath)),
+                      QLatin1String(kClassFactoryInterface),
+                      kCreateInstance,
+                      {m_classId},
+                      [self](const Outcome &outcome, const QVariantList &values) {
+                          if (!self || self->m_state != State::Starting)
+                              return;
+                          if (outcome) {
+                              self->failCreation(*outcome);
+                              return;
+                          }
+                          try {
+                              self->m_object = pathResult(values);
+                          } catch (const Error &error) {
+                              self->failCreation(error);
+                              return;
+                          }
+                          self->m_state = State::Ready;
+                          if (Completion done = std::exchange(self->m_creationDone, nullptr))
+                              done(std::nullopt);
+                      });
+}
+
+void AddInConnection::failCreation(const Error &error)
+{
+    if (m_state != State::Starting)
+        return;
+    m_state = State::Ended;
+    m_released = true; // a creation that failed is reported once, by its completion
+    stopListening();
+    if (m_link)
+        m_link->close();
+    if (m_process && m_process->state() != QProcess::NotRunning && !m_link)
+        m_process->kill();
+    if (Completion done = std::exchange(m_creationDone, nullptr))
+        done(error);
+}
+
+void AddInConnection::linkEnded()
+{
+    const bool wasReady = m_state == State::Ready;
+    const int removed = removeAddedEntries(*m_link);
+    if (m_state == State::Starting) {
+        failCreation(cannotCreate(m_progId, QStringLiteral("closed its link before the object was made")));
+        return;
+    }
+    m_state = State::Ended;
+    emit ended(removed);
+    if (wasReady && !m_released)
+        emit died();
+}
+
+void AddInConnection::call(const QString &operation, const QVariantList &arguments, ReplyHandler done)
+{
+    if (m_state == State::Idle || m_state == State::Starting) {
+        completeLater(std::move(done), Error(platform::ObjectNotSet));
+        return;
+    }
+    if (!m_link) {
+        completeLater(std::move(done), objectDisconnected());
+        return;
+    }
+    // By name only: the host needs to know no interface of the add-in's class.
+    m_link->callAsync(m_object, QString(), operation, arguments, std::move(done));
+}
+
+void AddInConnection::call(const QString &operation, Completion done)
+{
+    call(operation, {}, withoutValues(std::move(done)));
+}
+
+void AddInConnection::connectAddIn(const std::shared_ptr<host::HostApplication> &application,
+                                   Completion done)
+{
+    if (m_state != State::Ready || !m_link->isOpen()) {
+        call(QStringLiteral("ConnectAddIn"), {}, withoutValues(std::move(done)));
+        return;
+    }
+    const QDBusObjectPath host = reference(*m_link, application);
+    call(QStringLiteral("ConnectAddIn"), {QVariant::fromValue(host)}, withoutValues(std::move(done)));
+}
+
+void AddInConnection::disconnectAddIn(qint16 mode, Completion done)
+{
+    call(QStringLiteral("DisconnectAddIn"), {QVariant::fromValue(mode)}, withoutValues(std::move(done)));
+}
+
+void AddInConnection::release()
+{
+    m_released = true;
+    if (m_state == State::Starting) {
+        // The creation ends here; its completion still comes from the event loop.
+        if (Completion done = std::exchange(m_creationDone, nullptr))
+            completeLater(withoutValues(std::move(done)), objectDisconnected());
+        failCreation(objectDisconnected());
+    }
+    stopListening();
+    if (m_link)
+        m_link->close();
+    m_state = State::Ended;
+}
+
+void AddInConnection::unload(Completion done)
+{
+    QPointer<AddInConnection> self(this);
+    auto finish = [self, done = std::move(done)](const Outcome &outcome) {
+        if (!self) {
+            done(outcome);
+            return;
+        }
+        self->release();
+        if (self->isProcessRunning())
+            self->m_waitingForExit.push_back([done, outcome](const Outcome &) { done(outcome); });
+        else
+            done(outcome);
+    };
+    if (m_state == State::Ready)
+        disconnectAddIn(0, std::move(finish));
+    else
+        completeLater(withoutValues(std::move(finish)), objectDisconnected());
+}
+
+qint64 AddInConnection::processId() const
+{
+    return isProcessRunning() ? m_process->processId() : 0;
+}
+
+bool AddInConnection::isProcessRunning() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+} // namespace quelvar::automation

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "link.h"
+
+#include "host/host.h"
+
+#include <QObject>
+#include <QProcess>
+
+#include <memory>
+
+class QDBusServer;
+class QTemporaryDir;
+class QTimer;
+
+// The host's end of one add-in: creating its object by programmatic name in a process of its
+// own, calling its operations by name, and ending it.
+//
+//   auto *addIn = new automation::AddInConnection(this);
+//   connect(addIn, &AddInConnection::died, ...);            // the process went away unasked
+//   addIn->create("Quelvar.QuelvarClass", [=](const Outcome &failed) {
+//       if (!failed)
+//           addIn->connectAddIn(application, report);
+//   });
+//   ...
+//   addIn->unload(report);                                  // DisconnectAddIn, release, exit
+//
+// Every call returns at once; its completion runs later from the event loop, exactly once (also
+// when the add-in died meanwhile: then with error 440), unless this object is destroyed first. While the host waits it keeps serving the
+// add-in's calls into its menus, so ConnectAddIn calling back into the host cannot deadlock.
+namespace quelvar::automation {
+
+class AddInConnection : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State {
+        Idle,     // create() not called yet
+        Starting, // the process is starting, or its class factory was asked for the object
+        Ready,    // the object exists: calls by name go to it
+        Ended,    // the link is gone (released, failed, or the add-in died)
+    };
+    Q_ENUM(State)
+
+    explicit AddInConnection(QObject *parent = nullptr);
+    // Ends the link; gives a process that is still running a moment to exit, then kills it.
+    // Prefer unload() or release() and waiting for processEnded.
+    ~AddInConnection() override;
+
+    // Before create(): run the add-in process without a display, its message boxes written to
+    // standard error as "message: TEXT" instead of waiting for a click.
+    void setHeadless(bool headless) { m_headless = headless; }
+    // Before create(): where the process's standard error goes; by default the host's own.
+    void setStandardErrorFile(const QString &path) { m_standardErrorFile = path; }
+    // Before create(): how long the process may take to connect (default 30 s).
+    void setStartTimeout(int milliseconds) { m_startTimeout = milliseconds; }
+
+    // Creates a new object of progId: resolves it through the class registry, listens in a
+    // private folder (mode 0700), starts the executable with the address in
+    // QUELVAR_AUTOMATION_ADDRESS, accepts exactly one connection (the child's) and asks the
+    // child's class factory for the object. done gets nothing when the object is ready, else the
+    // error: 429 naming progId when it is not registered or the process failed to start or to
+    // connect in time, or what the factory raised. Once only.
+    void create(const QString &progId, Completion done);
+
+    // Calls operation by name on the object, with arguments of D-Bus basic types (bool, qint16,
+    // qint32, QString, QDBusObjectPath from reference()). done gets the Error the add-in raised,
+    // with its number and description, or nothing and the reply's values.
+    void call(const QString &operation, const QVariantList &arguments, ReplyHandler done);
+    // The same for an operation without arguments or results.
+    void call(const QString &operation, Completion done);
+
+    // ConnectAddIn(application): the add-in puts its entries into application's menus.
+    void connectAddIn(const std::shared_ptr<host::HostApplication> &application, Completion done);
+    // DisconnectAddIn(mode): the add-in takes its entries away.
+    void disconnectAddIn(qint16 mode, Completion done);
+
+    // Releases the object and ends the link: the add-in process closes its windows and exits.
+    // Entries it added and did not remove are taken away. processEnded follows.
+    void release();
+    // DisconnectAddIn(0), then release(); done runs when the process ended, with DisconnectAddIn's
+    // error if it failed.
+    void unload(Completion done);
+
+    State state() const { return m_state; }
+    QString progId() const { return m_progId; }
+    // The add-in process's id while it runs, else 0.
+    qint64 processId() const;
+    bool isProcessRunning() const;
+    // The address the host listened on (no longer listening once the child connected).
+    QString address() const { return m_address; }
+    // The link, once the child connected, else null; closed once it ended, but still there
+    // until this object goes.
+    Link *link() const { return m_link; }
+
+signals:
+    // The link ended, whatever the reason; removedEntries: the lines and submenus the add-in had
+    // left in the host's menus, now taken away. Once.
+    void ended(int removedEntries);
+    // The add-in went away without being released: its process died or closed the link. Emitted
+    // once, after ended().
+    void died();
+    // The add-in process ended.
+    void processEnded(int exitCode, QProcess::ExitStatus status);
+
+private:
+    void failCreation(const platform::Error &error);
+    void accept(const class QDBusConnection &connection);
+    void askFactory();
+    void linkEnded();
+    void stopListening();
+
+    State m_state = State::Idle;
+    QString m_progId;
+    QString m_classId;
+    QString m_address;
+    bool m_headless = false;
+    bool m_released = false;
+    QString m_standardErrorFile;
+    int m_startTimeout = 30000;
+    Completion m_creationDone;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QDBusServer *m_server = nullptr;
+    QTimer *m_startTimer = nullptr;
+    QProcess *m_process = nullptr;
+    Link *m_link = nullptr;
+    QDBusObjectPath m_object;
+    std::vector<Completion> m_waitingForExit;
+};
+
+} // namespace quelvar::automation

@@ -1,0 +1,376 @@
+#include "hostobjects.h"
+
+#include "protocol.h"
+
+namespace quelvar::automation {
+
+using platform::Error;
+
+namespace {
+
+const QString kAddInMenu = QStringLiteral("AddInMenu");
+const QString kMenuItems = QStringLiteral("MenuItems");
+const QString kCount = QStringLiteral("Count");
+const QString kAddLine = QStringLiteral("AddLine");
+const QString kAddMenu = QStringLiteral("AddMenu");
+const QString kRemove = QStringLiteral("Remove");
+const QString kConnectEvents = QStringLiteral("ConnectEvents");
+const QString kDisconnectEvents = QStringLiteral("DisconnectEvents");
+const QString kAfterClick = QStringLiteral("AfterClick");
+
+QVariant pathValue(const QDBusObjectPath &path)
+{
+    return QVariant::fromValue(path);
+}
+
+QDBusObjectPath pathArgument(const QVariantList &arguments)
+{
+    return arguments.constFirst().value<QDBusObjectPath>();
+}
+
+// --- Proxies: the add-in's view of the host's objects
+
+class RemoteHostApplication : public host::HostApplication, public Proxy
+{
+public:
+    RemoteHostApplication(Link *link, const QDBusObjectPath &path)
+        : Proxy(link, path, QLatin1String(kHostApplicationInterface))
+    {}
+
+    std::shared_ptr<host::HostMenu> addInMenu() override
+    {
+        const QDBusObjectPath menu = pathResult(call(kAddInMenu));
+        return object<host::HostMenu>(*link(), menu);
+    }
+};
+
+class RemoteHostMenu : public host::HostMenu, public Proxy
+{
+public:
+    RemoteHostMenu(Link *link, const QDBusObjectPath &path)
+        : Proxy(link, path, QLatin1String(kHostMenuInterface))
+    {}
+
+    std::shared_ptr<host::HostMenuItems> menuItems() override
+    {
+        const QDBusObjectPath items = pathResult(call(kMenuItems));
+        return object<host::HostMenuItems>(*link(), items);
+    }
+};
+
+class RemoteHostMenuItems : public host::HostMenuItems, public Proxy
+{
+public:
+    RemoteHostMenuItems(Link *link, const QDBusObjectPath &path)
+        : Proxy(link, path, QLatin1String(kHostMenuItemsInterface))
+    {}
+
+    qint32 count() override
+    {
+        const QVariantList values = call(kCount);
+        if (values.size() != 1 || values.constFirst().metaType() != QMetaType::fromType<int>())
+            throw automationError(AutomationFailure, QStringLiteral("Count gave no number"));
+        return values.constFirst().toInt();
+    }
+
+    std::shared_ptr<host::HostMenuLine> addLine(const QString &caption) override
+    {
+        const QDBusObjectPath line = pathResult(call(kAddLine, {caption}));
+        return object<host::HostMenuLine>(*link(), line);
+    }
+
+    std::shared_ptr<host::HostMenu> addMenu(const QString &caption) override
+    {
+        const QDBusObjectPath menu = pathResult(call(kAddMenu, {caption}));
+        return object<host::HostMenu>(*link(), menu);
+    }
+
+    void remove(const std::shared_ptr<host::HostMenuEntry> &entry) override
+    {
+        call(kRemove, {pathValue(entryPath(entry))});
+    }
+
+private:
+    // Entries are the host's own, so only proxies of this link are passed back.
+    QDBusObjectPath entryPath(const std::shared_ptr<host::HostMenuEntry> &entry) const
+    {
+        if (!entry)
+            return QDBusObjectPath(QLatin1String(kNothingPath));
+        if (auto *proxy = dynamic_cast<const Proxy *>(entry.get()); proxy && proxy->link() == link())
+            return proxy->path();
+        throw automationError(TypeMismatch, QStringLiteral("the entry is not one of the host's"));
+    }
+};
+
+class RemoteHostMenuLine : public host::HostMenuLine, public Proxy
+{
+public:
+    RemoteHostMenuLine(Link *link, const QDBusObjectPath &path)
+        : Proxy(link, path, QLatin1String(kHostMenuLineInterface))
+    {}
+
+    qint32 connectEvents(const std::shared_ptr<host::ClickHandler> &handler) override
+    {
+        if (!link())
+            throw objectDisconnected();
+        const QVariantList values = call(kConnectEvents, {pathValue(reference(*link(), handler))});
+        if (values.size() != 1 || values.constFirst().metaType() != QMetaType::fromType<int>())
+            throw automationError(AutomationFailure, QStringLiteral("ConnectEvents gave no id"));
+        return values.constFirst().toInt();
+    }
+
+    void disconnectEvents(qint32 connectionId) override
+    {
+        call(kDisconnectEvents, {connectionId});
+    }
+};
+
+// --- Servants: the host's objects (and the add-in's handlers) as the other end calls them
+
+void addApplicationOperations(Servant &servant, Link &link, std::shared_ptr<host::HostApplication> application)
+{
+    servant.add(kAddInMenu, {QString(), [&link, application](const QVariantList &) {
+                                 return QVariantList{pathValue(reference(link, application->addInMenu()))};
+                             }});
+}
+
+void addMenuOperations(Servant &servant, Link &link, std::shared_ptr<host::HostMenu> menu)
+{
+    servant.add(kMenuItems, {QString(), [&link, menu](const QVariantList &) {
+                                 return QVariantList{pathValue(reference(link, menu->menuItems()))};
+                             }});
+}
+
+void forgetAddedEntry(Link &link, const std::shared_ptr<host::HostMenuEntry> &entry)
+{
+    auto &added = link.addedEntries();
+    std::erase_if(added, [&entry](const AddedEntry &known) { return known.entry == entry; });
+}
+
+void addItemsOperations(Servant &servant, Link &link, std::shared_ptr<host::HostMenuItems> items)
+{
+    servant.add(kCount, {QString(), [items](const QVariantList &) {
+                             return QVariantList{int(items->count())};
+                         }});
+    servant.add(kAddLine, {QStringLiteral("s"), [&link, items](const QVariantList &arguments) {
+                               const auto line = items->addLine(arguments.constFirst().toString());
+                               link.addedEntries().push_back({items, line});
+                               return QVariantList{pathValue(reference(link, line))};
+                           }});
+    servant.add(kAddMenu, {QStringLiteral("s"), [&link, items](const QVariantList &arguments) {
+                               const auto menu = items->addMenu(arguments.constFirst().toString());
+                               link.addedEntries().push_back({items, menu});
+                               return QVariantList{pathValue(reference(link, menu))};
+                           }});
+    servant.add(kRemove, {QStringLiteral("o"), [&link, items](const QVariantList &arguments) {
+                              const auto entry = object<host::HostMenuEntry>(link, pathArgument(arguments));
+                              items->remove(entry);
+                              forgetAddedEntry(link, entry);
+                              return QVariantList{};
+                          }});
+}
+
+void addLineOperations(Servant &servant, Link &link, std::shared_ptr<host::HostMenuLine> line)
+{
+    servant.add(kConnectEvents, {QStringLiteral("o"), [&link, line](const QVariantList &arguments) {
+                                     const auto handler = object<host::ClickHandler>(link, pathArgument(arguments));
+                                     return QVariantList{int(line->connectEvents(handler))};
+                                 }});
+    servant.add(kDisconnectEvents, {QStringLiteral("i"), [line](const QVariantList &arguments) {
+                                        line->disconnectEvents(arguments.constFirst().toInt());
+                                        return QVariantList{};
+                                    }});
+}
+
+void addHandlerOperations(Servant &servant, std::shared_ptr<host::ClickHandler> handler)
+{
+    servant.add(kAfterClick, {QString(), [handler](const QVariantList &) {
+                                  handler->AfterClick();
+                                  return QVariantList{};
+                              }});
+}
+
+template<typename T>
+QDBusObjectPath referenceTo(Link &link, const std::shared_ptr<T> &object)
+{
+    if (!object)
+        return QDBusObjectPath(QLatin1String(kNothingPath));
+    if (auto *proxy = dynamic_cast<const Proxy *>(object.get()); proxy && proxy->link() == &link)
+        return proxy->path();
+    const LocalObject local = LocalObject::of(object);
+    return reference(link, local, [&link, &local] { return hostKindsServant(link, local); });
+}
+
+// This end's object at path, taken as the kind that member selects.
+template<typename T>
+std::shared_ptr<T> ownObject(Link &link, const QDBusObjectPath &path, std::shared_ptr<T> LocalObject::*member)
+{
+    const auto servant = link.servantAt(path.path());
+    if (!servant)
+        throw objectDisconnected();
+    auto local = servant->object().*member;
+    if (!local)
+        throw automationError(TypeMismatch);
+    return local;
+}
+
+template<typename P, typename T>
+std::shared_ptr<T> objectAt(Link &link, const QDBusObjectPath &path, std::shared_ptr<T> LocalObject::*member)
+{
+    if (path.path() == QLatin1String(kNothingPath))
+        return nullptr;
+    if (link.isOwnPath(path.path()))
+        return ownObject(link, path, member);
+    return link.proxy<P>(path);
+}
+
+} // namespace
+
+QDBusObjectPath reference(Link &link,
+                          const LocalObject &object,
+                          const std::function<std::unique_ptr<Servant>()> &makeServant)
+{
+    return link.exportObject(object.identity, makeServant);
+}
+
+QDBusObjectPath reference(Link &link, const std::shared_ptr<host::HostApplication> &object)
+{
+    return referenceTo(link, object);
+}
+
+QDBusObjectPath reference(Link &link, const std::shared_ptr<host::HostMenu> &object)
+{
+    return referenceTo(link, object);
+}
+
+QDBusObjectPath reference(Link &link, const std::shared_ptr<host::HostMenuItems> &object)
+{
+    return referenceTo(link, object);
+}
+
+QDBusObjectPath reference(Link &link, const std::shared_ptr<host::HostMenuLine> &object)
+{
+    return referenceTo(link, object);
+}
+
+QDBusObjectPath reference(Link &link, const std::shared_ptr<host::ClickHandler> &object)
+{
+    return referenceTo(link, object);
+}
+
+std::unique_ptr<Servant> hostKindsServant(Link &link, const LocalObject &local)
+{
+    QStringList interfaces;
+    if (local.application)
+        interfaces << QLatin1String(kHostApplicationInterface);
+    if (local.menu)
+        interfaces << QLatin1String(kHostMenuInterface);
+    if (local.items)
+        interfaces << QLatin1String(kHostMenuItemsInterface);
+    if (local.line)
+        interfaces << QLatin1String(kHostMenuLineInterface);
+    if (local.handler)
+        interfaces << QLatin1String(kClickHandlerInterface);
+
+    auto servant = std::make_unique<Servant>(local, interfaces);
+    if (local.application)
+        addApplicationOperations(*servant, link, local.application);
+    if (local.menu)
+        addMenuOperations(*servant, link, local.menu);
+    if (local.items)
+        addItemsOperations(*servant, link, local.items);
+    if (local.line)
+        addLineOperations(*servant, link, local.line);
+    if (local.handler)
+        addHandlerOperations(*servant, local.handler);
+    return servant;
+}
+
+template<>
+std::shared_ptr<host::HostApplication> object(Link &link, const QDBusObjectPath &path)
+{
+    return objectAt<RemoteHostApplication>(link, path, &LocalObject::application);
+}
+
+template<>
+std::shared_ptr<host::HostMenu> object(Link &link, const QDBusObjectPath &path)
+{
+    return objectAt<RemoteHostMenu>(link, path, &LocalObject::menu);
+}
+
+template<>
+std::shared_ptr<host::HostMenuItems> object(Link &link, const QDBusObjectPath &path)
+{
+    return objectAt<RemoteHostMenuItems>(link, path, &LocalObject::items);
+}
+
+template<>
+std::shared_ptr<host::HostMenuLine> object(Link &link, const QDBusObjectPath &path)
+{
+    return objectAt<RemoteHostMenuLine>(link, path, &LocalObject::line);
+}
+
+template<>
+std::shared_ptr<host::ClickHandler> object(Link &link, const QDBusObjectPath &path)
+{
+    return objectAt<RemoteClickHandler>(link, path, &LocalObject::handler);
+}
+
+template<>
+std::shared_ptr<host::HostMenuEntry> object(Link &link, const QDBusObjectPath &path)
+{
+    if (path.path() == QLatin1String(kNothingPath))
+        return nullptr;
+    if (!link.isOwnPath(path.path())) {
+        link.refuseReference(path);
+        throw automationError(TypeMismatch, QStringLiteral("not an entry of this end's menus"));
+    }
+    const auto servant = link.servantAt(path.path());
+    if (!servant)
+        throw objectDisconnected();
+    if (servant->object().line)
+        return servant->object().line;
+    if (servant->object().menu)
+        return servant->object().menu;
+    throw automationError(TypeMismatch);
+}
+
+QDBusObjectPath pathResult(const QVariantList &values)
+{
+    if (values.size() != 1 || values.constFirst().metaType() != QMetaType::fromType<QDBusObjectPath>())
+        throw automationError(AutomationFailure, QStringLiteral("the reply gave no object"));
+    return values.constFirst().value<QDBusObjectPath>();
+}
+
+RemoteClickHandler::RemoteClickHandler(Link *link, const QDBusObjectPath &path)
+    : Proxy(link, path, QLatin1String(kClickHandlerInterface))
+{}
+
+void RemoteClickHandler::AfterClick()
+{
+    call(kAfterClick);
+}
+
+void RemoteClickHandler::afterClickAsync(Completion done)
+{
+    callAsync(kAfterClick, {}, [done = std::move(done)](const Outcome &outcome, const QVariantList &) {
+        done(outcome);
+    });
+}
+
+int removeAddedEntries(Link &link)
+{
+    auto added = std::exchange(link.addedEntries(), {});
+    int removed = 0;
+    for (auto entry = added.rbegin(); entry != added.rend(); ++entry) {
+        try {
+            entry->items->remove(entry->entry);
+            ++removed;
+        } catch (const Error &) {
+            // Gone with its submenu, or taken away by the host itself.
+        }
+    }
+    return removed;
+}
+
+} // namespace quelvar::automation

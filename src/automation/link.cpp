@@ -1,0 +1,333 @@
+#include "link.h"
+
+#include "protocol.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVirtualObject>
+
+#include <limits>
+
+namespace quelvar::automation {
+
+using platform::Error;
+
+namespace {
+
+const QString kLocalPath = QStringLiteral("/org/freedesktop/DBus/Local");
+const QString kLocalInterface = QStringLiteral("org.freedesktop.DBus.Local");
+const QString kRelease = QStringLiteral("Release");
+
+// Runs handlers later from the event loop of the current thread, also when the link that owed
+// them is gone by then.
+void deliverLater(std::vector<ReplyHandler> handlers, const Error &error)
+{
+    if (handlers.empty())
+        return;
+    auto *courier = new QObject;
+    QMetaObject::invokeMethod(
+        courier,
+        [courier, handlers = std::move(handlers), error] {
+            courier->deleteLater();
+            for (const ReplyHandler &handler : handlers)
+                handler(error, {});
+        },
+        Qt::QueuedConnection);
+}
+
+// Our operations take basic types only, so a signature has one letter per argument.
+Error wrongArguments(const QString &member, const QString &expected, const QString &given)
+{
+    const int number = expected.size() == given.size() ? TypeMismatch : WrongArguments;
+    return automationError(number,
+                           QStringLiteral("%1 takes (%2), was given (%3)").arg(member, expected, given));
+}
+
+} // namespace
+
+void completeLater(ReplyHandler done, const Error &error)
+{
+    deliverLater({std::move(done)}, error);
+}
+
+// Receives every call for a path under this end's prefix.
+class Link::Dispatcher : public QDBusVirtualObject
+{
+public:
+    explicit Dispatcher(Link *link)
+        : m_link(link)
+    {}
+
+    QString introspect(const QString &) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &) override
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage)
+            return false;
+        m_link->serve(message);
+        return true;
+    }
+
+private:
+    Link *m_link;
+};
+
+Link::Link(const QDBusConnection &connection, LinkEnd end, QObject *parent)
+    : QObject(parent)
+    , m_connection(connection)
+    , m_connectionName(connection.name())
+    , m_end(end)
+    , m_dispatcher(std::make_unique<Dispatcher>(this))
+{
+    m_open = m_connection.isConnected()
+             && m_connection.registerVirtualObject(prefix(),
+                                                   m_dispatcher.get(),
+                                                   QDBusConnection::SubPath);
+    if (m_open)
+        m_connection.connect(QString(),
+                             kLocalPath,
+                             kLocalInterface,
+                             QStringLiteral("Disconnected"),
+                             this,
+                             SLOT(otherEndGone()));
+}
+
+// Proxies that outlive the link see a null link and raise 440.
+Link::~Link()
+{
+    close();
+}
+
+QString Link::prefix() const
+{
+    return m_end == LinkEnd::Host ? QStringLiteral("/host") : QStringLiteral("/addin");
+}
+
+bool Link::isOwnPath(const QString &path) const
+{
+    return path == prefix() || path.startsWith(prefix() + u'/');
+}
+
+void Link::close()
+{
+    if (!m_open)
+        return;
+    m_connection.unregisterObject(prefix(), QDBusConnection::UnregisterTree);
+    finish();
+    QDBusConnection::disconnectFromPeer(m_connectionName);
+}
+
+void Link::otherEndGone()
+{
+    close();
+}
+
+// Everything that ends with the link. The connection object goes too: the socket closes only
+// when no QDBusConnection refers to it any more.
+void Link::finish()
+{
+    m_open = false;
+    m_connection = QDBusConnection(QString());
+
+    std::vector<ReplyHandler> pending;
+    for (auto &[id, handler] : std::exchange(m_pendingCalls, {}))
+        pending.push_back(std::move(handler));
+    deliverLater(std::move(pending), objectDisconnected());
+
+    // Dropping a served object may run code that reaches for this link; it finds it closed.
+    auto exports = std::exchange(m_exports, {});
+    m_pathByIdentity.clear();
+    exports.clear();
+
+    emit ended();
+}
+
+QDBusObjectPath Link::exportObject(const void *identity,
+                                   const std::function<std::unique_ptr<Servant>()> &makeServant)
+{
+    if (!m_open)
+        throw objectDisconnected();
+    if (const auto known = m_pathByIdentity.find(identity); known != m_pathByIdentity.end()) {
+        ++m_exports.at(known->second).references;
+        return QDBusObjectPath(known->second);
+    }
+    const QString path = prefix() + u'/' + QString::number(++m_lastExportId);
+    m_exports.emplace(path, Export{std::shared_ptr<Servant>(makeServant()), 1, false});
+    m_pathByIdentity.emplace(identity, path);
+    return QDBusObjectPath(path);
+}
+
+void Link::exportAt(const QString &path, std::unique_ptr<Servant> servant)
+{
+    Q_ASSERT(isOwnPath(path));
+    m_exports.insert_or_assign(path, Export{std::shared_ptr<Servant>(std::move(servant)), 0, true});
+}
+
+std::shared_ptr<Servant> Link::servantAt(const QString &path) const
+{
+    const auto found = m_exports.find(path);
+    return found == m_exports.end() ? nullptr : found->second.servant;
+}
+
+int Link::exportCount() const
+{
+    return int(std::count_if(m_exports.begin(), m_exports.end(), [](const auto &entry) {
+        return !entry.second.fixed;
+    }));
+}
+
+void Link::release(const QString &path, int count)
+{
+    const auto found = m_exports.find(path);
+    if (found == m_exports.end() || found->second.fixed)
+        return;
+    found->second.references -= count;
+    if (found->second.references > 0)
+        return;
+    m_pathByIdentity.erase(found->second.servant->object().identity);
+    // The servant may hold the last reference to an object whose destructor reaches this link.
+    const auto servant = std::move(found->second.servant);
+    m_exports.erase(found);
+}
+
+void Link::serve(const QDBusMessage &message)
+{
+    const QString member = message.member();
+    if (member == kRelease && message.interface() == QLatin1String(kObjectInterface)) {
+        if (message.signature() == QLatin1String("i"))
+            release(message.path(), message.arguments().constFirst().toInt());
+        return;
+    }
+
+    ++m_callsServed;
+    QDBusMessage reply;
+    try {
+        // Held for the whole call: what the call does may drop the export.
+        const std::shared_ptr<Servant> servant = servantAt(message.path());
+        if (!servant)
+            throw objectDisconnected();
+        const Operation *operation = servant->operation(member);
+        if (!operation || !servant->answers(message.interface()))
+            throw automationError(NotSupported, member);
+        if (message.signature() != operation->signature)
+            throw wrongArguments(member, operation->signature, message.signature());
+        reply = message.createReply(operation->run(message.arguments()));
+    } catch (const Error &error) {
+        reply = errorReply(message, error);
+    } catch (const std::exception &error) {
+        reply = errorReply(message,
+                           automationError(AutomationFailure, QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        reply = errorReply(message, automationError(AutomationFailure));
+    }
+    if (m_open && message.isReplyRequired())
+        m_connection.send(reply);
+}
+
+QVariantList Link::call(const QDBusObjectPath &path,
+                        const QString &interface,
+                        const QString &member,
+                        const QVariantList &arguments)
+{
+    if (!m_open)
+        throw objectDisconnected();
+    QDBusMessage message = QDBusMessage::createMethodCall(QString(), path.path(), interface, member);
+    message.setArguments(arguments);
+    const QDBusMessage reply = m_connection.call(message, QDBus::Block);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        throw errorFromReply(reply);
+    return reply.arguments();
+}
+
+void Link::callAsync(const QDBusObjectPath &path,
+                     const QString &interface,
+                     const QString &member,
+                     const QVariantList &arguments,
+                     ReplyHandler done)
+{
+    if (!m_open) {
+        deliverLater({std::move(done)}, objectDisconnected());
+        return;
+    }
+    QDBusMessage message = QDBusMessage::createMethodCall(QString(), path.path(), interface, member);
+    message.setArguments(arguments);
+    const QDBusPendingCall pending = m_connection.asyncCall(message,
+                                                            std::numeric_limits<int>::max());
+    const quint64 id = ++m_lastCallId;
+    m_pendingCalls.emplace(id, std::move(done));
+    auto *watcher = new QDBusPendingCallWatcher(pending, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id, watcher] {
+        watcher->deleteLater();
+        const auto found = m_pendingCalls.find(id);
+        if (found == m_pendingCalls.end())
+            return;
+        const ReplyHandler handler = std::move(found->second);
+        m_pendingCalls.erase(found);
+        const QDBusMessage reply = watcher->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            handler(std::nullopt, reply.arguments());
+        else
+            handler(errorFromReply(reply), {});
+    });
+}
+
+void Link::adopt(Proxy &proxy, const ImportKey &key)
+{
+    proxy.m_kind = key.second;
+}
+
+void Link::refuseReference(const QDBusObjectPath &path)
+{
+    if (!m_open || isOwnPath(path.path()) || path.path() == QLatin1String(kNothingPath))
+        return;
+    QDBusMessage message = QDBusMessage::createMethodCall(QString(),
+                                                          path.path(),
+                                                          QLatin1String(kObjectInterface),
+                                                          kRelease);
+    message << 1;
+    m_connection.send(message);
+}
+
+void Link::proxyGone(const ImportKey &key, int received)
+{
+    if (const auto found = m_imports.find(key); found != m_imports.end() && found->second.expired())
+        m_imports.erase(found);
+    if (!m_open || received <= 0)
+        return;
+    QDBusMessage message = QDBusMessage::createMethodCall(QString(),
+                                                          key.first,
+                                                          QLatin1String(kObjectInterface),
+                                                          kRelease);
+    message << received;
+    m_connection.send(message);
+}
+
+Proxy::Proxy(Link *link, const QDBusObjectPath &path, QString interface)
+    : m_link(link)
+    , m_path(path)
+    , m_interface(std::move(interface))
+{}
+
+Proxy::~Proxy()
+{
+    if (m_link)
+        m_link->proxyGone({m_path.path(), m_kind}, m_received);
+}
+
+QVariantList Proxy::call(const QString &member, const QVariantList &arguments) const
+{
+    if (!m_link)
+        throw objectDisconnected();
+    return m_link->call(m_path, m_interface, member, arguments);
+}
+
+void Proxy::callAsync(const QString &member, const QVariantList &arguments, ReplyHandler done) const
+{
+    if (!m_link) {
+        deliverLater({std::move(done)}, objectDisconnected());
+        return;
+    }
+    m_link->callAsync(m_path, m_interface, member, arguments, std::move(done));
+}
+
+} // namespace quelvar::automation

@@ -1,0 +1,96 @@
+#include "protocol.h"
+
+#include <QDBusError>
+#include <QDBusMessage>
+
+#include <limits>
+#include <optional>
+
+namespace quelvar::automation {
+
+using platform::Error;
+
+namespace {
+
+// D-Bus error names are dotted identifiers, so the number is spelled with a letter in front:
+// E91 for 91, M5 for -5.
+const QString kErrorPrefix = QStringLiteral("org.quelvar.Error.");
+
+QString standardText(int number)
+{
+    switch (number) {
+    case TypeMismatch:
+        return QStringLiteral("Type mismatch");
+    case CannotCreateObject:
+        return QStringLiteral("ActiveX component can't create object");
+    case NotSupported:
+        return QStringLiteral("Object doesn't support this property or method");
+    case AutomationFailure:
+        return QStringLiteral("Automation error");
+    case WrongArguments:
+        return QStringLiteral("Wrong number of arguments or invalid property assignment");
+    default:
+        return Error::standardDescription(number);
+    }
+}
+
+QString errorName(int number)
+{
+    return kErrorPrefix + (number < 0 ? u'M' : u'E') + QString::number(qAbs(qint64(number)));
+}
+
+std::optional<int> numberFromName(const QString &name)
+{
+    if (!name.startsWith(kErrorPrefix) || name.size() < kErrorPrefix.size() + 2)
+        return std::nullopt;
+    const QChar sign = name.at(kErrorPrefix.size());
+    bool ok = false;
+    const qint64 magnitude = QStringView(name).mid(kErrorPrefix.size() + 1).toLongLong(&ok);
+    if (!ok || (sign != u'E' && sign != u'M'))
+        return std::nullopt;
+    const qint64 number = sign == u'M' ? -magnitude : magnitude;
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(number);
+}
+
+} // namespace
+
+Error automationError(int number, const QString &detail)
+{
+    const QString text = standardText(number);
+    return Error(number, detail.isEmpty() ? text : text + QStringLiteral(": ") + detail);
+}
+
+Error objectDisconnected()
+{
+    return automationError(AutomationFailure,
+                           QStringLiteral("the object invoked has disconnected from its clients"));
+}
+
+QDBusMessage errorReply(const QDBusMessage &call, const Error &error)
+{
+    return call.createErrorReply(errorName(error.number()), error.description());
+}
+
+Error errorFromReply(const QDBusMessage &reply)
+{
+    if (const auto number = numberFromName(reply.errorName()))
+        return Error(*number, reply.errorMessage());
+    switch (QDBusError(reply).type()) {
+    case QDBusError::UnknownMethod:
+    case QDBusError::UnknownInterface:
+    case QDBusError::UnknownProperty:
+        return automationError(NotSupported);
+    case QDBusError::InvalidArgs:
+    case QDBusError::InvalidSignature:
+        return automationError(WrongArguments);
+    case QDBusError::UnknownObject:
+    case QDBusError::Disconnected:
+        return objectDisconnected();
+    default:
+        return automationError(AutomationFailure, reply.errorMessage());
+    }
+}
+
+} // namespace quelvar::automation

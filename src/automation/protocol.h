@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/error.h"
+
+#include <QString>
+
+class QDBusMessage;
+
+// The conventions both ends of an add-in link follow: how the add-in process finds its host, how
+// objects are named on the link, and how an Error travels in a reply.
+namespace quelvar::automation {
+
+// The host's listening address, given to the add-in process it starts. The add-in removes it from
+// its environment first thing, so that the programs it starts never see it.
+inline constexpr char kAddressVariable[] = "QUELVAR_AUTOMATION_ADDRESS";
+// Set to 1 by a host that wants its add-in process without a display: the add-in then runs on the
+// offscreen platform and writes each message box to standard error as "message: TEXT".
+inline constexpr char kHeadlessVariable[] = "QUELVAR_AUTOMATION_HEADLESS";
+
+// Interfaces of the objects on a link; every member is an operation called by name.
+inline constexpr char kObjectInterface[] = "org.quelvar.Automation.Object"; // Release(i count)
+inline constexpr char kClassFactoryInterface[] = "org.quelvar.Automation.ClassFactory";
+inline constexpr char kHostApplicationInterface[] = "org.quelvar.Automation.HostApplication";
+inline constexpr char kHostMenuInterface[] = "org.quelvar.Automation.HostMenu";
+inline constexpr char kHostMenuItemsInterface[] = "org.quelvar.Automation.HostMenuItems";
+inline constexpr char kHostMenuLineInterface[] = "org.quelvar.Automation.HostMenuLine";
+inline constexpr char kClickHandlerInterface[] = "org.quelvar.Automation.ClickHandler";
+
+// Where the add-in side's class factory answers CreateInstance(s classId) -> o.
+inline constexpr char kClassFactoryPath[] = "/addin/factory";
+// The reference to no object (Nothing).
+inline constexpr char kNothingPath[] = "/";
+
+// The numbers of the errors the automation layer raises itself.
+enum AutomationErrorNumber : int {
+    TypeMismatch = 13,
+    CannotCreateObject = 429,
+    NotSupported = 438,
+    AutomationFailure = 440,
+    WrongArguments = 450,
+};
+
+// Errors with the platform's texts for those numbers; detail, when given, follows the text.
+platform::Error automationError(int number, const QString &detail = {});
+// The error of a call on an object, or through a link, that is no longer there.
+platform::Error objectDisconnected();
+
+// The error reply to call that carries error's number and description.
+QDBusMessage errorReply(const QDBusMessage &call, const platform::Error &error);
+// The Error that an error reply carries: the served side's own number and description, or one of
+// the numbers above for the failures of D-Bus itself (unknown method, lost link, ...).
+platform::Error errorFromReply(const QDBusMessage &reply);
+
+} // namespace quelvar::automation

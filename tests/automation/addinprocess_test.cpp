@@ -1,0 +1,338 @@
+// The whole path across processes with the real build/quelvar: created by its programmatic name,
+// connected to a host model on real menus, clicked, rebuilt by name, disconnected and gone; the
+// host dropping the link, the add-in dying, a second connection, errors coming back.
+
+#include "automation/addinconnection.h"
+#include "automation/classregistry.h"
+#include "automation/protocol.h"
+#include "addin/registration.h"
+#include "hostmodel/modelhost.h"
+#include "store/programstore.h"
+#include "support/isolation.h"
+#include "support/recorder.h"
+
+#include <QAction>
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace quelvar;
+using automation::AddInConnection;
+using automation::Outcome;
+using platform::Error;
+
+namespace {
+
+const QString kProgId = QString::fromLatin1(addin::kProgId);
+const QString kManagerLine = QStringLiteral("1 &Add-In Manager...");
+
+QString quelvarPath()
+{
+    return QStringLiteral(QUELVAR_BUILD_DIR "/quelvar");
+}
+
+class AddInProcessTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A user's start registers the class, as every start does, and ends at once.
+        QProcess userStart;
+        userStart.start(quelvarPath(), {});
+        ASSERT_TRUE(userStart.waitForFinished(20000)) << "build/quelvar did not end";
+        ASSERT_EQ(userStart.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(userStart.exitCode(), 0);
+
+        addInMenu.addAction(QStringLiteral("&Add-In Manager..."));
+        application = std::make_shared<hostmodel::ModelApplication>(&addInMenu);
+        errorFile = QDir(test::scratchFolder()).filePath(QStringLiteral("addin-stderr.txt"));
+        connection = std::make_unique<AddInConnection>();
+        connection->setHeadless(true);
+        connection->setStandardErrorFile(errorFile);
+    }
+
+    void TearDown() override
+    {
+        const qint64 pid = connection->processId();
+        connection.reset();
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGKILL); // never leave one behind, whatever failed
+    }
+
+    // Runs the event loop until the call started completes (30 s at most).
+    static Outcome waitFor(const std::function<void(automation::Completion)> &start)
+    {
+        struct Wait
+        {
+            QEventLoop loop;
+            std::optional<Outcome> outcome;
+        };
+        auto wait = std::make_shared<Wait>();
+        start([wait](const Outcome &result) {
+            wait->outcome = result;
+            wait->loop.quit();
+        });
+        if (!wait->outcome) {
+            QTimer::singleShot(30000, &wait->loop, &QEventLoop::quit);
+            wait->loop.exec();
+        }
+        return wait->outcome.value_or(Error(-1, QStringLiteral("no answer in time")));
+    }
+
+    Outcome create(const QString &progId = kProgId)
+    {
+        return waitFor([&](automation::Completion done) { connection->create(progId, done); });
+    }
+    Outcome connectAddIn()
+    {
+        return waitFor([&](automation::Completion done) { connection->connectAddIn(application, done); });
+    }
+    Outcome call(const QString &operation)
+    {
+        return waitFor([&](automation::Completion done) { connection->call(operation, done); });
+    }
+    Outcome disconnectAddIn()
+    {
+        return waitFor([&](automation::Completion done) { connection->disconnectAddIn(0, done); });
+    }
+
+    // Clicks the line at position and waits for its handlers' answers; gives their errors.
+    QList<Error> click(const QString &position)
+    {
+        QAction *line = hostmodel::actionAt(&addInMenu, position);
+        if (!line)
+            return {Error(-1, QStringLiteral("no line at ") + position)};
+        auto errors = std::make_shared<QList<Error>>();
+        const Outcome outcome = waitFor([&](automation::Completion done) {
+            hostmodel::clickLine(line, [errors, done](const QList<Error> &result) {
+                *errors = result;
+                done(std::nullopt);
+            });
+        });
+        if (outcome)
+            return {*outcome};
+        return *errors;
+    }
+
+    QStringList menuRows() const { return hostmodel::describeMenu(&addInMenu); }
+
+    // The add-in's message boxes, as it wrote them without a display.
+    QStringList messages() const
+    {
+        QFile file(errorFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList found;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            if (line.startsWith(QLatin1String("message: ")))
+                found.append(line.mid(9));
+        }
+        return found;
+    }
+
+    bool processGone(int milliseconds) const
+    {
+        return QTest::qWaitFor([&] { return !connection->isProcessRunning(); }, milliseconds);
+    }
+
+    QMenu addInMenu{QStringLiteral("&Add-Ins")};
+    std::shared_ptr<hostmodel::ModelApplication> application;
+    QString errorFile;
+    std::unique_ptr<AddInConnection> connection;
+};
+
+TEST_F(AddInProcessTest, EveryStartRegistersTheClassWithItsExecutable)
+{
+    const auto record = automation::findClass(QStringLiteral("quelvar.QUELVARCLASS"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(*record,
+              (automation::ClassRecord{kProgId,
+                                       QString::fromLatin1(addin::kClassId),
+                                       QString::fromLatin1(addin::kInterfaceId),
+                                       "Quelvar - A Launcher Utility Add-In for VB4",
+                                       QFileInfo(quelvarPath()).canonicalFilePath()}));
+
+    // A stale record (the executable moved away) cannot be created, and the next start puts it
+    // right.
+    automation::registerClass({kProgId, record->classId, record->interfaceId, record->description, "/gone/quelvar"});
+    const Outcome stale = create();
+    ASSERT_TRUE(stale);
+    EXPECT_EQ(stale->number(), automation::CannotCreateObject);
+    EXPECT_TRUE(stale->description().contains("/gone/quelvar")) << stale->description().toStdString();
+    ASSERT_EQ(QProcess::execute(quelvarPath(), {}), 0);
+    EXPECT_EQ(automation::findClass(kProgId)->executable, record->executable);
+}
+
+TEST_F(AddInProcessTest, WholePathCreateConnectClickRebuildDisconnectEnd)
+{
+    store::saveProgram({QStringLiteral("&Recorder"), test::recorderPath() + " one \"two words\""});
+    const QString record = test::armRecorder();
+    QSignalSpy died(connection.get(), &AddInConnection::died);
+    QSignalSpy ended(connection.get(), &AddInConnection::ended);
+
+    ASSERT_FALSE(create());
+    EXPECT_EQ(connection->state(), AddInConnection::State::Ready);
+    const qint64 pid = connection->processId();
+    EXPECT_GT(pid, 0);
+    ASSERT_FALSE(connectAddIn());
+    EXPECT_EQ(menuRows(),
+              QStringList({kManagerLine,
+                           "2 Quelvar",
+                           "2.1 &Recorder",
+                           "2.2 <&Quelvar Maintenance...>",
+                           "2.3 <&About Quelvar...>"}));
+
+    EXPECT_TRUE(click("2.1").isEmpty());
+    const auto started = test::waitForRecord(record);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->arguments, QStringList({"one", "two words"}));
+    EXPECT_FALSE(started->addinAddressSeen);
+
+    // The store changed behind the add-in's back; a rebuild by name shows the new list.
+    store::deleteProgram(QStringLiteral("&Recorder"));
+    store::saveProgram({QStringLiteral("&Editor"), QStringLiteral("/bin/true")});
+    store::saveProgram({QStringLiteral("&Shell"), QStringLiteral("/bin/true")});
+    EXPECT_FALSE(call(QStringLiteral("RemoveMenuItems")));
+    EXPECT_EQ(menuRows(), QStringList({kManagerLine, "2 Quelvar"}));
+    EXPECT_FALSE(call(QStringLiteral("AddMenuItems")));
+    EXPECT_EQ(menuRows(),
+              QStringList({kManagerLine,
+                           "2 Quelvar",
+                           "2.1 &Editor",
+                           "2.2 &Shell",
+                           "2.3 <&Quelvar Maintenance...>",
+                           "2.4 <&About Quelvar...>"}));
+
+    EXPECT_FALSE(disconnectAddIn());
+    EXPECT_EQ(menuRows(), QStringList({kManagerLine}));
+
+    connection->release();
+    EXPECT_TRUE(processGone(3000));
+    EXPECT_EQ(::kill(pid_t(pid), 0), -1);
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(ended.at(0).at(0).toInt(), 0); // it had taken everything away itself
+    EXPECT_TRUE(died.isEmpty());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+}
+
+TEST_F(AddInProcessTest, UnloadDisconnectsReleasesAndCompletesWhenTheProcessEnded)
+{
+    ASSERT_FALSE(create());
+    ASSERT_FALSE(connectAddIn());
+    EXPECT_FALSE(waitFor([&](automation::Completion done) { connection->unload(done); }));
+    EXPECT_FALSE(connection->isProcessRunning());
+    EXPECT_EQ(menuRows(), QStringList({kManagerLine}));
+}
+
+TEST_F(AddInProcessTest, TheHostDroppingTheLinkEndsTheAddInAndTakesAwayWhatItLeft)
+{
+    QSignalSpy ended(connection.get(), &AddInConnection::ended);
+    ASSERT_FALSE(create());
+    ASSERT_FALSE(connectAddIn());
+    ASSERT_EQ(menuRows().size(), 4);
+
+    connection->release(); // without DisconnectAddIn
+    EXPECT_TRUE(processGone(3000));
+    EXPECT_EQ(menuRows(), QStringList({kManagerLine}));
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(ended.at(0).at(0).toInt(), 3); // the submenu and its two lines
+}
+
+TEST_F(AddInProcessTest, AnAddInThatDiesHasItsEntriesRemovedAndIsReportedOnce)
+{
+    QSignalSpy died(connection.get(), &AddInConnection::died);
+    ASSERT_FALSE(create());
+    ASSERT_FALSE(connectAddIn());
+    ASSERT_EQ(::kill(pid_t(connection->processId()), SIGKILL), 0);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !died.isEmpty(); }, 10000));
+    EXPECT_EQ(menuRows(), QStringList({kManagerLine}));
+    EXPECT_EQ(connection->state(), AddInConnection::State::Ended);
+    const Outcome after = call(QStringLiteral("AddMenuItems"));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->number(), automation::AutomationFailure);
+    QTest::qWait(100);
+    EXPECT_EQ(died.size(), 1);
+}
+
+TEST_F(AddInProcessTest, ASecondConnectionToTheHostsAddressIsRefused)
+{
+    ASSERT_FALSE(create());
+    const QDBusConnection second = QDBusConnection::connectToPeer(connection->address(), "second");
+    EXPECT_FALSE(second.isConnected());
+    QDBusConnection::disconnectFromPeer("second");
+    // The add-in's link is untouched.
+    EXPECT_FALSE(connectAddIn());
+}
+
+TEST_F(AddInProcessTest, ErrorsRaisedInTheAddInArriveWithTheirNumberAndDescription)
+{
+    const QString gone = QDir(test::scratchFolder()).filePath("gone-tool");
+    store::saveProgram({QStringLiteral("&Gone"), gone});
+    ASSERT_FALSE(create());
+
+    struct Case
+    {
+        QString operation;
+        int number;
+        QString description;
+    };
+    const Case beforeConnecting[] = {
+        {"RemoveMenuItems", 91, "Object variable or With block variable not set"},
+        {"DisconnectAddIn", 450, "Wrong number of arguments or invalid property assignment: DisconnectAddIn takes (n), was given ()"},
+        {"LaunchEverything", 438, "Object doesn't support this property or method: LaunchEverything"},
+    };
+    for (const Case &expected : beforeConnecting) {
+        SCOPED_TRACE(expected.operation.toStdString());
+        const Outcome outcome = call(expected.operation);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->number(), expected.number);
+        EXPECT_EQ(outcome->description(), expected.description);
+    }
+
+    ASSERT_FALSE(connectAddIn());
+    const QList<Error> errors = click("2.1");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].number(), platform::FileNotFound);
+    EXPECT_EQ(errors[0].description(), QString("File not found: \"%1\"").arg(gone));
+}
+
+TEST_F(AddInProcessTest, WithoutADisplayTheAddInsMessageBoxesGoToStandardError)
+{
+    for (int i = 0; i < 100; ++i)
+        store::saveProgram({QString("Program %1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("/bin/true")});
+    ASSERT_FALSE(create());
+    // ConnectAddIn shows its own errors and succeeds.
+    ASSERT_FALSE(connectAddIn());
+    EXPECT_EQ(messages(), QStringList({"Subscript out of range"}));
+    const QStringList rows = menuRows();
+    ASSERT_EQ(rows.size(), 2 + 101);
+    EXPECT_EQ(rows.last(), "2.101 <&Quelvar Maintenance...>");
+}
+
+TEST_F(AddInProcessTest, AClassThatCannotBeCreatedGivesError429NamingIt)
+{
+    const Outcome unknown = create(QStringLiteral("Nobody.Nothing"));
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->number(), automation::CannotCreateObject);
+    EXPECT_TRUE(unknown->description().contains("\"Nobody.Nothing\"")) << unknown->description().toStdString();
+
+    // A server that ends without connecting.
+    automation::registerClass({"Broken.Server", "{5A4C0A37-64E4-4C47-9F8C-33E2A0D6C3B1}", "{}", "", "/bin/false"});
+    AddInConnection broken;
+    const Outcome failed = waitFor([&](automation::Completion done) { broken.create("Broken.Server", done); });
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->number(), automation::CannotCreateObject);
+    EXPECT_TRUE(failed->description().contains("\"Broken.Server\"")) << failed->description().toStdString();
+}
+
+} // namespace
