@@ -15,7 +15,14 @@ public:
     {
         if (!s_window) {
             s_window = new Window;
-            s_window->formLoad();
+            // A window whose load handler failed is not left half loaded: the next reference
+            // tries again.
+            try {
+                s_window->formLoad();
+            } catch (...) {
+                unload();
+                throw;
+            }
         }
         return *s_window;
     }

@@ -106,10 +106,9 @@ void frmQuelvar::FillProgramList()
 
 void frmQuelvar::cmdNew_Click()
 {
-    const QPointer<frmQuelvar> self(this);
     frmMaint::showModal();
     // The add-in may have been disconnected, and this window unloaded, while the dialog was open.
-    if (!self || frmMaint::bCancelled)
+    if (loaded() != this || frmMaint::bCancelled)
         return;
     FillProgramList();
     bChanged = true;

@@ -9,6 +9,7 @@
 #include "windows/frmstdaboutbox.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -151,10 +152,12 @@ TEST_F(WindowsAboutBox, OkAndEnterUnloadEscDoesNothing)
     QTest::keyClick(&about, Qt::Key_Escape);
     EXPECT_EQ(frmStdAboutBox::loaded(), &about);
     EXPECT_TRUE(about.isVisible());
+    const QPointer<frmStdAboutBox> unloaded(&about);
     click(about.cmdOK);
     EXPECT_EQ(frmStdAboutBox::loaded(), nullptr);
     EXPECT_FALSE(about.isVisible());
     flushUnloadedWindows();
+    EXPECT_TRUE(unloaded.isNull()) << "unloading destroys the window and its controls";
 
     frmStdAboutBox &again = openAbout();
     QTest::keyClick(&again, Qt::Key_Return);

@@ -277,6 +277,23 @@ TEST_F(WindowsProgramsWindow, FailedDeleteIsShownAndTheRowStays)
     EXPECT_FALSE(window.isVisible());
 }
 
+TEST_F(WindowsProgramsWindow, StoreThatCannotBeReadLeavesTheWindowUnloaded)
+{
+    connectHost();
+    const QString file = QDir(configFolder()).filePath(QStringLiteral("Quelvar/Quelvar.conf"));
+    ASSERT_TRUE(QDir().mkpath(file));
+    clickMenuLine(maintenanceLine());
+    EXPECT_EQ(takeMessages().size(), 1);
+    EXPECT_EQ(frmQuelvar::loaded(), nullptr);
+
+    // Once the store can be read, the next click loads the window.
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    storePrograms({QStringLiteral("Back")});
+    frmQuelvar &window = openWindow();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(rows(window), QStringList{QStringLiteral("Back")});
+}
+
 TEST_F(WindowsProgramsWindow, EnterEscAndTheCloseBoxCloseAsCloseDoes)
 {
     storePrograms({QStringLiteral("Old")});
