@@ -1,0 +1,136 @@
+// A click on a host line: the host's own handlers at once, an add-in's without waiting, and the
+// errors of all of them, in the order the handlers were connected.
+
+#include "automation/linkpair.h"
+
+#include "automation/hostobjects.h"
+#include "automation/protocol.h"
+#include "hostmodel/modelhost.h"
+#include "support/isolation.h"
+#include "support/qtprinters.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quelvar;
+using platform::Error;
+
+namespace {
+
+class Handler : public host::ClickHandler
+{
+public:
+    explicit Handler(std::function<void()> onClick)
+        : m_onClick(std::move(onClick))
+    {}
+    void AfterClick() override { m_onClick(); }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+QStringList texts(const QList<Error> &errors)
+{
+    QStringList result;
+    for (const Error &error : errors)
+        result.append(QString("%1 %2").arg(error.number()).arg(error.description()));
+    return result;
+}
+
+class ClickTest : public testing::Test
+{
+protected:
+    QMenu menu;
+    std::shared_ptr<host::HostMenuLine> line
+        = std::make_shared<hostmodel::ModelMenu>(&menu)->menuItems()->addLine("&Line");
+    QAction *action = hostmodel::actionAt(&menu, "1");
+    QStringList calls;
+};
+
+TEST_F(ClickTest, TheHostsOwnHandlersRunAtOnceInOrderAndTheirErrorsComeBackInThatOrder)
+{
+    qint32 secondId = 0;
+    line->connectEvents(std::make_shared<Handler>([&] {
+        calls << "first";
+        // Disconnecting another handler mid-click leaves this click's list as it was.
+        if (const qint32 id = std::exchange(secondId, 0))
+            line->disconnectEvents(id);
+    }));
+    secondId = line->connectEvents(std::make_shared<Handler>([&] {
+        calls << "second";
+        throw Error(53, "File not found: \"/gone\"");
+    }));
+    line->connectEvents(std::make_shared<Handler>([&] {
+        calls << "third";
+        throw std::runtime_error("not an Error");
+    }));
+
+    std::optional<QList<Error>> errors;
+    hostmodel::clickLine(action, [&](const QList<Error> &result) { errors = result; });
+    ASSERT_TRUE(errors); // before clickLine returned
+    EXPECT_EQ(calls, QStringList({"first", "second", "third"}));
+    EXPECT_EQ(texts(*errors), QStringList({"53 File not found: \"/gone\"", "440 not an Error"}));
+
+    calls.clear();
+    hostmodel::clickLine(action, [&](const QList<Error> &result) { errors = result; });
+    EXPECT_EQ(calls, QStringList({"first", "third"}));
+    EXPECT_EQ(texts(*errors), QStringList({"440 not an Error"}));
+}
+
+TEST_F(ClickTest, AUsersClickShowsTheDescriptionOfEachErrorInAMessageBox)
+{
+    line->connectEvents(std::make_shared<Handler>([] { throw Error(9); }));
+    line->connectEvents(std::make_shared<Handler>([] {}));
+    line->connectEvents(std::make_shared<Handler>([] { throw Error(5, "Invalid procedure call: \"x\""); }));
+    action->trigger();
+    EXPECT_EQ(test::takeMessages(),
+              QStringList({"Subscript out of range", "Invalid procedure call: \"x\""}));
+
+    // A line without handlers is clicked without a word.
+    QAction *bare = menu.addAction("Bare");
+    bool done = false;
+    hostmodel::clickLine(bare, [&](const QList<Error> &errors) { done = errors.isEmpty(); });
+    EXPECT_TRUE(done);
+}
+
+TEST_F(ClickTest, AnAddInsHandlersAreCalledWithoutWaitingAndAnswerInConnectionOrder)
+{
+    test::LinkPair pair;
+    ASSERT_TRUE(pair.isUp());
+    std::atomic<int> addInClicks = 0;
+    const auto [working, failing] = pair.onAddIn([&](automation::Link &link) {
+        return std::pair{automation::reference(link, std::make_shared<Handler>([&] { ++addInClicks; })),
+                         automation::reference(link, std::make_shared<Handler>([] {
+                             throw Error(70, "Permission denied: \"/etc/shadow\"");
+                         }))};
+    });
+    line->connectEvents(automation::object<host::ClickHandler>(pair.host(), failing));
+    line->connectEvents(std::make_shared<Handler>([&] {
+        calls << "host";
+        throw Error(9);
+    }));
+    line->connectEvents(automation::object<host::ClickHandler>(pair.host(), working));
+
+    std::optional<QList<Error>> errors;
+    hostmodel::clickLine(action, [&](const QList<Error> &result) { errors = result; });
+    EXPECT_FALSE(errors); // the add-in's handlers answer later
+    EXPECT_EQ(calls, QStringList({"host"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.has_value(); }, 20000));
+    EXPECT_EQ(addInClicks, 1);
+    EXPECT_EQ(texts(*errors),
+              QStringList({"70 Permission denied: \"/etc/shadow\"", "9 Subscript out of range"}));
+
+    // A handler whose add-in is gone answers with 440.
+    pair.host().close();
+    errors.reset();
+    hostmodel::clickLine(action, [&](const QList<Error> &result) { errors = result; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.has_value(); }, 20000));
+    ASSERT_EQ(errors->size(), 3);
+    EXPECT_EQ((*errors)[0].number(), automation::AutomationFailure);
+    EXPECT_EQ((*errors)[2].number(), automation::AutomationFailure);
+}
+
+} // namespace
