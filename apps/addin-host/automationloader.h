@@ -1,0 +1,56 @@
+#pragma once
+
+#include "addinloader.h"
+
+#include <memory>
+#include <vector>
+
+class QMenu;
+
+namespace quelvar::host {
+class HostApplication;
+}
+
+namespace quelvar::automation {
+class AddInConnection;
+}
+
+namespace quelvar::addinhost {
+
+// The loader of the real host: each add-in in a process of its own, reached over its private
+// link, with the host application on addInMenu exported to it.
+class AutomationLoader : public AddInLoader
+{
+    Q_OBJECT
+public:
+    // headless: the add-in processes run without a display, their message boxes written to
+    // standard error.
+    AutomationLoader(QMenu *addInMenu, bool headless, QObject *parent = nullptr);
+    ~AutomationLoader() override;
+
+    void load(const QString &progId, Completion done) override;
+    void unload(const QString &progId, Completion done) override;
+    void call(const QString &progId, const QString &operation, Completion done) override;
+    void click(QAction *line, Completion done) override;
+    QStringList loaded() const override;
+    qint64 processId(const QString &progId) const override;
+
+private:
+    struct AddIn
+    {
+        QString progId;
+        automation::AddInConnection *connection;
+    };
+    automation::AddInConnection *connectionOf(const QString &progId) const;
+    // Forgets the add-in; its connection goes once the event loop is back.
+    void forget(automation::AddInConnection *connection);
+
+    std::shared_ptr<host::HostApplication> m_application;
+    bool m_headless;
+    std::vector<AddIn> m_addIns;
+};
+
+// The loader addin-host runs with.
+std::unique_ptr<AddInLoader> makeAddInLoader(QMenu *addInMenu, bool headless);
+
+} // namespace quelvar::addinhost

@@ -1,0 +1,115 @@
+// The stand-in development environment: a window with the add-in menu, or, with --script, the
+// same host driven by commands on standard input.
+
+#include "addinloader.h"
+#include "automationloader.h"
+#include "hostconfig.h"
+#include "hostwindow.h"
+#include "screenshot.h"
+#include "scriptsession.h"
+
+#include "platform/application.h"
+#include "platform/messagebox.h"
+
+#include <QCommandLineParser>
+#include <QMessageBox>
+
+#include <cstring>
+#include <unistd.h>
+
+using namespace quelvar;
+using namespace quelvar::addinhost;
+
+namespace {
+
+bool hasOption(int argc, char **argv, const char *option)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], option) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The entries of "VB.INI" marked 1, then the ones asked for on the command line, each once.
+QStringList startupAddIns(const QStringList &requested)
+{
+    QStringList progIds;
+    const auto add = [&progIds](const QString &progId) {
+        if (!progIds.contains(progId, Qt::CaseInsensitive))
+            progIds.append(progId);
+    };
+    for (const AddInEntry &entry : addInEntries()) {
+        if (entry.loadAtStartup())
+            add(entry.progId);
+    }
+    for (const QString &progId : requested)
+        add(progId);
+    return progIds;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool script = hasOption(argc, argv, "--script");
+    // Without a window the menus still have to exist, and no display may be needed.
+    if (script && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    platform::Application app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("addin-host"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Development Environment"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The stand-in development environment."));
+    parser.addHelpOption();
+    const QCommandLineOption scriptOption(QStringLiteral("script"),
+                                          QStringLiteral("No window: read commands from standard "
+                                                         "input, one a line."));
+    const QCommandLineOption loadOption(QStringLiteral("load"),
+                                        QStringLiteral("Load the add-in at start-up as well."),
+                                        QStringLiteral("PROGID"));
+    QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                        QStringLiteral("Save a picture of the screen with the "
+                                                       "add-in menu open, then exit."),
+                                        QStringLiteral("FILE"));
+    screenshotOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({scriptOption, loadOption, screenshotOption});
+    parser.process(app);
+
+    const QStringList startup = startupAddIns(parser.values(loadOption));
+
+    HostWindow window;
+    std::unique_ptr<AddInLoader> loader = makeAddInLoader(window.addInMenu(), script);
+    window.setLoader(loader.get());
+
+    if (script) {
+        ScriptSession session(
+            *loader, window.addInMenu(), window.addInManagerAction(), STDIN_FILENO);
+        platform::setMessageBoxHandler([&session](const QString &text) {
+            session.printLine(QStringLiteral("message: ") + text);
+        });
+        QObject::connect(&session, &ScriptSession::finished, &app, [] { QApplication::exit(0); });
+        session.start(startup);
+        const int code = QApplication::exec();
+        platform::setMessageBoxHandler({});
+        return code;
+    }
+
+    // The host's own boxes carry the host's name, not the add-in's.
+    platform::setMessageBoxHandler([&window](const QString &text) {
+        QMessageBox box(QMessageBox::NoIcon, window.windowTitle(), text, QMessageBox::Ok, &window);
+        box.exec();
+    });
+    window.show();
+    if (parser.isSet(screenshotOption)) {
+        const QString file = parser.value(screenshotOption);
+        loadInOrder(*loader, startup, [&window, file] { screenshotWithSubmenuOpen(window, file); });
+    } else {
+        loadInOrder(*loader, startup);
+    }
+    const int code = QApplication::exec();
+    platform::setMessageBoxHandler({});
+    return code;
+}

@@ -1,0 +1,275 @@
+// Script sessions of the real build/addin-host with the real build/quelvar: loading, the menu,
+// clicks, calls by name, unloading, an add-in that dies, and the start-up load from "VB.INI".
+
+#include "scripthost.h"
+
+#include "store/programstore.h"
+#include "support/isolation.h"
+#include "support/qtprinters.h"
+#include "support/recorder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace quelvar::test {
+namespace {
+
+const QString kProgId = QStringLiteral("Quelvar.QuelvarClass");
+const QString kLoad = QStringLiteral("load ") + kProgId;
+const QString kUnload = QStringLiteral("unload ") + kProgId;
+const QString kLoaded = QStringLiteral("loaded ") + kProgId;
+const QString kUnloaded = QStringLiteral("unloaded ") + kProgId;
+const QString kManagerRow = QStringLiteral("1 &Add-In Manager...");
+
+// The add-in menu with the Quelvar submenu holding these program lines.
+QStringList menuWithPrograms(const QStringList &captions)
+{
+    QStringList rows{kManagerRow, QStringLiteral("2 Quelvar")};
+    int position = 0;
+    for (const QString &caption : captions)
+        rows.append(QStringLiteral("2.%1 %2").arg(++position).arg(caption));
+    rows.append(QStringLiteral("2.%1 <&Quelvar Maintenance...>").arg(++position));
+    rows.append(QStringLiteral("2.%1 <&About Quelvar...>").arg(++position));
+    return rows;
+}
+
+bool processRuns(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+class ScriptSessionTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(registerQuelvar()) << "build/quelvar did not register"; }
+
+    // Starts the host; its stderr tells what went wrong when a check fails.
+    void startHost(const QStringList &arguments = {})
+    {
+        host = std::make_unique<ScriptHost>(arguments);
+        ASSERT_TRUE(host->started());
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && host)
+            ADD_FAILURE() << "stderr of the host and add-in:\n"
+                          << host->errorOutput().toStdString();
+        host.reset();
+    }
+
+    std::unique_ptr<ScriptHost> host;
+};
+
+TEST_F(ScriptSessionTest, LoadAddsTheSubmenuWithAProgramLineEachThenTheTwoFixedLines)
+{
+    struct Case
+    {
+        const char *name;
+        QList<store::ProgramEntry> programs;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        {"empty store", {}, {}},
+        {"programs",
+         {{QStringLiteral("&Editor"), QStringLiteral("/bin/true")},
+          {QStringLiteral("Calc && More"), QStringLiteral("/bin/true --x")}},
+         {QStringLiteral("&Editor"), QStringLiteral("Calc && More")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const store::ProgramEntry &entry : c.programs)
+            store::saveProgram(entry);
+        startHost();
+
+        EXPECT_EQ(host->menu(), QStringList{kManagerRow});
+        EXPECT_EQ(host->send(kLoad), kLoaded);
+        EXPECT_EQ(host->menu(), menuWithPrograms(c.captions));
+        EXPECT_EQ(host->takeMessages(), QStringList());
+        EXPECT_EQ(host->closeAndWait(), 0);
+
+        for (const store::ProgramEntry &entry : c.programs)
+            store::deleteProgram(entry.caption);
+    }
+}
+
+TEST_F(ScriptSessionTest, AClickOnAProgramLineStartsTheProgram)
+{
+    const QString record = armRecorder();
+    store::saveProgram({QStringLiteral("Recorder"), recorderPath() + QStringLiteral(" one two")});
+    startHost();
+    ASSERT_EQ(host->send(kLoad), kLoaded);
+    ASSERT_EQ(host->menu(), menuWithPrograms({QStringLiteral("Recorder")}));
+
+    EXPECT_EQ(host->send(QStringLiteral("click 2.1")), QStringLiteral("clicked 2.1"));
+
+    const std::optional<RecordedStart> start = waitForRecord(record);
+    ASSERT_TRUE(start.has_value()) << "the program did not start";
+    EXPECT_EQ(start->arguments, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_FALSE(start->addinAddressSeen);
+    EXPECT_EQ(host->takeMessages(), QStringList());
+}
+
+TEST_F(ScriptSessionTest, MaintenanceAndAboutClicksAreAnsweredWithoutError)
+{
+    startHost();
+    ASSERT_EQ(host->send(kLoad), kLoaded);
+
+    EXPECT_EQ(host->send(QStringLiteral("click 2.1")), QStringLiteral("clicked 2.1"));
+    EXPECT_EQ(host->send(QStringLiteral("click 2.2")), QStringLiteral("clicked 2.2"));
+    // Clicked again while their windows are open.
+    EXPECT_EQ(host->send(QStringLiteral("click 2.1")), QStringLiteral("clicked 2.1"));
+    EXPECT_EQ(host->send(QStringLiteral("click 2.2")), QStringLiteral("clicked 2.2"));
+
+    EXPECT_EQ(host->takeMessages(), QStringList());
+    EXPECT_EQ(host->menu(), menuWithPrograms({}));
+    EXPECT_EQ(host->send(kUnload), kUnloaded);
+    EXPECT_FALSE(host->errorOutput().contains(QStringLiteral("message: ")))
+        << host->errorOutput().toStdString();
+}
+
+TEST_F(ScriptSessionTest, ClicksThatCannotBeMadeAreErrorsAndTheSessionGoesOn)
+{
+    startHost();
+    ASSERT_EQ(host->send(kLoad), kLoaded);
+
+    for (const char *position : {"9", "2.9", "0", "x", "2"}) {
+        const QString answer = host->send(QStringLiteral("click ") + QLatin1String(position));
+        EXPECT_TRUE(answer.startsWith(QStringLiteral("error: "))) << position << ": " << answer;
+    }
+    EXPECT_EQ(host->send(QStringLiteral("click 2.2")), QStringLiteral("clicked 2.2"));
+}
+
+TEST_F(ScriptSessionTest, ARebuildByNameShowsWhatTheStoreHoldsNow)
+{
+    store::saveProgram({QStringLiteral("First"), QStringLiteral("/bin/true")});
+    startHost();
+    ASSERT_EQ(host->send(kLoad), kLoaded);
+    ASSERT_EQ(host->menu(), menuWithPrograms({QStringLiteral("First")}));
+
+    store::deleteProgram(QStringLiteral("First"));
+    store::saveProgram({QStringLiteral("Second"), QStringLiteral("/bin/true")});
+
+    EXPECT_EQ(host->send(QStringLiteral("call %1 RemoveMenuItems").arg(kProgId)),
+              QStringLiteral("called RemoveMenuItems"));
+    EXPECT_EQ(host->menu(), (QStringList{kManagerRow, QStringLiteral("2 Quelvar")}));
+    EXPECT_EQ(host->send(QStringLiteral("call %1 AddMenuItems").arg(kProgId)),
+              QStringLiteral("called AddMenuItems"));
+    EXPECT_EQ(host->menu(), menuWithPrograms({QStringLiteral("Second")}));
+
+    const QString unknown = host->send(QStringLiteral("call %1 NoSuchOperation").arg(kProgId));
+    EXPECT_TRUE(unknown.startsWith(QStringLiteral("error: "))) << unknown;
+    EXPECT_EQ(host->menu(), menuWithPrograms({QStringLiteral("Second")}));
+}
+
+TEST_F(ScriptSessionTest, LoadUnloadAndLoadAgain)
+{
+    startHost();
+    ASSERT_EQ(host->send(kLoad), kLoaded);
+    const qint64 firstPid = host->pid(kProgId);
+    ASSERT_GT(firstPid, 0);
+
+    EXPECT_EQ(host->send(kUnload), kUnloaded);
+    EXPECT_EQ(host->menu(), QStringList{kManagerRow});
+    // Unloaded means the add-in's process has ended.
+    EXPECT_FALSE(processRuns(firstPid));
+
+    EXPECT_EQ(host->send(kLoad), kLoaded);
+    const qint64 secondPid = host->pid(kProgId);
+    EXPECT_GT(secondPid, 0);
+    EXPECT_NE(secondPid, firstPid);
+    EXPECT_EQ(host->menu(), menuWithPrograms({}));
+    EXPECT_EQ(host->send(kUnload), kUnloaded);
+    EXPECT_EQ(host->menu(), QStringList{kManagerRow});
+    EXPECT_EQ(host->takeMessages(), QStringList());
+}
+
+TEST_F(ScriptSessionTest, TheEndOfInputUnloadsEverythingAndExitsCleanly)
+{
+    for (const bool sayQuit : {true, false}) {
+        SCOPED_TRACE(sayQuit ? "quit" : "end of input");
+        startHost();
+        ASSERT_EQ(host->send(kLoad), kLoaded);
+        const qint64 pid = host->pid(kProgId);
+        ASSERT_GT(pid, 0);
+
+        if (sayQuit)
+            host->sendOnly(QStringLiteral("quit"));
+        EXPECT_EQ(host->closeAndWait(), 0);
+        EXPECT_FALSE(processRuns(pid));
+        host.reset();
+    }
+}
+
+TEST_F(ScriptSessionTest, AnAddInKilledInTheMiddleLosesItsSubmenuAndIsReportedOnce)
+{
+    startHost();
+    ASSERT_EQ(host->send(kLoad), kLoaded);
+    const qint64 pid = host->pid(kProgId);
+    ASSERT_GT(pid, 0);
+
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+
+    ASSERT_TRUE(host->waitForMessage());
+    EXPECT_EQ(host->menu(), QStringList{kManagerRow});
+    const QStringList messages = host->takeMessages();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.first().contains(kProgId)) << messages.first();
+
+    // The host goes on: the add-in is no longer loaded, and loads again.
+    EXPECT_TRUE(host->send(kUnload).startsWith(QStringLiteral("error: ")));
+    EXPECT_EQ(host->send(kLoad), kLoaded);
+    EXPECT_EQ(host->menu(), menuWithPrograms({}));
+    EXPECT_EQ(host->takeMessages(), QStringList());
+}
+
+TEST_F(ScriptSessionTest, AnUnknownNameOrCommandIsAClearErrorAndTheSessionGoesOn)
+{
+    startHost();
+
+    const QString unknownAddIn = host->send(QStringLiteral("load No.SuchClass"));
+    EXPECT_TRUE(unknownAddIn.startsWith(QStringLiteral("error: "))) << unknownAddIn;
+    EXPECT_TRUE(unknownAddIn.contains(QStringLiteral("No.SuchClass"))) << unknownAddIn;
+    EXPECT_EQ(host->send(QStringLiteral("frobnicate 1 2")),
+              QStringLiteral("error: unknown command: frobnicate 1 2"));
+    EXPECT_EQ(host->send(QStringLiteral("unload No.SuchClass")).left(7), QStringLiteral("error: "));
+
+    EXPECT_EQ(host->menu(), QStringList{kManagerRow});
+    EXPECT_EQ(host->send(kLoad), kLoaded);
+    EXPECT_EQ(host->send(kLoad).left(7), QStringLiteral("error: "));
+    EXPECT_EQ(host->menu(), menuWithPrograms({}));
+    EXPECT_EQ(host->takeMessages(), QStringList());
+}
+
+TEST_F(ScriptSessionTest, AnEntryOfOneInTheHostIniIsLoadedAtStartUpAndZeroIsNot)
+{
+    const QString hostIni = QDir(windowsFolder()).filePath(QStringLiteral("VB.INI"));
+    for (const char *value : {"1", "0"}) {
+        SCOPED_TRACE(value);
+        QFile file(hostIni);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[Add-Ins32]\nQuelvar.QuelvarClass=") + value + '\n');
+        file.close();
+
+        startHost();
+        EXPECT_EQ(host->menu(), value[0] == '1' ? menuWithPrograms({}) : QStringList{kManagerRow});
+        EXPECT_EQ(host->takeMessages(), QStringList());
+        EXPECT_EQ(host->closeAndWait(), 0);
+        host.reset();
+    }
+}
+
+TEST_F(ScriptSessionTest, LoadOnTheCommandLineLoadsAtStartUp)
+{
+    startHost({QStringLiteral("--load"), kProgId});
+    EXPECT_EQ(host->menu(), menuWithPrograms({}));
+    EXPECT_EQ(host->takeMessages(), QStringList());
+}
+
+} // namespace
+} // namespace quelvar::test
