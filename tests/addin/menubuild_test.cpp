@@ -134,7 +134,10 @@ INSTANTIATE_TEST_SUITE_P(Slots,
                          testing::Values(SlotLimitCase{99, 101, true, false},
                                          SlotLimitCase{100, 101, true, true},
                                          SlotLimitCase{101, 101, false, true},
-                                         SlotLimitCase{120, 101, false, true}));
+                                         SlotLimitCase{120, 101, false, true}),
+                         [](const testing::TestParamInfo<SlotLimitCase> &info) {
+                             return std::to_string(info.param.programs) + "Programs";
+                         });
 
 TEST_F(AddInTest, DisconnectTakesTheSubmenuAwayAndUnloadsTheWindows)
 {
