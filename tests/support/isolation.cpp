@@ -7,8 +7,9 @@
 namespace quelvar::test {
 
 namespace {
-const QByteArray kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "WINDIR"};
-const char *const kFolders[] = {"home", "config", "data", "cache", "windows"};
+const QByteArray kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                 "XDG_RUNTIME_DIR", "WINDIR"};
+const char *const kFolders[] = {"home", "config", "data", "cache", "runtime", "windows"};
 } // namespace
 
 IsolatedEnvironment::IsolatedEnvironment()
@@ -22,6 +23,9 @@ IsolatedEnvironment::IsolatedEnvironment()
                             ? std::optional(qgetenv(name.constData()))
                             : std::nullopt});
         root.mkpath(QString::fromLatin1(kFolders[i]));
+        // The runtime folder must be the user's alone, or Qt refuses it.
+        QFile::setPermissions(root.filePath(QString::fromLatin1(kFolders[i])),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv(name.constData(), QFile::encodeName(root.filePath(QString::fromLatin1(kFolders[i]))));
     }
     qputenv("QUELVAR_TEST_SCRATCH", QFile::encodeName(root.filePath(QStringLiteral("scratch"))));

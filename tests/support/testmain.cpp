@@ -29,6 +29,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
+    // What runs before and between tests is kept away from the real user's files too.
+    const quelvar::test::IsolatedEnvironment processEnvironment;
     quelvar::platform::Application app(argc, argv);
     quelvar::test::recordMessagesInsteadOfShowing();
     testing::UnitTest::GetInstance()->listeners().Append(new IsolationListener);
