@@ -8,6 +8,7 @@
 #include "windows/frmquelvar.h"
 #include "windows/frmstdaboutbox.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -112,7 +113,11 @@ TEST_F(WindowsLook, AddProgramDialog)
     frmMaint &dialog = frmMaint::instance();
     expectFixedDialog(dialog, "frmMaint", QSize(4185, 1185), false);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add new program..."));
-    EXPECT_FALSE(dialog.windowIcon().isNull());
+    // The icon comes from the resource, in every size it is painted in.
+    for (int size : {16, 32, 48, 256}) {
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/quelvar/quelvar-%1.png").arg(size))) << size;
+        EXPECT_EQ(dialog.windowIcon().pixmap(size).size(), QSize(size, size)) << size;
+    }
     expectControls(dialog,
                    {{"txtProgram", QString(), QRect(675, 75, 3465, 315)},
                     {"cmdBrowse", QStringLiteral("..."), QRect(3840, 105, 275, 275)},
