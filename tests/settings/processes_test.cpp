@@ -1,0 +1,136 @@
+// Several processes at once: concurrent saves all land, and a save killed halfway leaves the file
+// as it was before that save or after it, never in between.
+
+#include "settingsfixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+
+#include <sys/stat.h>
+
+using namespace quelvar;
+using namespace quelvar::test;
+using platform::SettingsRow;
+
+namespace {
+
+QString keyName(const QString &prefix, int i)
+{
+    return prefix + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+std::unique_ptr<QProcess> startSaver(const QString &prefix, int count, int valueBytes = 16)
+{
+    auto saver = std::make_unique<QProcess>();
+    saver->setProcessChannelMode(QProcess::SeparateChannels);
+    saver->start(QStringLiteral(QUELVAR_SETTINGS_SAVER),
+                 {kApp, kSection, prefix, QString::number(count), QString::number(valueBytes)});
+    return saver;
+}
+
+// The saves a saver has reported as complete.
+int completedSaves(QProcess &saver, QByteArray &output)
+{
+    output += saver.readAllStandardOutput();
+    return int(output.count('\n'));
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+} // namespace
+
+TEST(SettingsProcesses, ConcurrentSaversLoseNothing)
+{
+    constexpr int kSavers = 5;
+    constexpr int kKeysEach = 120;
+    platform::SaveSetting(kApp, kSection, QStringLiteral("before"), QStringLiteral("1"));
+
+    std::vector<std::unique_ptr<QProcess>> savers;
+    for (int s = 0; s < kSavers; ++s)
+        savers.push_back(startSaver(QStringLiteral("saver%1-").arg(s), kKeysEach));
+    for (auto &saver : savers) {
+        ASSERT_TRUE(saver->waitForFinished(90'000)) << "a saver did not finish";
+        EXPECT_EQ(saver->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(saver->exitCode(), 0) << saver->readAllStandardError().toStdString();
+    }
+
+    QList<SettingsRow> expected{{"before", "1"}};
+    for (int s = 0; s < kSavers; ++s) {
+        for (int i = 0; i < kKeysEach; ++i) {
+            const QString number = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+            expected.append(
+                {keyName(QStringLiteral("saver%1-").arg(s), i), QString(16, u'v') + number});
+        }
+    }
+    EXPECT_EQ(readRows(), expected); // already in key order
+    EXPECT_FALSE(QFileInfo::exists(storePath() + ".lock"));
+}
+
+TEST(SettingsProcesses, ASaveReplacesTheFileWhole)
+{
+    platform::SaveSetting(kApp, kSection, QStringLiteral("first"), QStringLiteral("1"));
+    const ino_t before = inodeOf(storePath());
+    platform::SaveSetting(kApp, kSection, QStringLiteral("second"), QStringLiteral("2"));
+
+    EXPECT_NE(inodeOf(storePath()), before); // a new file renamed into place, not written in place
+    EXPECT_EQ(QDir(QFileInfo(storePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Quelvar.conf"}); // no temporary or lock file left behind
+}
+
+// A large entry makes every save long, so that a kill lands inside the write: a store written in
+// place would be left truncated.
+TEST(SettingsProcesses, ASaverKilledAtAnyMomentLeavesAWholeFile)
+{
+    constexpr int kRounds = 8;
+    const QString big(1 << 20, u'b');
+    platform::SaveSetting(kApp, kSection, QStringLiteral("big"), big);
+
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString prefix = QStringLiteral("round%1-").arg(round);
+        auto saver = startSaver(prefix, 10'000);
+        QByteArray output;
+        while (completedSaves(*saver, output) < 2)
+            ASSERT_TRUE(saver->waitForReadyRead(10'000)) << "the saver made no progress";
+        QThread::usleep(QRandomGenerator::global()->bounded(20'000));
+        saver->kill();
+        ASSERT_TRUE(saver->waitForFinished(10'000));
+        const int completed = completedSaves(*saver, output);
+
+        std::optional<QList<SettingsRow>> rows;
+        ASSERT_NO_THROW(rows = platform::GetAllSettings(kApp, kSection));
+        ASSERT_TRUE(rows);
+        int found = 0;
+        bool bigIntact = false;
+        for (const SettingsRow &row : *rows) {
+            if (row.key == u"big")
+                bigIntact = row.value == big;
+            else if (row.key.startsWith(prefix))
+                ++found;
+        }
+        EXPECT_TRUE(bigIntact);
+        // Every completed save is there; the one under way when the kill came, maybe.
+        EXPECT_GE(found, completed);
+        EXPECT_LE(found, completed + 1);
+        for (int i = 0; i < found; ++i)
+            EXPECT_TRUE(std::any_of(rows->cbegin(), rows->cend(), [&](const SettingsRow &row) {
+                return row.key == keyName(prefix, i);
+            })) << keyName(prefix, i).toStdString();
+    }
+
+    // The killed savers' lock files are stale, not a reason to wait.
+    platform::SaveSetting(kApp, kSection, QStringLiteral("after"), QStringLiteral("1"));
+    const QList<SettingsRow> rows = readRows();
+    EXPECT_TRUE(rows.contains(SettingsRow{"after", "1"}));
+    EXPECT_TRUE(rows.contains(SettingsRow{"big", big}));
+}

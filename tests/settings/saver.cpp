@@ -1,0 +1,35 @@
+// quelvar-settings-saver APPLICATION SECTION PREFIX COUNT [VALUE_BYTES]: saves the keys
+// PREFIX0000, PREFIX0001, ... one save at a time, and prints each key's number once its save has
+// returned, so that a test knows which saves were complete when it killed the process.
+
+#include "platform/error.h"
+#include "platform/settings.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 5)
+        return 2;
+    const QString &application = args.at(1);
+    const QString &section = args.at(2);
+    const QString &prefix = args.at(3);
+    const int count = args.at(4).toInt();
+    const QString value = QString(args.value(5, QStringLiteral("16")).toInt(), u'v');
+    try {
+        for (int i = 0; i < count; ++i) {
+            const QString number = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+            quelvar::platform::SaveSetting(application, section, prefix + number, value + number);
+            std::printf("%d\n", i);
+            std::fflush(stdout);
+        }
+    } catch (const quelvar::platform::Error &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

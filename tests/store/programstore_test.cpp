@@ -1,0 +1,59 @@
+// The program list in section "Programs" of the application's settings.
+
+#include "support/isolation.h"
+#include "support/qtprinters.h"
+
+#include "platform/appinfo.h"
+#include "platform/settings.h"
+#include "store/programstore.h"
+
+#include <gtest/gtest.h>
+
+using namespace quelvar;
+using store::ProgramEntry;
+
+namespace quelvar::store {
+void PrintTo(const ProgramEntry &entry, std::ostream *os)
+{
+    *os << entry.caption << " -> " << entry.command;
+}
+} // namespace quelvar::store
+
+TEST(ProgramStore, AFreshUserHasNoPrograms)
+{
+    EXPECT_FALSE(store::readAllPrograms());
+}
+
+TEST(ProgramStore, SavingACaptionAgainReplacesItsCommand)
+{
+    store::saveProgram({QStringLiteral("Editor"), QStringLiteral("/usr/bin/vi")});
+    store::saveProgram({QStringLiteral("Editor"), QStringLiteral("/usr/bin/emacs -nw")});
+
+    EXPECT_EQ(
+        store::readAllPrograms(),
+        (QList<ProgramEntry>{{QStringLiteral("Editor"), QStringLiteral("/usr/bin/emacs -nw")}}));
+    // The entries are the keys of section "Programs" of the application's store.
+    EXPECT_EQ(platform::GetAllSettings(platform::App::title(), QStringLiteral("Programs")),
+              (QList<platform::SettingsRow>{{"Editor", "/usr/bin/emacs -nw"}}));
+}
+
+TEST(ProgramStore, CaptionsAndCommandsKeepTheirSpaces)
+{
+    const ProgramEntry spaced{QStringLiteral("   &Calculator  "),
+                              QStringLiteral(" /usr/bin/bc -l ")};
+    store::saveProgram(spaced);
+
+    EXPECT_EQ(store::readAllPrograms(), QList<ProgramEntry>{spaced});
+    store::deleteProgram(QStringLiteral("&Calculator"));
+    EXPECT_EQ(store::readAllPrograms(), QList<ProgramEntry>{spaced});
+    store::deleteProgram(spaced.caption);
+    EXPECT_FALSE(store::readAllPrograms());
+}
+
+TEST(ProgramStore, DeletingACaptionThatIsNotStoredIsNoError)
+{
+    EXPECT_NO_THROW(store::deleteProgram(QStringLiteral("Missing")));
+    store::saveProgram({QStringLiteral("Kept"), QStringLiteral("/bin/true")});
+    EXPECT_NO_THROW(store::deleteProgram(QStringLiteral("Missing")));
+    EXPECT_EQ(store::readAllPrograms()->size(), 1);
+}
