@@ -129,10 +129,11 @@ void AddInConnection::create(const QString &progId, Completion done)
         m_startTimer = new QTimer(this);
         m_startTimer->setSingleShot(true);
         connect(m_startTimer, &QTimer::timeout, this, [this] {
-            if (m_state == State::Starting && !m_link)
+            if (m_state == State::Starting)
                 failCreation(cannotCreate(m_progId,
                                           QStringLiteral("did not connect within %1 ms")
-                                              .arg(m_startTimeout)));
+                                              .arg(m_startTimeout)),
+                             true);
         });
         m_startTimer->start(m_startTimeout);
         m_process->start(record.executable, {});
@@ -156,19 +157,23 @@ void AddInConnection::accept(const QDBusConnection &connection)
         failCreation(cannotCreate(m_progId, QStringLiteral("connected, but the link failed")));
         return;
     }
-    askFactory();
+    // The factory is asked once the child says it serves; the start timer runs until then.
+    auto ready = std::make_unique<Servant>(LocalObject{}, QStringList{QLatin1String(kHostLinkInterface)});
+    ready->add(QStringLiteral("Ready"), {QString(), [this](const QVariantList &) {
+                                             if (m_state == State::Starting && m_object.path().isEmpty()
+                                                 && m_startTimer->isActive()) {
+                                                 m_startTimer->stop();
+                                                 askFactory();
+                                             }
+                                             return QVariantList{};
+                                         }});
+    m_link->exportAt(QLatin1String(kHostLinkPath), std::move(ready));
 }
 
 void AddInConnection::stopListening()
 {
-    if (m_startTimer)
-        m_startTimer->stop();
     // A QDBusServer cannot stop listening; destroyed, it closes its socket and removes its file.
-    if (m_server) {
-        m_server->disconnect(this);
-        m_server->deleteLater();
-        m_server = nullptr;
-    }
+    delete std::exchange(m_server, nullptr);
     m_folder.reset();
 }
 
@@ -198,16 +203,20 @@ void AddInConnection::askFactory()
                       });
 }
 
-void AddInConnection::failCreation(const Error &error)
+void AddInConnection::failCreation(const Error &error, bool stuck)
 {
     if (m_state != State::Starting)
         return;
     m_state = State::Ended;
     m_released = true; // a creation that failed is reported once, by its completion
+    if (m_startTimer)
+        m_startTimer->stop();
     stopListening();
     if (m_link)
         m_link->close();
-    if (m_process && m_process->state() != QProcess::NotRunning && !m_link)
+    // A child that never connected, or never said it serves, is stuck: the link's end would not
+    // reach it. One that did exits by itself when the link goes.
+    if (m_process && m_process->state() != QProcess::NotRunning && (!m_link || stuck))
         m_process->kill();
     if (Completion done = std::exchange(m_creationDone, nullptr))
         done(error);

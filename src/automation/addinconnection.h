@@ -104,7 +104,7 @@ signals:
     void processEnded(int exitCode, QProcess::ExitStatus status);
 
 private:
-    void failCreation(const platform::Error &error);
+    void failCreation(const platform::Error &error, bool stuck = false);
     void accept(const class QDBusConnection &connection);
     void askFactory();
     void linkEnded();

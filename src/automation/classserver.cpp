@@ -44,6 +44,9 @@ void ClassServer::serve(const QString &address)
                       return QVariantList{QVariant::fromValue(found->second(*m_link))};
                   }});
     m_link->exportAt(QLatin1String(kClassFactoryPath), std::move(factory));
+    m_link->notify(QDBusObjectPath(QLatin1String(kHostLinkPath)),
+                   QLatin1String(kHostLinkInterface),
+                   QStringLiteral("Ready"));
 }
 
 } // namespace quelvar::automation

@@ -271,6 +271,19 @@ void Link::callAsync(const QDBusObjectPath &path,
     });
 }
 
+void Link::notify(const QDBusObjectPath &path,
+                  const QString &interface,
+                  const QString &member,
+                  const QVariantList &arguments)
+{
+    if (!m_open)
+        return;
+    QDBusMessage message = QDBusMessage::createMethodCall(QString(), path.path(), interface, member);
+    message.setArguments(arguments);
+    message.setAutoStartService(false);
+    m_connection.send(message);
+}
+
 void Link::adopt(Proxy &proxy, const ImportKey &key)
 {
     proxy.m_kind = key.second;
@@ -278,28 +291,17 @@ void Link::adopt(Proxy &proxy, const ImportKey &key)
 
 void Link::refuseReference(const QDBusObjectPath &path)
 {
-    if (!m_open || isOwnPath(path.path()) || path.path() == QLatin1String(kNothingPath))
+    if (isOwnPath(path.path()) || path.path() == QLatin1String(kNothingPath))
         return;
-    QDBusMessage message = QDBusMessage::createMethodCall(QString(),
-                                                          path.path(),
-                                                          QLatin1String(kObjectInterface),
-                                                          kRelease);
-    message << 1;
-    m_connection.send(message);
+    notify(path, QLatin1String(kObjectInterface), kRelease, {1});
 }
 
 void Link::proxyGone(const ImportKey &key, int received)
 {
     if (const auto found = m_imports.find(key); found != m_imports.end() && found->second.expired())
         m_imports.erase(found);
-    if (!m_open || received <= 0)
-        return;
-    QDBusMessage message = QDBusMessage::createMethodCall(QString(),
-                                                          key.first,
-                                                          QLatin1String(kObjectInterface),
-                                                          kRelease);
-    message << received;
-    m_connection.send(message);
+    if (received > 0)
+        notify(QDBusObjectPath(key.first), QLatin1String(kObjectInterface), kRelease, {received});
 }
 
 Proxy::Proxy(Link *link, const QDBusObjectPath &path, QString interface)

@@ -102,6 +102,12 @@ public:
                    const QVariantList &arguments,
                    ReplyHandler done);
 
+    // Sends member to the other end's object at path as a one-way message: no reply, no error.
+    void notify(const QDBusObjectPath &path,
+                const QString &interface,
+                const QString &member,
+                const QVariantList &arguments = {});
+
     // Calls served so far (Release not counted).
     qint64 callsServed() const { return m_callsServed; }
 

@@ -28,6 +28,10 @@ inline constexpr char kClickHandlerInterface[] = "org.quelvar.Automation.ClickHa
 
 // Where the add-in side's class factory answers CreateInstance(s classId) -> o.
 inline constexpr char kClassFactoryPath[] = "/addin/factory";
+// Where the host hears Ready(), the one-way message the add-in sends once its factory serves;
+// only then does the host ask for an object (before it, the call could find no object there).
+inline constexpr char kHostLinkPath[] = "/host/link";
+inline constexpr char kHostLinkInterface[] = "org.quelvar.Automation.HostLink";
 // The reference to no object (Nothing).
 inline constexpr char kNothingPath[] = "/";
 

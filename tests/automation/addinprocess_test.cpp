@@ -326,13 +326,34 @@ TEST_F(AddInProcessTest, AClassThatCannotBeCreatedGivesError429NamingIt)
     EXPECT_EQ(unknown->number(), automation::CannotCreateObject);
     EXPECT_TRUE(unknown->description().contains("\"Nobody.Nothing\"")) << unknown->description().toStdString();
 
-    // A server that ends without connecting.
-    automation::registerClass({"Broken.Server", "{5A4C0A37-64E4-4C47-9F8C-33E2A0D6C3B1}", "{}", "", "/bin/false"});
-    AddInConnection broken;
-    const Outcome failed = waitFor([&](automation::Completion done) { broken.create("Broken.Server", done); });
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->number(), automation::CannotCreateObject);
-    EXPECT_TRUE(failed->description().contains("\"Broken.Server\"")) << failed->description().toStdString();
+    // Servers that end without connecting, or never connect: the latter is killed.
+    const QString silent = QDir(test::scratchFolder()).filePath("silent-server");
+    QFile script(silent);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 60\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const struct
+    {
+        QString progId;
+        QString executable;
+        QString why;
+    } servers[] = {
+        {"Broken.Server", "/bin/false", "ended before it connected (exit code 1)"},
+        {"Silent.Server", silent, "did not connect within 500 ms"},
+    };
+    for (const auto &server : servers) {
+        SCOPED_TRACE(server.progId.toStdString());
+        automation::registerClass({server.progId, "{5A4C0A37-64E4-4C47-9F8C-33E2A0D6C3B1}", "{}", "", server.executable});
+        AddInConnection broken;
+        broken.setStartTimeout(500);
+        const Outcome failed = waitFor([&](automation::Completion done) { broken.create(server.progId, done); });
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->number(), automation::CannotCreateObject);
+        EXPECT_EQ(failed->description(),
+                  QString("ActiveX component can't create object: \"%1\" %2").arg(server.progId, server.why));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !broken.isProcessRunning(); }, 5000));
+    }
 }
 
 } // namespace

@@ -1,0 +1,299 @@
+// The automation link across processes, measured at the host:
+//  BM_BusRoundTrip        one empty blocking call from the add-in's end into the host and back
+//  BM_BusMenuBuild/99     ConnectAddIn of the real build/quelvar with 99 stored programs, and the
+//                         host calls it made; goal_ratio = time / (host calls x round trip)
+//  BM_Activation          create "Quelvar.QuelvarClass" to ConnectAddIn done, empty store, a new
+//                         process each time
+//  BM_ActivationFloor     the same for the floor program (QCoreApplication), and ...FloorGui for
+//                         the floor on a QApplication
+//  BM_IdleMemory          resident size of the idle add-in after ConnectAddIn with 99 programs,
+//                         and of the floors after their one call
+
+#include "support/isolation.h"
+
+#include "addin/registration.h"
+#include "automation/addinconnection.h"
+#include "automation/classregistry.h"
+#include "hostmodel/modelhost.h"
+#include "platform/application.h"
+#include "store/programstore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QMenu>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+using namespace quelvar;
+using automation::AddInConnection;
+using automation::Completion;
+using automation::Outcome;
+
+namespace {
+
+const QString kQuelvar = QString::fromLatin1(addin::kProgId);
+const QString kFloor = QStringLiteral("QuelvarBench.Floor");
+const QString kFloorGui = QStringLiteral("QuelvarBench.FloorGui");
+
+double g_roundTripSeconds = 0; // measured by BM_BusRoundTrip, for BM_BusMenuBuild's ratio
+
+void registerClasses()
+{
+    automation::registerClass({kQuelvar,
+                               QString::fromLatin1(addin::kClassId),
+                               QString::fromLatin1(addin::kInterfaceId),
+                               QString::fromLatin1(addin::kTypeLibraryDescription),
+                               QStringLiteral(QUELVAR_BUILD_DIR "/quelvar")});
+    automation::registerClass({kFloor, QStringLiteral("{7D0C4C1E-3F77-4A52-9E51-0B6E5D1F0A01}"),
+                               QString(), QString(), QStringLiteral(QUELVAR_BENCH_FLOOR)});
+    automation::registerClass({kFloorGui, QStringLiteral("{7D0C4C1E-3F77-4A52-9E51-0B6E5D1F0A02}"),
+                               QString(), QString(), QStringLiteral(QUELVAR_BENCH_FLOOR_GUI)});
+}
+
+void storePrograms(int count)
+{
+    for (int i = 0; i < count; ++i)
+        store::saveProgram({QStringLiteral("Program %1").arg(i, 3, 10, QChar(u'0')),
+                            QStringLiteral("/bin/true")});
+}
+
+// Runs the host's event loop until the call started completes.
+Outcome waitFor(const std::function<void(Completion)> &start)
+{
+    struct Wait
+    {
+        QEventLoop loop;
+        std::optional<Outcome> outcome;
+    };
+    auto wait = std::make_shared<Wait>();
+    start([wait](const Outcome &outcome) {
+        wait->outcome = outcome;
+        wait->loop.quit();
+    });
+    if (!wait->outcome) {
+        QTimer::singleShot(60000, &wait->loop, &QEventLoop::quit);
+        wait->loop.exec();
+    }
+    return wait->outcome.value_or(platform::Error(-1, QStringLiteral("no answer in time")));
+}
+
+void deleteLaterObjects()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A host's add-in menu and one add-in created in it, headless, its standard error in a file.
+struct Host
+{
+    explicit Host(const QString &progId)
+    {
+        connection->setHeadless(true);
+        connection->setStandardErrorFile(errorFile);
+        failure = waitFor([&](Completion done) { connection->create(progId, done); });
+    }
+    ~Host()
+    {
+        waitFor([&](Completion done) { connection->unload(done); });
+    }
+    Outcome connectAddIn()
+    {
+        return waitFor([&](Completion done) { connection->connectAddIn(application, done); });
+    }
+    QString errorOutput() const
+    {
+        QFile file(errorFile);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QMenu menu;
+    std::shared_ptr<hostmodel::ModelApplication> application
+        = std::make_shared<hostmodel::ModelApplication>(&menu);
+    QString errorFile = QDir(test::scratchFolder()).filePath(QStringLiteral("addin-stderr.txt"));
+    std::unique_ptr<AddInConnection> connection = std::make_unique<AddInConnection>();
+    Outcome failure;
+};
+
+bool skipOnError(benchmark::State &state, const Outcome &outcome, const char *what)
+{
+    if (!outcome)
+        return false;
+    state.SkipWithError(QStringLiteral("%1: %2").arg(QLatin1String(what), outcome->description())
+                            .toUtf8()
+                            .constData());
+    return true;
+}
+
+void BM_BusRoundTrip(benchmark::State &state)
+{
+    test::IsolatedEnvironment environment;
+    registerClasses();
+    Host host(kFloor);
+    if (skipOnError(state, host.failure, "create"))
+        return;
+    auto echo = std::make_unique<automation::Servant>(automation::LocalObject{}, QStringList{});
+    echo->add(QStringLiteral("Echo"), {QString(), [](const QVariantList &) { return QVariantList{}; }});
+    host.connection->link()->exportAt(QStringLiteral("/host/echo"), std::move(echo));
+
+    // The floor makes the calls, a batch at a time, while the host serves them.
+    constexpr int kBatch = 200;
+    QElapsedTimer timer;
+    qint64 nanoseconds = 0;
+    qint64 calls = 0;
+    while (state.KeepRunningBatch(kBatch)) {
+        timer.start();
+        const Outcome outcome = waitFor([&](Completion done) {
+            host.connection->call(QStringLiteral("Calls"),
+                                  {kBatch},
+                                  [done](const Outcome &outcome, const QVariantList &) { done(outcome); });
+        });
+        nanoseconds += timer.nsecsElapsed();
+        calls += kBatch;
+        if (skipOnError(state, outcome, "Calls"))
+            return;
+    }
+    g_roundTripSeconds = double(nanoseconds) * 1e-9 / double(calls);
+}
+BENCHMARK(BM_BusRoundTrip)->Unit(benchmark::kMicrosecond);
+
+void BM_BusMenuBuild(benchmark::State &state)
+{
+    test::IsolatedEnvironment environment;
+    registerClasses();
+    storePrograms(int(state.range(0)));
+    Host host(kQuelvar);
+    if (skipOnError(state, host.failure, "create"))
+        return;
+
+    QElapsedTimer timer;
+    qint64 nanoseconds = 0;
+    qint64 hostCalls = 0;
+    qint64 builds = 0;
+    for (auto _ : state) {
+        const qint64 served = host.connection->link()->callsServed();
+        timer.start();
+        const Outcome connected = host.connectAddIn();
+        nanoseconds += timer.nsecsElapsed();
+        hostCalls += host.connection->link()->callsServed() - served;
+        ++builds;
+        state.PauseTiming();
+        const bool complete = hostmodel::describeMenu(&host.menu).size() == 1 + int(state.range(0)) + 2;
+        const Outcome disconnected = waitFor(
+            [&](Completion done) { host.connection->disconnectAddIn(0, done); });
+        deleteLaterObjects();
+        state.ResumeTiming();
+        if (skipOnError(state, connected, "ConnectAddIn") || skipOnError(state, disconnected, "DisconnectAddIn"))
+            return;
+        if (!complete || !host.errorOutput().isEmpty()) {
+            state.SkipWithError(("the build did not complete cleanly: " + host.errorOutput()).toUtf8().constData());
+            return;
+        }
+    }
+    const double callsPerBuild = double(hostCalls) / double(builds);
+    state.counters["host_calls"] = callsPerBuild;
+    if (g_roundTripSeconds > 0)
+        state.counters["goal_ratio"] = double(nanoseconds) * 1e-9 / double(builds)
+                                       / (callsPerBuild * g_roundTripSeconds);
+}
+BENCHMARK(BM_BusMenuBuild)->Arg(99)->Unit(benchmark::kMillisecond);
+
+void activation(benchmark::State &state, const QString &progId)
+{
+    test::IsolatedEnvironment environment;
+    registerClasses();
+    QMenu menu;
+    const auto application = std::make_shared<hostmodel::ModelApplication>(&menu);
+    for (auto _ : state) {
+        auto connection = std::make_unique<AddInConnection>();
+        connection->setHeadless(true);
+        const Outcome created = waitFor([&](Completion done) { connection->create(progId, done); });
+        const Outcome connected = created ? created : waitFor([&](Completion done) {
+            connection->connectAddIn(application, done);
+        });
+        state.PauseTiming();
+        waitFor([&](Completion done) { connection->unload(done); });
+        connection.reset();
+        deleteLaterObjects();
+        state.ResumeTiming();
+        if (skipOnError(state, connected, "create and ConnectAddIn"))
+            return;
+    }
+}
+
+void BM_Activation(benchmark::State &state)
+{
+    activation(state, kQuelvar);
+}
+void BM_ActivationFloor(benchmark::State &state)
+{
+    activation(state, kFloor);
+}
+void BM_ActivationFloorGui(benchmark::State &state)
+{
+    activation(state, kFloorGui);
+}
+BENCHMARK(BM_Activation)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ActivationFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ActivationFloorGui)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+double residentKilobytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble();
+    }
+    return 0;
+}
+
+// The resident size of host's add-in after its ConnectAddIn, once it sat idle for a moment.
+double idleResidentKilobytes(Host &host)
+{
+    if (host.failure || host.connectAddIn())
+        return 0;
+    QEventLoop idle;
+    QTimer::singleShot(500, &idle, &QEventLoop::quit);
+    idle.exec();
+    return residentKilobytes(host.connection->processId());
+}
+
+void BM_IdleMemory(benchmark::State &state)
+{
+    test::IsolatedEnvironment environment;
+    registerClasses();
+    storePrograms(99);
+    for (auto _ : state) {
+        Host addIn(kQuelvar);
+        Host floor(kFloor);
+        Host floorGui(kFloorGui);
+        const double addInKb = idleResidentKilobytes(addIn);
+        const double floorKb = idleResidentKilobytes(floor);
+        const double floorGuiKb = idleResidentKilobytes(floorGui);
+        if (addInKb == 0 || floorKb == 0 || floorGuiKb == 0) {
+            state.SkipWithError("an add-in did not start or connect");
+            return;
+        }
+        state.counters["addin_kB"] = addInKb;
+        state.counters["floor_kB"] = floorKb;
+        state.counters["floor_gui_kB"] = floorGuiKb;
+        state.counters["ratio"] = addInKb / floorKb;
+        state.counters["ratio_gui"] = addInKb / floorGuiKb;
+    }
+}
+BENCHMARK(BM_IdleMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::Application app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
