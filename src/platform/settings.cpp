@@ -249,7 +249,8 @@ std::optional<QVariant> storedValue(const QSettings &settings, const QString &qt
 }
 
 // Writes the change made to `qtKey`. When the write fails, the change is taken back out of Qt's
-// copy of the file (a new key is forgotten, an old one gets its stored value again) and raised.
+// copy of the file and raised: a new key is forgotten; an old one gets its stored value back (Qt
+// offers no way to drop that pending value, so the next write of the file writes it again).
 void commit(QSettings &settings, const QString &qtKey, const std::optional<QVariant> &before)
 {
     settings.sync();
