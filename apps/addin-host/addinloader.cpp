@@ -2,6 +2,8 @@
 
 #include "platform/messagebox.h"
 
+#include <algorithm>
+
 namespace quelvar::addinhost {
 
 void loadInOrder(AddInLoader &loader, const QStringList &progIds, std::function<void()> done)
@@ -22,6 +24,32 @@ void loadInOrder(AddInLoader &loader, const QStringList &progIds, std::function<
             platform::MsgBox(outcome->description());
         loadInOrder(loader, rest, std::move(done));
     });
+}
+
+namespace {
+void unloadInOrder(AddInLoader &loader, const QStringList &progIds, std::function<void()> done)
+{
+    if (progIds.isEmpty()) {
+        if (done)
+            done();
+        return;
+    }
+    const QStringList rest = progIds.mid(1);
+    // An add-in that fails to unload is not tried again.
+    loader.unload(progIds.first(),
+                  [&loader, rest, done = std::move(done)](const Outcome &outcome) mutable {
+                      if (outcome)
+                          platform::MsgBox(outcome->description());
+                      unloadInOrder(loader, rest, std::move(done));
+                  });
+}
+} // namespace
+
+void unloadAll(AddInLoader &loader, std::function<void()> done)
+{
+    QStringList progIds = loader.loaded();
+    std::reverse(progIds.begin(), progIds.end());
+    unloadInOrder(loader, progIds, std::move(done));
 }
 
 } // namespace quelvar::addinhost

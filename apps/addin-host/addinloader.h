@@ -50,4 +50,8 @@ signals:
 // of a load that failed in a message box and goes on with the next. done runs at the end.
 void loadInOrder(AddInLoader &loader, const QStringList &progIds, std::function<void()> done = {});
 
+// Unloads every loaded add-in, the last loaded first, one after the other; shows the error of an
+// unload that failed and goes on. done runs at the end.
+void unloadAll(AddInLoader &loader, std::function<void()> done = {});
+
 } // namespace quelvar::addinhost

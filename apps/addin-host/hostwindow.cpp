@@ -5,7 +5,7 @@
 
 #include "platform/messagebox.h"
 
-#include <QApplication>
+#include <QCloseEvent>
 #include <QMenuBar>
 
 namespace quelvar::addinhost {
@@ -38,6 +38,22 @@ void HostWindow::setLoader(AddInLoader *loader)
     connect(m_loader, &AddInLoader::addInDied, this, [](const QString &progId) {
         platform::MsgBox(
             tr("The add-in %1 has ended unexpectedly; its menu entries were removed.").arg(progId));
+    });
+}
+
+void HostWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_loader || m_unloaded || m_loader->loaded().isEmpty()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (std::exchange(m_unloading, true))
+        return;
+    unloadAll(*m_loader, [this] {
+        // Closed also when an add-in failed to unload: it was asked.
+        m_unloaded = true;
+        close();
     });
 }
 

@@ -27,10 +27,17 @@ public:
 
     void showAddInManager();
 
+protected:
+    // Unloads the add-ins first, so that each gets its DisconnectAddIn; the window closes when the
+    // last one has answered.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QMenu *m_addInMenu;
     QAction *m_addInManagerAction;
     AddInLoader *m_loader = nullptr;
+    bool m_unloading = false;
+    bool m_unloaded = false;
 };
 
 } // namespace quelvar::addinhost

@@ -13,7 +13,7 @@
 namespace quelvar::addinhost {
 
 namespace {
-// Long enough for a window manager-less X server to map and draw a popup.
+// Long enough for an X server without a window manager to map and draw a popup.
 constexpr int kSettleMs = 800;
 } // namespace
 
@@ -34,8 +34,13 @@ void screenshotWithSubmenuOpen(HostWindow &window, const QString &file)
                 menu->setActiveAction(submenu);
                 submenu->menu()->popup(menu->mapToGlobal(menu->actionGeometry(submenu).topRight()));
             }
-            QTimer::singleShot(kSettleMs, &window, [file] {
-                const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+            QTimer::singleShot(kSettleMs, &window, [&window, menu, submenu, file] {
+                // The window with its open menus, which may reach past its edges.
+                QRect area = window.frameGeometry() | menu->geometry();
+                if (submenu)
+                    area |= submenu->menu()->geometry();
+                const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
+                    0, area.x(), area.y(), area.width(), area.height());
                 QApplication::exit(shot.save(file, "PNG") ? 0 : 1);
             });
         });

@@ -10,8 +10,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <algorithm>
-
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -225,23 +223,7 @@ void ScriptSession::quit()
     m_quitting = true;
     if (m_notifier)
         m_notifier->setEnabled(false);
-    QStringList loaded = m_loader.loaded();
-    std::reverse(loaded.begin(), loaded.end());
-    unloadAll(loaded);
-}
-
-void ScriptSession::unloadAll(const QStringList &progIds)
-{
-    if (progIds.isEmpty()) {
-        emit finished();
-        return;
-    }
-    // One after the other, the last loaded first; an add-in that fails to unload is not retried.
-    m_loader.unload(progIds.first(), [this, rest = progIds.mid(1)](const Outcome &outcome) {
-        if (outcome)
-            platform::MsgBox(outcome->description());
-        QTimer::singleShot(0, this, [this, rest] { unloadAll(rest); });
-    });
+    unloadAll(m_loader, [this] { emit finished(); });
 }
 
 } // namespace quelvar::addinhost

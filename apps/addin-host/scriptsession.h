@@ -41,7 +41,6 @@ private:
     void done(const QString &result);
     void finish();
     void quit();
-    void unloadAll(const QStringList &progIds);
 
     void load(const QStringList &words);
     void menu(const QStringList &words);

@@ -253,5 +253,23 @@ TEST(HostWindowTest, HasTheFileAndAddInMenusAndReportsEachDeathOnce)
         << messages.first();
 }
 
+TEST(HostWindowTest, ClosingUnloadsEveryAddInFirstTheLastLoadedFirst)
+{
+    addinhost::HostWindow window;
+    FakeLoader loader;
+    window.setLoader(&loader);
+    loader.preload({QStringLiteral("Alpha.Connect"), QStringLiteral("Quelvar.QuelvarClass")});
+    window.show();
+
+    window.close();
+    EXPECT_TRUE(window.isVisible()); // until the add-ins answered
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+
+    EXPECT_EQ(loader.log,
+              (QStringList{QStringLiteral("unload Quelvar.QuelvarClass"),
+                           QStringLiteral("unload Alpha.Connect")}));
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
 } // namespace
 } // namespace quelvar::test
