@@ -1,13 +1,15 @@
 // The automation link across processes, measured at the host:
 //  BM_BusRoundTrip        one empty blocking call from the add-in's end into the host and back
-//  BM_BusMenuBuild/99     ConnectAddIn of the real build/quelvar with 99 stored programs, and the
-//                         host calls it made; goal_ratio = time / (host calls x round trip)
+//  BM_BusMenuBuild/99     ConnectAddIn of the real build/quelvar with 99 stored programs, the host
+//                         calls it made (host_calls) and the time per call (per_call_us), to set
+//                         against BM_BusRoundTrip
 //  BM_Activation          create "Quelvar.QuelvarClass" to ConnectAddIn done, empty store, a new
 //                         process each time
 //  BM_ActivationFloor     the same for the floor program (QCoreApplication), and ...FloorGui for
-//                         the floor on a QApplication
+//                         the floor on a QApplication, as the add-in runs
 //  BM_IdleMemory          resident size of the idle add-in after ConnectAddIn with 99 programs,
 //                         and of the floors after their one call
+// The machines these run on are shared: compare medians of --benchmark_repetitions=5.
 
 #include "support/isolation.h"
 
@@ -37,8 +39,6 @@ namespace {
 const QString kQuelvar = QString::fromLatin1(addin::kProgId);
 const QString kFloor = QStringLiteral("QuelvarBench.Floor");
 const QString kFloorGui = QStringLiteral("QuelvarBench.FloorGui");
-
-double g_roundTripSeconds = 0; // measured by BM_BusRoundTrip, for BM_BusMenuBuild's ratio
 
 void registerClasses()
 {
@@ -139,22 +139,15 @@ void BM_BusRoundTrip(benchmark::State &state)
 
     // The floor makes the calls, a batch at a time, while the host serves them.
     constexpr int kBatch = 200;
-    QElapsedTimer timer;
-    qint64 nanoseconds = 0;
-    qint64 calls = 0;
     while (state.KeepRunningBatch(kBatch)) {
-        timer.start();
         const Outcome outcome = waitFor([&](Completion done) {
             host.connection->call(QStringLiteral("Calls"),
                                   {kBatch},
                                   [done](const Outcome &outcome, const QVariantList &) { done(outcome); });
         });
-        nanoseconds += timer.nsecsElapsed();
-        calls += kBatch;
         if (skipOnError(state, outcome, "Calls"))
             return;
     }
-    g_roundTripSeconds = double(nanoseconds) * 1e-9 / double(calls);
 }
 BENCHMARK(BM_BusRoundTrip)->Unit(benchmark::kMicrosecond);
 
@@ -191,11 +184,8 @@ void BM_BusMenuBuild(benchmark::State &state)
             return;
         }
     }
-    const double callsPerBuild = double(hostCalls) / double(builds);
-    state.counters["host_calls"] = callsPerBuild;
-    if (g_roundTripSeconds > 0)
-        state.counters["goal_ratio"] = double(nanoseconds) * 1e-9 / double(builds)
-                                       / (callsPerBuild * g_roundTripSeconds);
+    state.counters["host_calls"] = double(hostCalls) / double(builds);
+    state.counters["per_call_us"] = double(nanoseconds) * 1e-3 / double(hostCalls);
 }
 BENCHMARK(BM_BusMenuBuild)->Arg(99)->Unit(benchmark::kMillisecond);
 

@@ -172,9 +172,9 @@ void AddInConnection::accept(const QDBusConnection &connection)
 
 void AddInConnection::stopListening()
 {
-    // A QDBusServer cannot stop listening; destroyed, it closes its socket and removes its file.
+    // A QDBusServer cannot stop listening; destroyed, it closes its socket and removes its file
+    // (a little later, from its own thread: the empty folder goes with this object).
     delete std::exchange(m_server, nullptr);
-    m_folder.reset();
 }
 
 void AddInConnection::askFactory()
