@@ -15,6 +15,7 @@
 #include <QMessageBox>
 
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace quelvar;
@@ -56,6 +57,10 @@ int main(int argc, char **argv)
     // Without a window the menus still have to exist, and no display may be needed.
     if (script && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A closed standard input is an empty one; left closed, the next descriptor opened would
+    // take its number and be read as commands.
+    if (script && fcntl(STDIN_FILENO, F_GETFD) == -1)
+        open("/dev/null", O_RDONLY);
 
     platform::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("addin-host"));

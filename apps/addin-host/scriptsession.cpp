@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace quelvar::addinhost {
@@ -61,13 +60,10 @@ void ScriptSession::start(const QStringList &startupProgIds)
     loadInOrder(m_loader, startupProgIds, [this] {
         m_busy = false;
         m_started = true;
-        if (fcntl(m_inputFd, F_GETFL) == -1) {
-            m_endOfInput = true;
-        } else {
-            fcntl(m_inputFd, F_SETFL, fcntl(m_inputFd, F_GETFL) | O_NONBLOCK);
-            m_notifier = new QSocketNotifier(m_inputFd, QSocketNotifier::Read, this);
-            connect(m_notifier, &QSocketNotifier::activated, this, &ScriptSession::readInput);
-        }
+        // Read only when the notifier says there is something, so a blocking descriptor never
+        // blocks; a terminal it shares with the shell keeps its flags.
+        m_notifier = new QSocketNotifier(m_inputFd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &ScriptSession::readInput);
         runNext();
     });
 }
