@@ -125,14 +125,18 @@ protected:
 
     QStringList menuRows() const { return hostmodel::describeMenu(&addInMenu); }
 
+    // Everything the add-in wrote to its standard error.
+    QString errorOutput() const
+    {
+        QFile file(errorFile);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     // The add-in's message boxes, as it wrote them without a display.
     QStringList messages() const
     {
-        QFile file(errorFile);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
         QStringList found;
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        for (const QString &line : errorOutput().split(u'\n')) {
             if (line.startsWith(QLatin1String("message: ")))
                 found.append(line.mid(9));
         }
@@ -221,7 +225,8 @@ TEST_F(AddInProcessTest, WholePathCreateConnectClickRebuildDisconnectEnd)
     ASSERT_EQ(ended.size(), 1);
     EXPECT_EQ(ended.at(0).at(0).toInt(), 0); // it had taken everything away itself
     EXPECT_TRUE(died.isEmpty());
-    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    // Not a message box, nor a warning or a sanitizer's report.
+    EXPECT_EQ(errorOutput(), QString());
 }
 
 TEST_F(AddInProcessTest, UnloadDisconnectsReleasesAndCompletesWhenTheProcessEnded)
@@ -231,6 +236,7 @@ TEST_F(AddInProcessTest, UnloadDisconnectsReleasesAndCompletesWhenTheProcessEnde
     EXPECT_FALSE(waitFor([&](automation::Completion done) { connection->unload(done); }));
     EXPECT_FALSE(connection->isProcessRunning());
     EXPECT_EQ(menuRows(), QStringList({kManagerLine}));
+    EXPECT_EQ(errorOutput(), QString());
 }
 
 TEST_F(AddInProcessTest, TheHostDroppingTheLinkEndsTheAddInAndTakesAwayWhatItLeft)
@@ -245,6 +251,7 @@ TEST_F(AddInProcessTest, TheHostDroppingTheLinkEndsTheAddInAndTakesAwayWhatItLef
     EXPECT_EQ(menuRows(), QStringList({kManagerLine}));
     ASSERT_EQ(ended.size(), 1);
     EXPECT_EQ(ended.at(0).at(0).toInt(), 3); // the submenu and its two lines
+    EXPECT_EQ(errorOutput(), QString()); // it exited cleanly, though it still held host objects
 }
 
 TEST_F(AddInProcessTest, AnAddInThatDiesHasItsEntriesRemovedAndIsReportedOnce)
