@@ -25,11 +25,28 @@ struct CommandLine
     friend bool operator==(const CommandLine &, const CommandLine &) = default;
 };
 
-// How a command line names its program and arguments; see the README for the rules.
+// How a command line names its program and arguments (also in the README). Spaces and tabs at
+// either end are ignored. The program is
+//  - the whole line, when it names an existing regular file (a saved path with spaces works
+//    unquoted); otherwise
+//  - when the line starts with a double quote, the text up to the closing quote (or to the end of
+//    the line); otherwise
+//  - the shortest prefix, ending before a space or tab, that names an existing regular file;
+//    otherwise
+//  - the first word.
+// Only a program with a "/" is tested against the file system (relative to the current folder);
+// a bare name is looked up on PATH when started. The rest of the line becomes the arguments:
+// runs of spaces and tabs separate them, double quotes group and are removed ("" gives an empty
+// argument), backslashes are literal except before a double quote, where 2n backslashes give n
+// and the quote groups, and 2n+1 give n and a literal quote. Nothing else is special.
 CommandLine parseCommandLine(const QString &commandLine);
 
 // Starts the program of commandLine detached, in the user's home folder, and gives its task id
-// (the process id). Raises Error naming the program when it cannot be started.
+// (the process id). Raises Error naming the program when it cannot be started: 53 when there is
+// no such program (also a folder), 70 when it may not be run, 5 with the system's reason else, 5
+// for an empty line. The child gets our environment without QUELVAR_AUTOMATION_ADDRESS, no
+// descriptor besides 0, 1 and 2, default signal handling, a session of its own, and is reaped by
+// the event loop when it ends.
 qint64 Shell(const QString &commandLine, int windowStyle = vbMinimizedFocus);
 
 } // namespace quelvar::platform

@@ -1,0 +1,85 @@
+// How a command line names its program and arguments.
+
+#include "support/isolation.h"
+#include "support/qtprinters.h"
+
+#include "platform/shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace quelvar;
+using namespace quelvar::test;
+
+namespace {
+
+struct Case
+{
+    const char *line;
+    const char *program;
+    QStringList arguments;
+};
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+} // namespace
+
+TEST(ShellParse, CommandLines)
+{
+    // {d} is a folder holding "My Tools/run", "My Tools/run me" and, as the current folder, a
+    // file "run me" too.
+    const QString d = scratchFolder();
+    touch(d + "/My Tools/run");
+    touch(d + "/My Tools/run me");
+    touch(d + "/run me");
+    const QString previousFolder = QDir::currentPath();
+    QDir::setCurrent(d);
+
+    const Case cases[] = {
+        // The program.
+        {"{d}/My Tools/run me", "{d}/My Tools/run me", {}},
+        {" \t{d}/My Tools/run me  ", "{d}/My Tools/run me", {}},
+        {"{d}/My Tools/run me now", "{d}/My Tools/run", {"me", "now"}},
+        {"{d}/My Tools/run  me", "{d}/My Tools/run", {"me"}},
+        {"\"{d}/My Tools/run me\" now \"x y\"", "{d}/My Tools/run me", {"now", "x y"}},
+        {"\"{d}/My Tools/run me", "{d}/My Tools/run me", {}},
+        {"\"/opt/a b/tool\"x y", "/opt/a b/tool", {"x", "y"}},
+        {"\"my prog\" a", "my prog", {"a"}},
+        {"{d}/My Tools", "{d}/My", {"Tools"}}, // a folder is no program
+        {"{d}/gone/tool a b", "{d}/gone/tool", {"a", "b"}},
+        {"run me", "run", {"me"}}, // a bare name never comes from the current folder
+        {"./run me", "./run me", {}},
+        {"", "", {}},
+        {" \t ", "", {}},
+        // Nothing of a shell is special.
+        {"echo a;b | c $(d) `e` > f &", "echo", {"a;b", "|", "c", "$(d)", "`e`", ">", "f", "&"}},
+        {"p $HOME ~ * 'one two'", "p", {"$HOME", "~", "*", "'one", "two'"}},
+        // The arguments.
+        {"p a  b\tc ", "p", {"a", "b", "c"}},
+        {"p \"a b\" c", "p", {"a b", "c"}},
+        {"p \"\" x", "p", {"", "x"}},
+        {"p a\"b c\"d", "p", {"ab cd"}},
+        {"p C:\\dir\\file a\\\\ b", "p", {"C:\\dir\\file", "a\\\\", "b"}},
+        {"p \\\"a\\\"", "p", {"\"a\""}},
+        {"p \"a\\\"b\"", "p", {"a\"b"}},
+        {"p a\\\\\"b c\"", "p", {"a\\b c"}},
+        {"p a\\\\\\\"b", "p", {"a\\\"b"}},
+        {"p \"open to the end", "p", {"open to the end"}},
+    };
+    for (const Case &c : cases) {
+        const QString line = QString::fromUtf8(c.line).replace("{d}", d);
+        SCOPED_TRACE(line.toStdString());
+        const platform::CommandLine parsed = platform::parseCommandLine(line);
+        EXPECT_EQ(parsed.program, QString::fromUtf8(c.program).replace("{d}", d));
+        EXPECT_EQ(parsed.arguments, c.arguments);
+    }
+    QDir::setCurrent(previousFolder);
+}
