@@ -7,6 +7,8 @@
 //                         process each time
 //  BM_ActivationFloor     the same for the floor program (QCoreApplication), and ...FloorGui for
 //                         the floor on a QApplication, as the add-in runs
+//  BM_ActivationCompared  the three in turn in every iteration, so that a shared machine's load
+//                         falls on all of them alike: their mean times and ratios as counters
 //  BM_IdleMemory          resident size of the idle add-in after ConnectAddIn with 99 programs,
 //                         and of the floors after their one call
 // The machines these run on are shared: compare medians of --benchmark_repetitions=5.
@@ -189,6 +191,30 @@ void BM_BusMenuBuild(benchmark::State &state)
 }
 BENCHMARK(BM_BusMenuBuild)->Arg(99)->Unit(benchmark::kMillisecond);
 
+// Creates progId's object and connects it, timed by timer (which is left running); then unloads
+// it, untimed.
+Outcome activateOnce(benchmark::State &state,
+                     const QString &progId,
+                     const std::shared_ptr<host::HostApplication> &application,
+                     const std::function<void()> &startTimer,
+                     const std::function<void()> &stopTimer)
+{
+    auto connection = std::make_unique<AddInConnection>();
+    connection->setHeadless(true);
+    startTimer();
+    const Outcome created = waitFor([&](Completion done) { connection->create(progId, done); });
+    const Outcome connected = created ? created : waitFor([&](Completion done) {
+        connection->connectAddIn(application, done);
+    });
+    stopTimer();
+    state.PauseTiming();
+    waitFor([&](Completion done) { connection->unload(done); });
+    connection.reset();
+    deleteLaterObjects();
+    state.ResumeTiming();
+    return connected;
+}
+
 void activation(benchmark::State &state, const QString &progId)
 {
     test::IsolatedEnvironment environment;
@@ -196,18 +222,7 @@ void activation(benchmark::State &state, const QString &progId)
     QMenu menu;
     const auto application = std::make_shared<hostmodel::ModelApplication>(&menu);
     for (auto _ : state) {
-        auto connection = std::make_unique<AddInConnection>();
-        connection->setHeadless(true);
-        const Outcome created = waitFor([&](Completion done) { connection->create(progId, done); });
-        const Outcome connected = created ? created : waitFor([&](Completion done) {
-            connection->connectAddIn(application, done);
-        });
-        state.PauseTiming();
-        waitFor([&](Completion done) { connection->unload(done); });
-        connection.reset();
-        deleteLaterObjects();
-        state.ResumeTiming();
-        if (skipOnError(state, connected, "create and ConnectAddIn"))
+        if (skipOnError(state, activateOnce(state, progId, application, [] {}, [] {}), "create and ConnectAddIn"))
             return;
     }
 }
@@ -224,9 +239,38 @@ void BM_ActivationFloorGui(benchmark::State &state)
 {
     activation(state, kFloorGui);
 }
-BENCHMARK(BM_Activation)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ActivationFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ActivationFloorGui)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Activation)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ActivationFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ActivationFloorGui)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_ActivationCompared(benchmark::State &state)
+{
+    test::IsolatedEnvironment environment;
+    registerClasses();
+    QMenu menu;
+    const auto application = std::make_shared<hostmodel::ModelApplication>(&menu);
+    const QString kinds[] = {kQuelvar, kFloor, kFloorGui};
+    qint64 nanoseconds[3] = {};
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        for (int kind = 0; kind < 3; ++kind) {
+            const Outcome outcome = activateOnce(
+                state, kinds[kind], application, [&] { timer.start(); },
+                [&] { nanoseconds[kind] += timer.nsecsElapsed(); });
+            if (skipOnError(state, outcome, "create and ConnectAddIn"))
+                return;
+        }
+    }
+    const auto milliseconds = [&](int kind) {
+        return double(nanoseconds[kind]) * 1e-6 / double(state.iterations());
+    };
+    state.counters["addin_ms"] = milliseconds(0);
+    state.counters["floor_ms"] = milliseconds(1);
+    state.counters["floor_gui_ms"] = milliseconds(2);
+    state.counters["ratio"] = milliseconds(0) / milliseconds(1);
+    state.counters["ratio_gui"] = milliseconds(0) / milliseconds(2);
+}
+BENCHMARK(BM_ActivationCompared)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 double residentKilobytes(qint64 pid)
 {

@@ -70,6 +70,10 @@ void registerClass(const ClassRecord &record)
     if (!QFileInfo(record.executable).isAbsolute())
         throw Error(platform::InvalidProcedureCall,
                     QStringLiteral("The server's path \"%1\" is not absolute").arg(record.executable));
+    // Every start refreshes the record: one that is right already is not written again (a write
+    // syncs the disk twice, a good part of the time a start takes).
+    if (findClass(record.progId) == record)
+        return;
     if (!QDir().mkpath(classRegistryFolder()))
         throw Error(platform::PathFileAccessError,
                     QStringLiteral("Cannot make the class registry folder %1")

@@ -22,7 +22,8 @@ struct ClassRecord
 // The folder that holds the records.
 QString classRegistryFolder();
 
-// Writes record, or replaces the record of the same programmatic name. Raises Error 5 for a name
+// Writes record, or replaces the record of the same programmatic name (one that is the same
+// already is left alone). Raises Error 5 for a name
 // that is not a programmatic name or an executable path that is not absolute, 75 when the record
 // cannot be written.
 void registerClass(const ClassRecord &record);
