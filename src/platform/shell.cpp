@@ -2,6 +2,7 @@
 
 #include "error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -182,7 +183,9 @@ void reapWhenDone(pid_t pid)
     const int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
     if (pidfd < 0)
         return; // the program runs all the same; it is collected when we exit
-    auto *notifier = new QSocketNotifier(pidfd, QSocketNotifier::Read);
+    // Owned by the application, so a watch still pending when it ends goes with it; the child is
+    // then collected by whoever inherits it.
+    auto *notifier = new QSocketNotifier(pidfd, QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pid, pidfd] {
         notifier->setEnabled(false);
         waitpid(pid, nullptr, WNOHANG);
