@@ -191,8 +191,8 @@ void BM_BusMenuBuild(benchmark::State &state)
 }
 BENCHMARK(BM_BusMenuBuild)->Arg(99)->Unit(benchmark::kMillisecond);
 
-// Creates progId's object and connects it, timed by timer (which is left running); then unloads
-// it, untimed.
+// Creates progId's object and connects it between startTimer and stopTimer; then unloads it,
+// with the benchmark's own timing paused.
 Outcome activateOnce(benchmark::State &state,
                      const QString &progId,
                      const std::shared_ptr<host::HostApplication> &application,

@@ -271,9 +271,17 @@ TEST_F(AddInProcessTest, AnAddInThatDiesHasItsEntriesRemovedAndIsReportedOnce)
     EXPECT_EQ(died.size(), 1);
 }
 
-TEST_F(AddInProcessTest, ASecondConnectionToTheHostsAddressIsRefused)
+TEST_F(AddInProcessTest, TheHostListensInAPrivateFolderAndRefusesASecondConnection)
 {
     ASSERT_FALSE(create());
+    // unix:path=FOLDER/dbus-...,guid=...
+    const QString socket = connection->address().section(u',', 0, 0).section(u'=', 1);
+    const QFileInfo folder(QFileInfo(socket).absolutePath());
+    ASSERT_TRUE(folder.isDir()) << socket.toStdString();
+    EXPECT_TRUE(folder.absoluteFilePath().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + '/'));
+    EXPECT_EQ(folder.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
     const QDBusConnection second = QDBusConnection::connectToPeer(connection->address(), "second");
     EXPECT_FALSE(second.isConnected());
     QDBusConnection::disconnectFromPeer("second");
