@@ -230,13 +230,27 @@ CommandLine parseCommandLine(const QString &commandLine)
     return {line.left(firstBlank).toString(), splitArguments(line.mid(firstBlank))};
 }
 
+// When no file was found, the program is only the line's first word; a line like
+// "/opt/Old Tools/gone --x" is then reported whole, so the user recognises the entry.
+QString resolveProgramOf(const CommandLine &parsed, const QString &commandLine)
+{
+    try {
+        return resolveProgram(parsed.program);
+    } catch (const Error &error) {
+        if (parsed.program == commandLine.trimmed())
+            throw;
+        throw Error(error.number(),
+                    error.description() + QStringLiteral(" (command line: %1)").arg(commandLine));
+    }
+}
+
 qint64 Shell(const QString &commandLine, int windowStyle)
 {
     Q_UNUSED(windowStyle)
     const CommandLine parsed = parseCommandLine(commandLine);
     if (parsed.program.isEmpty())
         throw Error(InvalidProcedureCall);
-    const QByteArray path = QFile::encodeName(resolveProgram(parsed.program));
+    const QByteArray path = QFile::encodeName(resolveProgramOf(parsed, commandLine));
 
     QList<QByteArray> encoded{path};
     for (const QString &argument : parsed.arguments)

@@ -112,8 +112,16 @@ TEST_F(ShellTest, ProgramThatCannotStartRaisesAnErrorNamingIt)
         int number;
         QString description;
     } cases[] = {
-        {d + "/gone/tool a", 53, "File not found: \"" + d + "/gone/tool\""},
-        {"quelvar-no-such-program x", 53, "File not found: \"quelvar-no-such-program\""},
+        {d + "/gone/tool", 53, "File not found: \"" + d + "/gone/tool\""},
+        {d + "/gone/tool a",
+         53,
+         "File not found: \"" + d + "/gone/tool\" (command line: " + d + "/gone/tool a)"},
+        {d + "/Old Tools/gone --x",
+         53,
+         "File not found: \"" + d + "/Old\" (command line: " + d + "/Old Tools/gone --x)"},
+        {"quelvar-no-such-program x",
+         53,
+         "File not found: \"quelvar-no-such-program\" (command line: quelvar-no-such-program x)"},
         {d, 53, "File not found: \"" + d + "\""},
         {d + "/notes.txt", 70, "Permission denied: \"" + d + "/notes.txt\""},
         {d + "/junk tool",
