@@ -1,8 +1,9 @@
 // The automation link across processes, measured at the host:
 //  BM_BusRoundTrip        one empty blocking call from the add-in's end into the host and back
 //  BM_BusMenuBuild/99     ConnectAddIn of the real build/quelvar with 99 stored programs, the host
-//                         calls it made (host_calls) and the time per call (per_call_us), to set
-//                         against BM_BusRoundTrip
+//                         calls it made (host_calls), the time per call (per_call_us), and as
+//                         many round trips right after each build (round_trip_us);
+//                         goal_ratio = build time / (host calls x round trip)
 //  BM_Activation          create "Quelvar.QuelvarClass" to ConnectAddIn done, empty store, a new
 //                         process each time
 //  BM_ActivationFloor     the same for the floor program (QCoreApplication), and ...FloorGui for
@@ -128,26 +129,40 @@ bool skipOnError(benchmark::State &state, const Outcome &outcome, const char *wh
     return true;
 }
 
+// A floor add-in and the host's echo object, which its Calls(n) calls n times.
+struct EchoHost : Host
+{
+    EchoHost()
+        : Host(kFloor)
+    {
+        if (failure)
+            return;
+        auto echo = std::make_unique<automation::Servant>(automation::LocalObject{}, QStringList{});
+        echo->add(QStringLiteral("Echo"), {QString(), [](const QVariantList &) { return QVariantList{}; }});
+        connection->link()->exportAt(QStringLiteral("/host/echo"), std::move(echo));
+    }
+
+    // The floor makes count empty calls into the host while the host serves them.
+    Outcome roundTrips(int count)
+    {
+        return waitFor([&](Completion done) {
+            connection->call(QStringLiteral("Calls"),
+                             {count},
+                             [done](const Outcome &outcome, const QVariantList &) { done(outcome); });
+        });
+    }
+};
+
 void BM_BusRoundTrip(benchmark::State &state)
 {
     test::IsolatedEnvironment environment;
     registerClasses();
-    Host host(kFloor);
+    EchoHost host;
     if (skipOnError(state, host.failure, "create"))
         return;
-    auto echo = std::make_unique<automation::Servant>(automation::LocalObject{}, QStringList{});
-    echo->add(QStringLiteral("Echo"), {QString(), [](const QVariantList &) { return QVariantList{}; }});
-    host.connection->link()->exportAt(QStringLiteral("/host/echo"), std::move(echo));
-
-    // The floor makes the calls, a batch at a time, while the host serves them.
     constexpr int kBatch = 200;
     while (state.KeepRunningBatch(kBatch)) {
-        const Outcome outcome = waitFor([&](Completion done) {
-            host.connection->call(QStringLiteral("Calls"),
-                                  {kBatch},
-                                  [done](const Outcome &outcome, const QVariantList &) { done(outcome); });
-        });
-        if (skipOnError(state, outcome, "Calls"))
+        if (skipOnError(state, host.roundTrips(kBatch), "Calls"))
             return;
     }
 }
@@ -159,11 +174,13 @@ void BM_BusMenuBuild(benchmark::State &state)
     registerClasses();
     storePrograms(int(state.range(0)));
     Host host(kQuelvar);
-    if (skipOnError(state, host.failure, "create"))
+    EchoHost echo;
+    if (skipOnError(state, host.failure, "create") || skipOnError(state, echo.failure, "create"))
         return;
 
     QElapsedTimer timer;
     qint64 nanoseconds = 0;
+    qint64 roundTripNanoseconds = 0;
     qint64 hostCalls = 0;
     qint64 builds = 0;
     for (auto _ : state) {
@@ -171,9 +188,16 @@ void BM_BusMenuBuild(benchmark::State &state)
         timer.start();
         const Outcome connected = host.connectAddIn();
         nanoseconds += timer.nsecsElapsed();
-        hostCalls += host.connection->link()->callsServed() - served;
+        const qint64 calls = host.connection->link()->callsServed() - served;
+        hostCalls += calls;
         ++builds;
         state.PauseTiming();
+        // As many empty round trips, right after, so that both meet the same load.
+        timer.start();
+        const Outcome echoed = echo.roundTrips(int(calls));
+        roundTripNanoseconds += timer.nsecsElapsed();
+        if (skipOnError(state, echoed, "Calls"))
+            return;
         const bool complete = hostmodel::describeMenu(&host.menu).size() == 1 + int(state.range(0)) + 2;
         const Outcome disconnected = waitFor(
             [&](Completion done) { host.connection->disconnectAddIn(0, done); });
@@ -188,6 +212,8 @@ void BM_BusMenuBuild(benchmark::State &state)
     }
     state.counters["host_calls"] = double(hostCalls) / double(builds);
     state.counters["per_call_us"] = double(nanoseconds) * 1e-3 / double(hostCalls);
+    state.counters["round_trip_us"] = double(roundTripNanoseconds) * 1e-3 / double(hostCalls);
+    state.counters["goal_ratio"] = double(nanoseconds) / double(roundTripNanoseconds);
 }
 BENCHMARK(BM_BusMenuBuild)->Arg(99)->Unit(benchmark::kMillisecond);
 
