@@ -113,6 +113,16 @@ void Link::close()
     if (!m_open)
         return;
     m_connection.unregisterObject(prefix(), QDBusConnection::UnregisterTree);
+    // Our reference may be the connection's last. Should its thread still be delivering the other
+    // end's "Disconnected" to us then, the delivery would take a reference of a connection already
+    // being deleted, and the host crash when it drops it. Disconnecting waits for that thread, and
+    // after it nothing of ours is left for it to deliver to.
+    m_connection.disconnect(QString(),
+                            kLocalPath,
+                            kLocalInterface,
+                            QStringLiteral("Disconnected"),
+                            this,
+                            SLOT(otherEndGone()));
     finish();
     QDBusConnection::disconnectFromPeer(m_connectionName);
 }
