@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSettings>
@@ -120,6 +121,11 @@ void checkApplication(const QString &application)
     raiseFileError(QStringLiteral("lines that are not settings in the settings file"), path);
 }
 
+[[noreturn]] void raiseCutOff(const QString &path)
+{
+    raiseFileError(QStringLiteral("the settings file ends in the middle of a line"), path);
+}
+
 [[noreturn]] void raiseUnwritable(const QString &path)
 {
     raiseFileError(QStringLiteral("cannot write the settings file"), path);
@@ -183,6 +189,20 @@ void checkStatus(const QSettings &settings)
     }
 }
 
+// Every line Qt writes ends in a line end. A file that does not was cut off (a copy that stopped
+// short, a disk that filled up under another writer): Qt would read its last line as a shorter
+// value, or as a key without one, and the next save would make that permanent. A file cut at a
+// line end is a shorter store, and cannot be told from one.
+// The size is that of the file opened: a concurrent writer may have replaced the one looked at.
+bool endsInTheMiddleOfALine(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || !file.seek(file.size() - 1))
+        return false; // nothing to read, or for Qt to find unreadable
+    char last = 0;
+    return file.read(&last, 1) == 1 && last != '\n';
+}
+
 // The store file, read whole: a line Qt cannot parse anywhere in it stops reads and writes alike.
 // Anything but a regular file is refused before Qt opens it: a directory cannot be read, and
 // opening a FIFO would block forever.
@@ -192,6 +212,8 @@ std::unique_ptr<QSettings> openStore(const QString &application)
     const FileStamp stamp = stampOf(path); // taken first: a change after it is checked next time
     if (stamp.size >= 0 && !QFileInfo(path).isFile())
         raiseUnreadable(path);
+    if (stamp.size > 0 && endsInTheMiddleOfALine(path))
+        raiseCutOff(path);
     auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     checkStatus(*settings);
     std::unique_ptr<QSettings> &kept = keptSettings();

@@ -21,7 +21,8 @@ struct SettingsRow
 
 // Every key of a section with its value, in the store's order (sorted by key, by UTF-16 code
 // unit); nothing when the section holds no key or does not exist. Raises Error naming the file
-// when the file exists but cannot be read. An empty application, section or key raises error 5.
+// when the file exists but cannot be read, or ends in the middle of a line (it was cut off; every
+// line the store writes ends in a line end). An empty application, section or key raises error 5.
 std::optional<QList<SettingsRow>> GetAllSettings(const QString &application, const QString &section);
 
 // Creates the key or replaces its value. Raises Error (and writes nothing) when the file cannot be
