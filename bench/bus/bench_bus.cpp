@@ -50,17 +50,23 @@ void registerClasses()
                                QString::fromLatin1(addin::kInterfaceId),
                                QString::fromLatin1(addin::kTypeLibraryDescription),
                                QStringLiteral(QUELVAR_BUILD_DIR "/quelvar")});
-    automation::registerClass({kFloor, QStringLiteral("{7D0C4C1E-3F77-4A52-9E51-0B6E5D1F0A01}"),
-                               QString(), QString(), QStringLiteral(QUELVAR_BENCH_FLOOR)});
-    automation::registerClass({kFloorGui, QStringLiteral("{7D0C4C1E-3F77-4A52-9E51-0B6E5D1F0A02}"),
-                               QString(), QString(), QStringLiteral(QUELVAR_BENCH_FLOOR_GUI)});
+    automation::registerClass({kFloor,
+                               QStringLiteral("{7D0C4C1E-3F77-4A52-9E51-0B6E5D1F0A01}"),
+                               QString(),
+                               QString(),
+                               QStringLiteral(QUELVAR_BENCH_FLOOR)});
+    automation::registerClass({kFloorGui,
+                               QStringLiteral("{7D0C4C1E-3F77-4A52-9E51-0B6E5D1F0A02}"),
+                               QString(),
+                               QString(),
+                               QStringLiteral(QUELVAR_BENCH_FLOOR_GUI)});
 }
 
 void storePrograms(int count)
 {
     for (int i = 0; i < count; ++i)
-        store::saveProgram({QStringLiteral("Program %1").arg(i, 3, 10, QChar(u'0')),
-                            QStringLiteral("/bin/true")});
+        store::saveProgram(
+            {QStringLiteral("Program %1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("/bin/true")});
 }
 
 // Runs the host's event loop until the call started completes.
@@ -123,7 +129,8 @@ bool skipOnError(benchmark::State &state, const Outcome &outcome, const char *wh
 {
     if (!outcome)
         return false;
-    state.SkipWithError(QStringLiteral("%1: %2").arg(QLatin1String(what), outcome->description())
+    state.SkipWithError(QStringLiteral("%1: %2")
+                            .arg(QLatin1String(what), outcome->description())
                             .toUtf8()
                             .constData());
     return true;
@@ -138,7 +145,9 @@ struct EchoHost : Host
         if (failure)
             return;
         auto echo = std::make_unique<automation::Servant>(automation::LocalObject{}, QStringList{});
-        echo->add(QStringLiteral("Echo"), {QString(), [](const QVariantList &) { return QVariantList{}; }});
+        echo->add(QStringLiteral("Echo"), {QString(), [](const QVariantList &) {
+                                               return QVariantList{};
+                                           }});
         connection->link()->exportAt(QStringLiteral("/host/echo"), std::move(echo));
     }
 
@@ -146,9 +155,10 @@ struct EchoHost : Host
     Outcome roundTrips(int count)
     {
         return waitFor([&](Completion done) {
-            connection->call(QStringLiteral("Calls"),
-                             {count},
-                             [done](const Outcome &outcome, const QVariantList &) { done(outcome); });
+            connection->call(
+                QStringLiteral("Calls"),
+                {count},
+                [done](const Outcome &outcome, const QVariantList &) { done(outcome); });
         });
     }
 };
@@ -198,15 +208,18 @@ void BM_BusMenuBuild(benchmark::State &state)
         roundTripNanoseconds += timer.nsecsElapsed();
         if (skipOnError(state, echoed, "Calls"))
             return;
-        const bool complete = hostmodel::describeMenu(&host.menu).size() == 1 + int(state.range(0)) + 2;
-        const Outcome disconnected = waitFor(
-            [&](Completion done) { host.connection->disconnectAddIn(0, done); });
+        const bool complete
+            = hostmodel::describeMenu(&host.menu).size() == 1 + int(state.range(0)) + 2;
+        const Outcome disconnected
+            = waitFor([&](Completion done) { host.connection->disconnectAddIn(0, done); });
         deleteLaterObjects();
         state.ResumeTiming();
-        if (skipOnError(state, connected, "ConnectAddIn") || skipOnError(state, disconnected, "DisconnectAddIn"))
+        if (skipOnError(state, connected, "ConnectAddIn")
+            || skipOnError(state, disconnected, "DisconnectAddIn"))
             return;
         if (!complete || !host.errorOutput().isEmpty()) {
-            state.SkipWithError(("the build did not complete cleanly: " + host.errorOutput()).toUtf8().constData());
+            state.SkipWithError(
+                ("the build did not complete cleanly: " + host.errorOutput()).toUtf8().constData());
             return;
         }
     }
@@ -229,9 +242,9 @@ Outcome activateOnce(benchmark::State &state,
     connection->setHeadless(true);
     startTimer();
     const Outcome created = waitFor([&](Completion done) { connection->create(progId, done); });
-    const Outcome connected = created ? created : waitFor([&](Completion done) {
-        connection->connectAddIn(application, done);
-    });
+    const Outcome connected
+        = created ? created
+                  : waitFor([&](Completion done) { connection->connectAddIn(application, done); });
     stopTimer();
     state.PauseTiming();
     waitFor([&](Completion done) { connection->unload(done); });
@@ -248,7 +261,10 @@ void activation(benchmark::State &state, const QString &progId)
     QMenu menu;
     const auto application = std::make_shared<hostmodel::ModelApplication>(&menu);
     for (auto _ : state) {
-        if (skipOnError(state, activateOnce(state, progId, application, [] {}, [] {}), "create and ConnectAddIn"))
+        if (skipOnError(state,
+                        activateOnce(
+                            state, progId, application, [] {}, [] {}),
+                        "create and ConnectAddIn"))
             return;
     }
 }
@@ -281,7 +297,10 @@ void BM_ActivationCompared(benchmark::State &state)
     for (auto _ : state) {
         for (int kind = 0; kind < 3; ++kind) {
             const Outcome outcome = activateOnce(
-                state, kinds[kind], application, [&] { timer.start(); },
+                state,
+                kinds[kind],
+                application,
+                [&] { timer.start(); },
                 [&] { nanoseconds[kind] += timer.nsecsElapsed(); });
             if (skipOnError(state, outcome, "create and ConnectAddIn"))
                 return;

@@ -1,8 +1,8 @@
 // The floor of the bus benchmarks: the least a Qt program must do to be created by a host. It
 // connects to the address in QUELVAR_AUTOMATION_ADDRESS, says Ready, and answers every call on
-// its paths at once (CreateInstance with an object path, anything else with an empty reply), until the link
-// ends. Calls(i n) makes n empty blocking calls back to the host's /host/echo first, for the
-// round-trip benchmark. Built as quelvar-bench-floor-gui (QUELVAR_FLOOR_GUI), it runs on a
+// its paths at once (CreateInstance with an object path, anything else with an empty reply), until
+// the link ends. Calls(i n) makes n empty blocking calls back to the host's /host/echo first, for
+// the round-trip benchmark. Built as quelvar-bench-floor-gui (QUELVAR_FLOOR_GUI), it runs on a
 // QApplication on the offscreen platform, as the add-in does, instead of a QCoreApplication.
 
 #ifdef QUELVAR_FLOOR_GUI
@@ -30,10 +30,8 @@ public:
         if (message.member() == QLatin1String("Calls")) {
             const int count = message.arguments().value(0).toInt();
             QDBusConnection host(connection);
-            const QDBusMessage echo = QDBusMessage::createMethodCall(QString(),
-                                                                     QStringLiteral("/host/echo"),
-                                                                     QString(),
-                                                                     QStringLiteral("Echo"));
+            const QDBusMessage echo = QDBusMessage::createMethodCall(
+                QString(), QStringLiteral("/host/echo"), QString(), QStringLiteral("Echo"));
             for (int i = 0; i < count; ++i)
                 host.call(echo, QDBus::Block);
         }
@@ -78,10 +76,11 @@ int main(int argc, char **argv)
                        &quitter,
                        SLOT(gone()));
     // Serving now: the host may ask for the object.
-    connection.send(QDBusMessage::createMethodCall(QString(),
-                                                   QStringLiteral("/host/link"),
-                                                   QStringLiteral("org.quelvar.Automation.HostLink"),
-                                                   QStringLiteral("Ready")));
+    connection.send(
+        QDBusMessage::createMethodCall(QString(),
+                                       QStringLiteral("/host/link"),
+                                       QStringLiteral("org.quelvar.Automation.HostLink"),
+                                       QStringLiteral("Ready")));
     return app->exec();
 }
 

@@ -24,8 +24,8 @@ const QString kCreateInstance = QStringLiteral("CreateInstance");
 QString listeningFolderTemplate()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString base = !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime
-                                                                            : QDir::tempPath();
+    const QString base
+        = !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
     return QDir(base).filePath(QStringLiteral("quelvar-link-XXXXXX"));
 }
 
@@ -36,7 +36,9 @@ Error cannotCreate(const QString &progId, const QString &why)
 
 ReplyHandler withoutValues(Completion done)
 {
-    return [done = std::move(done)](const Outcome &outcome, const QVariantList &) { done(outcome); };
+    return [done = std::move(done)](const Outcome &outcome, const QVariantList &) {
+        done(outcome);
+    };
 }
 
 } // namespace
@@ -80,16 +82,17 @@ void AddInConnection::create(const QString &progId, Completion done)
 
         m_folder = std::make_unique<QTemporaryDir>(listeningFolderTemplate());
         if (!m_folder->isValid())
-            throw cannotCreate(progId, QStringLiteral("cannot be reached: no private folder to listen in"));
+            throw cannotCreate(progId,
+                               QStringLiteral("cannot be reached: no private folder to listen in"));
         QFile::setPermissions(m_folder->path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         // Same-user authentication stays on: only this user's processes may connect.
         m_server = new QDBusServer(QStringLiteral("unix:dir=") + m_folder->path(), this);
         if (!m_server->isConnected())
-            throw cannotCreate(progId,
-                               QStringLiteral("cannot be reached: %1")
-                                   .arg(m_server->lastError().message()));
+            throw cannotCreate(
+                progId,
+                QStringLiteral("cannot be reached: %1").arg(m_server->lastError().message()));
         m_address = m_server->address();
         connect(m_server, &QDBusServer::newConnection, this, &AddInConnection::accept);
 
@@ -110,30 +113,35 @@ void AddInConnection::create(const QString &progId, Completion done)
         m_process->setStandardInputFile(QProcess::nullDevice());
         connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart && m_state == State::Starting)
-                failCreation(cannotCreate(m_progId,
-                                          QStringLiteral("cannot be started: %1")
-                                              .arg(m_process->errorString())));
+                failCreation(cannotCreate(
+                    m_progId,
+                    QStringLiteral("cannot be started: %1").arg(m_process->errorString())));
         });
-        connect(m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
-            if (m_state == State::Starting && !m_link)
-                failCreation(cannotCreate(m_progId,
-                                          QStringLiteral("ended before it connected (exit code %1)")
-                                              .arg(exitCode)));
-            else if (m_link && m_link->isOpen())
-                m_link->close(); // its link goes with it, also when the socket lingers
-            emit processEnded(exitCode, status);
-            for (const Completion &waiting : std::exchange(m_waitingForExit, {}))
-                waiting(std::nullopt);
-        });
+        connect(
+            m_process,
+            &QProcess::finished,
+            this,
+            [this](int exitCode, QProcess::ExitStatus status) {
+                if (m_state == State::Starting && !m_link)
+                    failCreation(cannotCreate(
+                        m_progId,
+                        QStringLiteral("ended before it connected (exit code %1)").arg(exitCode)));
+                else if (m_link && m_link->isOpen())
+                    m_link->close(); // its link goes with it, also when the socket lingers
+                emit processEnded(exitCode, status);
+                for (const Completion &waiting : std::exchange(m_waitingForExit, {}))
+                    waiting(std::nullopt);
+            });
 
         m_startTimer = new QTimer(this);
         m_startTimer->setSingleShot(true);
         connect(m_startTimer, &QTimer::timeout, this, [this] {
             if (m_state == State::Starting)
-                failCreation(cannotCreate(m_progId,
-                                          QStringLiteral("did not connect within %1 ms")
-                                              .arg(m_startTimeout)),
-                             true);
+                failCreation(
+                    cannotCreate(
+                        m_progId,
+                        QStringLiteral("did not connect within %1 ms").arg(m_startTimeout)),
+                    true);
         });
         m_startTimer->start(m_startTimeout);
         m_process->start(record.executable, {});
@@ -158,9 +166,11 @@ void AddInConnection::accept(const QDBusConnection &connection)
         return;
     }
     // The factory is asked once the child says it serves; the start timer runs until then.
-    auto ready = std::make_unique<Servant>(LocalObject{}, QStringList{QLatin1String(kHostLinkInterface)});
+    auto ready
+        = std::make_unique<Servant>(LocalObject{}, QStringList{QLatin1String(kHostLinkInterface)});
     ready->add(QStringLiteral("Ready"), {QString(), [this](const QVariantList &) {
-                                             if (m_state == State::Starting && m_object.path().isEmpty()
+                                             if (m_state == State::Starting
+                                                 && m_object.path().isEmpty()
                                                  && m_startTimer->isActive()) {
                                                  m_startTimer->stop();
                                                  askFactory();
@@ -227,7 +237,8 @@ void AddInConnection::linkEnded()
     const bool wasReady = m_state == State::Ready;
     const int removed = removeAddedEntries(*m_link);
     if (m_state == State::Starting) {
-        failCreation(cannotCreate(m_progId, QStringLiteral("closed its link before the object was made")));
+        failCreation(
+            cannotCreate(m_progId, QStringLiteral("closed its link before the object was made")));
         return;
     }
     m_state = State::Ended;
@@ -236,7 +247,9 @@ void AddInConnection::linkEnded()
         emit died();
 }
 
-void AddInConnection::call(const QString &operation, const QVariantList &arguments, ReplyHandler done)
+void AddInConnection::call(const QString &operation,
+                           const QVariantList &arguments,
+                           ReplyHandler done)
 {
     if (m_state == State::Idle || m_state == State::Starting) {
         completeLater(std::move(done), Error(platform::ObjectNotSet));
@@ -263,12 +276,16 @@ void AddInConnection::connectAddIn(const std::shared_ptr<host::HostApplication> 
         return;
     }
     const QDBusObjectPath host = reference(*m_link, application);
-    call(QStringLiteral("ConnectAddIn"), {QVariant::fromValue(host)}, withoutValues(std::move(done)));
+    call(QStringLiteral("ConnectAddIn"),
+         {QVariant::fromValue(host)},
+         withoutValues(std::move(done)));
 }
 
 void AddInConnection::disconnectAddIn(qint16 mode, Completion done)
 {
-    call(QStringLiteral("DisconnectAddIn"), {QVariant::fromValue(mode)}, withoutValues(std::move(done)));
+    call(QStringLiteral("DisconnectAddIn"),
+         {QVariant::fromValue(mode)},
+         withoutValues(std::move(done)));
 }
 
 void AddInConnection::release()

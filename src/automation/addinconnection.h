@@ -26,8 +26,9 @@ class QTimer;
 //   addIn->unload(report);                                  // DisconnectAddIn, release, exit
 //
 // Every call returns at once; its completion runs later from the event loop, exactly once (also
-// when the add-in died meanwhile: then with error 440), unless this object is destroyed first. While the host waits it keeps serving the
-// add-in's calls into its menus, so ConnectAddIn calling back into the host cannot deadlock.
+// when the add-in died meanwhile: then with error 440), unless this object is destroyed first.
+// While the host waits it keeps serving the add-in's calls into its menus, so ConnectAddIn calling
+// back into the host cannot deadlock.
 namespace quelvar::automation {
 
 class AddInConnection : public QObject

@@ -68,16 +68,17 @@ void registerClass(const ClassRecord &record)
         throw Error(platform::InvalidProcedureCall,
                     QStringLiteral("\"%1\" is not a programmatic name").arg(record.progId));
     if (!QFileInfo(record.executable).isAbsolute())
-        throw Error(platform::InvalidProcedureCall,
-                    QStringLiteral("The server's path \"%1\" is not absolute").arg(record.executable));
+        throw Error(
+            platform::InvalidProcedureCall,
+            QStringLiteral("The server's path \"%1\" is not absolute").arg(record.executable));
     // Every start refreshes the record: one that is right already is not written again (a write
     // syncs the disk twice, a good part of the time a start takes).
     if (findClass(record.progId) == record)
         return;
     if (!QDir().mkpath(classRegistryFolder()))
-        throw Error(platform::PathFileAccessError,
-                    QStringLiteral("Cannot make the class registry folder %1")
-                        .arg(classRegistryFolder()));
+        throw Error(
+            platform::PathFileAccessError,
+            QStringLiteral("Cannot make the class registry folder %1").arg(classRegistryFolder()));
 
     // A record spelt in another case would shadow this one for no reason: replace it.
     const QString file = recordFile(record.progId);
@@ -122,9 +123,8 @@ ClassRecord resolveClass(const QString &progId)
         throw cannotCreate(progId, QStringLiteral("is not a registered class"));
     const QFileInfo executable(record->executable);
     if (!executable.isAbsolute() || !executable.isFile() || !executable.isExecutable())
-        throw cannotCreate(progId,
-                           QStringLiteral("is served by %1, which is not there")
-                               .arg(record->executable));
+        throw cannotCreate(
+            progId, QStringLiteral("is served by %1, which is not there").arg(record->executable));
     return *record;
 }
 

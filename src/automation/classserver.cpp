@@ -27,20 +27,23 @@ void ClassServer::serve(const QString &address)
     if (!connection.isConnected()) {
         const QString reason = connection.lastError().message();
         QDBusConnection::disconnectFromPeer(connection.name());
-        throw automationError(AutomationFailure,
-                              QStringLiteral("cannot connect to the host at %1: %2").arg(address, reason));
+        throw automationError(
+            AutomationFailure,
+            QStringLiteral("cannot connect to the host at %1: %2").arg(address, reason));
     }
     m_link = new Link(connection, LinkEnd::AddIn, this);
     connect(m_link, &Link::ended, this, &ClassServer::ended);
 
-    auto factory = std::make_unique<Servant>(LocalObject{}, QStringList{QLatin1String(kClassFactoryInterface)});
+    auto factory = std::make_unique<Servant>(LocalObject{},
+                                             QStringList{QLatin1String(kClassFactoryInterface)});
     factory->add(QStringLiteral("CreateInstance"),
                  {QStringLiteral("s"), [this](const QVariantList &arguments) {
                       const QString classId = arguments.constFirst().toString();
                       const auto found = m_classes.find(classId.toUpper());
                       if (found == m_classes.end())
-                          throw automationError(CannotCreateObject,
-                                                QStringLiteral("class %1 is not served here").arg(classId));
+                          throw automationError(
+                              CannotCreateObject,
+                              QStringLiteral("class %1 is not served here").arg(classId));
                       return QVariantList{QVariant::fromValue(found->second(*m_link))};
                   }});
     m_link->exportAt(QLatin1String(kClassFactoryPath), std::move(factory));

@@ -96,7 +96,8 @@ private:
     {
         if (!entry)
             return QDBusObjectPath(QLatin1String(kNothingPath));
-        if (auto *proxy = dynamic_cast<const Proxy *>(entry.get()); proxy && proxy->link() == link())
+        if (auto *proxy = dynamic_cast<const Proxy *>(entry.get());
+            proxy && proxy->link() == link())
             return proxy->path();
         throw automationError(TypeMismatch, QStringLiteral("the entry is not one of the host's"));
     }
@@ -119,19 +120,19 @@ public:
         return values.constFirst().toInt();
     }
 
-    void disconnectEvents(qint32 connectionId) override
-    {
-        call(kDisconnectEvents, {connectionId});
-    }
+    void disconnectEvents(qint32 connectionId) override { call(kDisconnectEvents, {connectionId}); }
 };
 
 // --- Servants: the host's objects (and the add-in's handlers) as the other end calls them
 
-void addApplicationOperations(Servant &servant, Link &link, std::shared_ptr<host::HostApplication> application)
+void addApplicationOperations(Servant &servant,
+                              Link &link,
+                              std::shared_ptr<host::HostApplication> application)
 {
-    servant.add(kAddInMenu, {QString(), [&link, application](const QVariantList &) {
-                                 return QVariantList{pathValue(reference(link, application->addInMenu()))};
-                             }});
+    servant.add(kAddInMenu,
+                {QString(), [&link, application](const QVariantList &) {
+                     return QVariantList{pathValue(reference(link, application->addInMenu()))};
+                 }});
 }
 
 void addMenuOperations(Servant &servant, Link &link, std::shared_ptr<host::HostMenu> menu)
@@ -163,7 +164,8 @@ void addItemsOperations(Servant &servant, Link &link, std::shared_ptr<host::Host
                                return QVariantList{pathValue(reference(link, menu))};
                            }});
     servant.add(kRemove, {QStringLiteral("o"), [&link, items](const QVariantList &arguments) {
-                              const auto entry = object<host::HostMenuEntry>(link, pathArgument(arguments));
+                              const auto entry
+                                  = object<host::HostMenuEntry>(link, pathArgument(arguments));
                               items->remove(entry);
                               forgetAddedEntry(link, entry);
                               return QVariantList{};
@@ -172,10 +174,11 @@ void addItemsOperations(Servant &servant, Link &link, std::shared_ptr<host::Host
 
 void addLineOperations(Servant &servant, Link &link, std::shared_ptr<host::HostMenuLine> line)
 {
-    servant.add(kConnectEvents, {QStringLiteral("o"), [&link, line](const QVariantList &arguments) {
-                                     const auto handler = object<host::ClickHandler>(link, pathArgument(arguments));
-                                     return QVariantList{int(line->connectEvents(handler))};
-                                 }});
+    servant.add(kConnectEvents,
+                {QStringLiteral("o"), [&link, line](const QVariantList &arguments) {
+                     const auto handler = object<host::ClickHandler>(link, pathArgument(arguments));
+                     return QVariantList{int(line->connectEvents(handler))};
+                 }});
     servant.add(kDisconnectEvents, {QStringLiteral("i"), [line](const QVariantList &arguments) {
                                         line->disconnectEvents(arguments.constFirst().toInt());
                                         return QVariantList{};
@@ -190,8 +193,7 @@ void addHandlerOperations(Servant &servant, std::shared_ptr<host::ClickHandler> 
                               }});
 }
 
-template<typename T>
-QDBusObjectPath referenceTo(Link &link, const std::shared_ptr<T> &object)
+template<typename T> QDBusObjectPath referenceTo(Link &link, const std::shared_ptr<T> &object)
 {
     if (!object)
         return QDBusObjectPath(QLatin1String(kNothingPath));
@@ -203,7 +205,8 @@ QDBusObjectPath referenceTo(Link &link, const std::shared_ptr<T> &object)
 
 // This end's object at path, taken as the kind that member selects.
 template<typename T>
-std::shared_ptr<T> ownObject(Link &link, const QDBusObjectPath &path, std::shared_ptr<T> LocalObject::*member)
+std::shared_ptr<T>
+ownObject(Link &link, const QDBusObjectPath &path, std::shared_ptr<T> LocalObject::*member)
 {
     const auto servant = link.servantAt(path.path());
     if (!servant)
@@ -215,7 +218,8 @@ std::shared_ptr<T> ownObject(Link &link, const QDBusObjectPath &path, std::share
 }
 
 template<typename P, typename T>
-std::shared_ptr<T> objectAt(Link &link, const QDBusObjectPath &path, std::shared_ptr<T> LocalObject::*member)
+std::shared_ptr<T>
+objectAt(Link &link, const QDBusObjectPath &path, std::shared_ptr<T> LocalObject::*member)
 {
     if (path.path() == QLatin1String(kNothingPath))
         return nullptr;
@@ -286,38 +290,32 @@ std::unique_ptr<Servant> hostKindsServant(Link &link, const LocalObject &local)
     return servant;
 }
 
-template<>
-std::shared_ptr<host::HostApplication> object(Link &link, const QDBusObjectPath &path)
+template<> std::shared_ptr<host::HostApplication> object(Link &link, const QDBusObjectPath &path)
 {
     return objectAt<RemoteHostApplication>(link, path, &LocalObject::application);
 }
 
-template<>
-std::shared_ptr<host::HostMenu> object(Link &link, const QDBusObjectPath &path)
+template<> std::shared_ptr<host::HostMenu> object(Link &link, const QDBusObjectPath &path)
 {
     return objectAt<RemoteHostMenu>(link, path, &LocalObject::menu);
 }
 
-template<>
-std::shared_ptr<host::HostMenuItems> object(Link &link, const QDBusObjectPath &path)
+template<> std::shared_ptr<host::HostMenuItems> object(Link &link, const QDBusObjectPath &path)
 {
     return objectAt<RemoteHostMenuItems>(link, path, &LocalObject::items);
 }
 
-template<>
-std::shared_ptr<host::HostMenuLine> object(Link &link, const QDBusObjectPath &path)
+template<> std::shared_ptr<host::HostMenuLine> object(Link &link, const QDBusObjectPath &path)
 {
     return objectAt<RemoteHostMenuLine>(link, path, &LocalObject::line);
 }
 
-template<>
-std::shared_ptr<host::ClickHandler> object(Link &link, const QDBusObjectPath &path)
+template<> std::shared_ptr<host::ClickHandler> object(Link &link, const QDBusObjectPath &path)
 {
     return objectAt<RemoteClickHandler>(link, path, &LocalObject::handler);
 }
 
-template<>
-std::shared_ptr<host::HostMenuEntry> object(Link &link, const QDBusObjectPath &path)
+template<> std::shared_ptr<host::HostMenuEntry> object(Link &link, const QDBusObjectPath &path)
 {
     if (path.path() == QLatin1String(kNothingPath))
         return nullptr;
@@ -337,7 +335,8 @@ std::shared_ptr<host::HostMenuEntry> object(Link &link, const QDBusObjectPath &p
 
 QDBusObjectPath pathResult(const QVariantList &values)
 {
-    if (values.size() != 1 || values.constFirst().metaType() != QMetaType::fromType<QDBusObjectPath>())
+    if (values.size() != 1
+        || values.constFirst().metaType() != QMetaType::fromType<QDBusObjectPath>())
         throw automationError(AutomationFailure, QStringLiteral("the reply gave no object"));
     return values.constFirst().value<QDBusObjectPath>();
 }
@@ -353,9 +352,10 @@ void RemoteClickHandler::AfterClick()
 
 void RemoteClickHandler::afterClickAsync(Completion done)
 {
-    callAsync(kAfterClick, {}, [done = std::move(done)](const Outcome &outcome, const QVariantList &) {
-        done(outcome);
-    });
+    callAsync(
+        kAfterClick, {}, [done = std::move(done)](const Outcome &outcome, const QVariantList &) {
+            done(outcome);
+        });
 }
 
 int removeAddedEntries(Link &link)

@@ -36,21 +36,14 @@ std::unique_ptr<Servant> hostKindsServant(Link &link, const LocalObject &local);
 // end's. Raises Error 13 when path names one of this end's objects of another kind (and for a
 // menu entry of the other end's: the host's menus hold only its own entries), 440 when it names
 // an object of this end's that is no longer exported.
-template<typename T>
-std::shared_ptr<T> object(Link &link, const QDBusObjectPath &path);
+template<typename T> std::shared_ptr<T> object(Link &link, const QDBusObjectPath &path);
 
-template<>
-std::shared_ptr<host::HostApplication> object(Link &link, const QDBusObjectPath &path);
-template<>
-std::shared_ptr<host::HostMenu> object(Link &link, const QDBusObjectPath &path);
-template<>
-std::shared_ptr<host::HostMenuItems> object(Link &link, const QDBusObjectPath &path);
-template<>
-std::shared_ptr<host::HostMenuLine> object(Link &link, const QDBusObjectPath &path);
-template<>
-std::shared_ptr<host::HostMenuEntry> object(Link &link, const QDBusObjectPath &path);
-template<>
-std::shared_ptr<host::ClickHandler> object(Link &link, const QDBusObjectPath &path);
+template<> std::shared_ptr<host::HostApplication> object(Link &link, const QDBusObjectPath &path);
+template<> std::shared_ptr<host::HostMenu> object(Link &link, const QDBusObjectPath &path);
+template<> std::shared_ptr<host::HostMenuItems> object(Link &link, const QDBusObjectPath &path);
+template<> std::shared_ptr<host::HostMenuLine> object(Link &link, const QDBusObjectPath &path);
+template<> std::shared_ptr<host::HostMenuEntry> object(Link &link, const QDBusObjectPath &path);
+template<> std::shared_ptr<host::ClickHandler> object(Link &link, const QDBusObjectPath &path);
 
 // The path in the first value of a reply that gives an object.
 QDBusObjectPath pathResult(const QVariantList &values);

@@ -39,8 +39,8 @@ void deliverLater(std::vector<ReplyHandler> handlers, const Error &error)
 Error wrongArguments(const QString &member, const QString &expected, const QString &given)
 {
     const int number = expected.size() == given.size() ? TypeMismatch : WrongArguments;
-    return automationError(number,
-                           QStringLiteral("%1 takes (%2), was given (%3)").arg(member, expected, given));
+    return automationError(
+        number, QStringLiteral("%1 takes (%2), was given (%3)").arg(member, expected, given));
 }
 
 } // namespace
@@ -80,9 +80,8 @@ Link::Link(const QDBusConnection &connection, LinkEnd end, QObject *parent)
     , m_dispatcher(std::make_unique<Dispatcher>(this))
 {
     m_open = m_connection.isConnected()
-             && m_connection.registerVirtualObject(prefix(),
-                                                   m_dispatcher.get(),
-                                                   QDBusConnection::SubPath);
+             && m_connection.registerVirtualObject(
+                 prefix(), m_dispatcher.get(), QDBusConnection::SubPath);
     if (m_open)
         m_connection.connect(QString(),
                              kLocalPath,
@@ -181,9 +180,8 @@ std::shared_ptr<Servant> Link::servantAt(const QString &path) const
 
 int Link::exportCount() const
 {
-    return int(std::count_if(m_exports.begin(), m_exports.end(), [](const auto &entry) {
-        return !entry.second.fixed;
-    }));
+    return int(std::count_if(
+        m_exports.begin(), m_exports.end(), [](const auto &entry) { return !entry.second.fixed; }));
 }
 
 void Link::release(const QString &path, int count)
@@ -225,8 +223,8 @@ void Link::serve(const QDBusMessage &message)
     } catch (const Error &error) {
         reply = errorReply(message, error);
     } catch (const std::exception &error) {
-        reply = errorReply(message,
-                           automationError(AutomationFailure, QString::fromLocal8Bit(error.what())));
+        reply = errorReply(
+            message, automationError(AutomationFailure, QString::fromLocal8Bit(error.what())));
     } catch (...) {
         reply = errorReply(message, automationError(AutomationFailure));
     }
@@ -241,7 +239,8 @@ QVariantList Link::call(const QDBusObjectPath &path,
 {
     if (!m_open)
         throw objectDisconnected();
-    QDBusMessage message = QDBusMessage::createMethodCall(QString(), path.path(), interface, member);
+    QDBusMessage message
+        = QDBusMessage::createMethodCall(QString(), path.path(), interface, member);
     message.setArguments(arguments);
     const QDBusMessage reply = m_connection.call(message, QDBus::Block);
     if (reply.type() != QDBusMessage::ReplyMessage)
@@ -259,10 +258,11 @@ void Link::callAsync(const QDBusObjectPath &path,
         deliverLater({std::move(done)}, objectDisconnected());
         return;
     }
-    QDBusMessage message = QDBusMessage::createMethodCall(QString(), path.path(), interface, member);
+    QDBusMessage message
+        = QDBusMessage::createMethodCall(QString(), path.path(), interface, member);
     message.setArguments(arguments);
-    const QDBusPendingCall pending = m_connection.asyncCall(message,
-                                                            std::numeric_limits<int>::max());
+    const QDBusPendingCall pending
+        = m_connection.asyncCall(message, std::numeric_limits<int>::max());
     const quint64 id = ++m_lastCallId;
     m_pendingCalls.emplace(id, std::move(done));
     auto *watcher = new QDBusPendingCallWatcher(pending, this);
@@ -288,7 +288,8 @@ void Link::notify(const QDBusObjectPath &path,
 {
     if (!m_open)
         return;
-    QDBusMessage message = QDBusMessage::createMethodCall(QString(), path.path(), interface, member);
+    QDBusMessage message
+        = QDBusMessage::createMethodCall(QString(), path.path(), interface, member);
     message.setArguments(arguments);
     message.setAutoStartService(false);
     m_connection.send(message);

@@ -80,8 +80,7 @@ public:
     // --- The other end's objects
 
     // The proxy of type P for a path the other end sent; one per path and type while it lives.
-    template<typename P>
-    std::shared_ptr<P> proxy(const QDBusObjectPath &path);
+    template<typename P> std::shared_ptr<P> proxy(const QDBusObjectPath &path);
     // Gives back the reference that came with a path of the other end's that cannot be used.
     void refuseReference(const QDBusObjectPath &path);
 
@@ -185,8 +184,7 @@ private:
     int m_received = 0;
 };
 
-template<typename P>
-std::shared_ptr<P> Link::proxy(const QDBusObjectPath &path)
+template<typename P> std::shared_ptr<P> Link::proxy(const QDBusObjectPath &path)
 {
     static_assert(std::is_base_of_v<Proxy, P>);
     const ImportKey key{path.path(), std::type_index(typeid(P))};

@@ -25,8 +25,7 @@ struct LocalObject
     std::shared_ptr<host::HostMenuLine> line;
     std::shared_ptr<host::ClickHandler> handler;
 
-    template<typename T>
-    static LocalObject of(const std::shared_ptr<T> &object)
+    template<typename T> static LocalObject of(const std::shared_ptr<T> &object)
     {
         LocalObject local;
         local.keep = object;

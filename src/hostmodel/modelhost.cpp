@@ -39,9 +39,8 @@ public:
         : QObject(action)
     {
         setObjectName(QStringLiteral("quelvar-line-handlers"));
-        QObject::connect(action, &QAction::triggered, this, [action] {
-            clickLine(action, reportFailedClicks);
-        });
+        QObject::connect(
+            action, &QAction::triggered, this, [action] { clickLine(action, reportFailedClicks); });
     }
 
     static LineHandlers *of(QAction *action, bool create)
@@ -204,8 +203,8 @@ void clickLine(QAction *line, ClickDone done)
         } catch (const Error &error) {
             click->answered(i, error);
         } catch (const std::exception &error) {
-            click->answered(i, Error(automation::AutomationFailure,
-                                     QString::fromLocal8Bit(error.what())));
+            click->answered(
+                i, Error(automation::AutomationFailure, QString::fromLocal8Bit(error.what())));
         }
     }
     click->settle();

@@ -2,10 +2,10 @@
 // connected to a host model on real menus, clicked, rebuilt by name, disconnected and gone; the
 // host dropping the link, the add-in dying, a second connection, errors coming back.
 
+#include "addin/registration.h"
 #include "automation/addinconnection.h"
 #include "automation/classregistry.h"
 #include "automation/protocol.h"
-#include "addin/registration.h"
 #include "hostmodel/modelhost.h"
 #include "store/programstore.h"
 #include "support/isolation.h"
@@ -94,7 +94,8 @@ protected:
     }
     Outcome connectAddIn()
     {
-        return waitFor([&](automation::Completion done) { connection->connectAddIn(application, done); });
+        return waitFor(
+            [&](automation::Completion done) { connection->connectAddIn(application, done); });
     }
     Outcome call(const QString &operation)
     {
@@ -167,11 +168,13 @@ TEST_F(AddInProcessTest, EveryStartRegistersTheClassWithItsExecutable)
 
     // A stale record (the executable moved away) cannot be created, and the next start puts it
     // right.
-    automation::registerClass({kProgId, record->classId, record->interfaceId, record->description, "/gone/quelvar"});
+    automation::registerClass(
+        {kProgId, record->classId, record->interfaceId, record->description, "/gone/quelvar"});
     const Outcome stale = create();
     ASSERT_TRUE(stale);
     EXPECT_EQ(stale->number(), automation::CannotCreateObject);
-    EXPECT_TRUE(stale->description().contains("/gone/quelvar")) << stale->description().toStdString();
+    EXPECT_TRUE(stale->description().contains("/gone/quelvar"))
+        << stale->description().toStdString();
     ASSERT_EQ(QProcess::execute(quelvarPath(), {}), 0);
     EXPECT_EQ(automation::findClass(kProgId)->executable, record->executable);
 }
@@ -251,7 +254,7 @@ TEST_F(AddInProcessTest, TheHostDroppingTheLinkEndsTheAddInAndTakesAwayWhatItLef
     EXPECT_EQ(menuRows(), QStringList({kManagerLine}));
     ASSERT_EQ(ended.size(), 1);
     EXPECT_EQ(ended.at(0).at(0).toInt(), 3); // the submenu and its two lines
-    EXPECT_EQ(errorOutput(), QString()); // it exited cleanly, though it still held host objects
+    EXPECT_EQ(errorOutput(), QString());     // it exited cleanly, though it still held host objects
 }
 
 TEST_F(AddInProcessTest, AnAddInThatDiesHasItsEntriesRemovedAndIsReportedOnce)
@@ -278,7 +281,8 @@ TEST_F(AddInProcessTest, TheHostListensInAPrivateFolderAndRefusesASecondConnecti
     const QString socket = connection->address().section(u',', 0, 0).section(u'=', 1);
     const QFileInfo folder(QFileInfo(socket).absolutePath());
     ASSERT_TRUE(folder.isDir()) << socket.toStdString();
-    EXPECT_TRUE(folder.absoluteFilePath().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + '/'));
+    EXPECT_TRUE(
+        folder.absoluteFilePath().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + '/'));
     EXPECT_EQ(folder.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -303,8 +307,13 @@ TEST_F(AddInProcessTest, ErrorsRaisedInTheAddInArriveWithTheirNumberAndDescripti
     };
     const Case beforeConnecting[] = {
         {"RemoveMenuItems", 91, "Object variable or With block variable not set"},
-        {"DisconnectAddIn", 450, "Wrong number of arguments or invalid property assignment: DisconnectAddIn takes (n), was given ()"},
-        {"LaunchEverything", 438, "Object doesn't support this property or method: LaunchEverything"},
+        {"DisconnectAddIn",
+         450,
+         "Wrong number of arguments or invalid property assignment: DisconnectAddIn takes (n), was "
+         "given ()"},
+        {"LaunchEverything",
+         438,
+         "Object doesn't support this property or method: LaunchEverything"},
     };
     for (const Case &expected : beforeConnecting) {
         SCOPED_TRACE(expected.operation.toStdString());
@@ -324,7 +333,8 @@ TEST_F(AddInProcessTest, ErrorsRaisedInTheAddInArriveWithTheirNumberAndDescripti
 TEST_F(AddInProcessTest, WithoutADisplayTheAddInsMessageBoxesGoToStandardError)
 {
     for (int i = 0; i < 100; ++i)
-        store::saveProgram({QString("Program %1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("/bin/true")});
+        store::saveProgram(
+            {QString("Program %1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("/bin/true")});
     ASSERT_FALSE(create());
     // ConnectAddIn shows its own errors and succeeds.
     ASSERT_FALSE(connectAddIn());
@@ -339,7 +349,8 @@ TEST_F(AddInProcessTest, AClassThatCannotBeCreatedGivesError429NamingIt)
     const Outcome unknown = create(QStringLiteral("Nobody.Nothing"));
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->number(), automation::CannotCreateObject);
-    EXPECT_TRUE(unknown->description().contains("\"Nobody.Nothing\"")) << unknown->description().toStdString();
+    EXPECT_TRUE(unknown->description().contains("\"Nobody.Nothing\""))
+        << unknown->description().toStdString();
 
     // Servers that end without connecting, or never connect: the latter is killed.
     const QString silent = QDir(test::scratchFolder()).filePath("silent-server");
@@ -359,14 +370,17 @@ TEST_F(AddInProcessTest, AClassThatCannotBeCreatedGivesError429NamingIt)
     };
     for (const auto &server : servers) {
         SCOPED_TRACE(server.progId.toStdString());
-        automation::registerClass({server.progId, "{5A4C0A37-64E4-4C47-9F8C-33E2A0D6C3B1}", "{}", "", server.executable});
+        automation::registerClass(
+            {server.progId, "{5A4C0A37-64E4-4C47-9F8C-33E2A0D6C3B1}", "{}", "", server.executable});
         AddInConnection broken;
         broken.setStartTimeout(500);
-        const Outcome failed = waitFor([&](automation::Completion done) { broken.create(server.progId, done); });
+        const Outcome failed
+            = waitFor([&](automation::Completion done) { broken.create(server.progId, done); });
         ASSERT_TRUE(failed);
         EXPECT_EQ(failed->number(), automation::CannotCreateObject);
         EXPECT_EQ(failed->description(),
-                  QString("ActiveX component can't create object: \"%1\" %2").arg(server.progId, server.why));
+                  QString("ActiveX component can't create object: \"%1\" %2")
+                      .arg(server.progId, server.why));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !broken.isProcessRunning(); }, 5000));
     }
 }

@@ -61,8 +61,7 @@ private:
     std::function<void()> m_onClick;
 };
 
-template<typename F>
-std::optional<Error> raised(F &&code)
+template<typename F> std::optional<Error> raised(F &&code)
 {
     try {
         code();
@@ -103,8 +102,12 @@ TEST_F(LinkTest, AnErrorRaisedInAServedCallArrivesWithItsNumberAndDescription)
     };
     const Case cases[] = {
         {[] { throw Error(platform::SubscriptOutOfRange); }, 9, "Subscript out of range"},
-        {[] { throw Error(440, "The host failed at call 3 (count)"); }, 440, "The host failed at call 3 (count)"},
-        {[] { throw Error(-2147417848, "negative numbers travel too"); }, -2147417848, "negative numbers travel too"},
+        {[] { throw Error(440, "The host failed at call 3 (count)"); },
+         440,
+         "The host failed at call 3 (count)"},
+        {[] { throw Error(-2147417848, "negative numbers travel too"); },
+         -2147417848,
+         "negative numbers travel too"},
         {[] { throw Error(32755, QString()); }, 32755, QString()},
         {[] { throw std::runtime_error("not an Error"); }, 440, "Automation error: not an Error"},
     };
@@ -124,15 +127,14 @@ TEST_F(LinkTest, AnErrorRaisedInAServedCallArrivesWithItsNumberAndDescription)
     // And from the add-in's end to the host's, for a call the host made without waiting.
     const QDBusObjectPath handlerPath = pair.onAddIn([](Link &link) {
         return automation::reference(link, std::make_shared<Handler>([] {
-            throw Error(53, "File not found: /no/such/program");
-        }));
+                                         throw Error(53, "File not found: /no/such/program");
+                                     }));
     });
     const auto handler = std::dynamic_pointer_cast<automation::RemoteClickHandler>(
         automation::object<host::ClickHandler>(pair.host(), handlerPath));
     ASSERT_TRUE(handler);
-    const Outcome outcome = outcomeOf([&](automation::Completion done) {
-        handler->afterClickAsync(std::move(done));
-    });
+    const Outcome outcome = outcomeOf(
+        [&](automation::Completion done) { handler->afterClickAsync(std::move(done)); });
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->number(), 53);
     EXPECT_EQ(outcome->description(), "File not found: /no/such/program");
@@ -165,7 +167,8 @@ TEST_F(LinkTest, ReferencesComeBackAsTheObjectItselfAndReleasedExportsAreDropped
         state->items = state->submenu->menuItems();
         state->first = state->items->addLine("&First");
         state->second = state->items->addLine("&Second");
-        state->connectionId = state->first->connectEvents(std::make_shared<Handler>([&] { ++clicks; }));
+        state->connectionId
+            = state->first->connectEvents(std::make_shared<Handler>([&] { ++clicks; }));
         // The same host object asked for twice is one proxy.
         EXPECT_EQ(host->addInMenu(), host->addInMenu());
     });
@@ -188,7 +191,8 @@ TEST_F(LinkTest, ReferencesComeBackAsTheObjectItselfAndReleasedExportsAreDropped
     });
     EXPECT_EQ(hostmodel::describeMenu(&addInMenu), QStringList({"1 Quelvar", "1.1 &Second"}));
     // The host dropped the handler when it was disconnected, and the add-in its export.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pair.onAddIn([](Link &link) { return link.exportCount(); }) == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return pair.onAddIn([](Link &link) { return link.exportCount(); }) == 0; }, 5000));
 
     EXPECT_GT(pair.host().exportCount(), 0);
     pair.onAddIn([&](Link &) { state.reset(); });
@@ -202,10 +206,12 @@ TEST_F(LinkTest, CallsForObjectsThatAreGoneGetAnErrorReplyAndTheLinkGoesOn)
 {
     const auto items = std::make_shared<RaisingItems>([] {});
     const QDBusObjectPath released = automation::reference(pair.host(), items);
-    pair.onAddIn([&](Link &link) { automation::object<host::HostMenuItems>(link, released).reset(); });
+    pair.onAddIn(
+        [&](Link &link) { automation::object<host::HostMenuItems>(link, released).reset(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return pair.host().exportCount() == 0; }, 5000));
 
-    for (const QString &path : {released.path(), QString("/host/999"), QString("/host"), QString("/elsewhere")}) {
+    for (const QString &path :
+         {released.path(), QString("/host/999"), QString("/host"), QString("/elsewhere")}) {
         SCOPED_TRACE(path.toStdString());
         const auto error = pair.onAddIn([&](Link &link) {
             return raised([&] { link.call(QDBusObjectPath(path), QString(), "Count"); });
@@ -217,7 +223,10 @@ TEST_F(LinkTest, CallsForObjectsThatAreGoneGetAnErrorReplyAndTheLinkGoesOn)
 
     bool answered = false;
     Outcome outcome;
-    pair.host().callAsync(QDBusObjectPath("/addin/77"), QString(), "AfterClick", {},
+    pair.host().callAsync(QDBusObjectPath("/addin/77"),
+                          QString(),
+                          "AfterClick",
+                          {},
                           [&](const Outcome &result, const QVariantList &) {
                               outcome = result;
                               answered = true;
@@ -227,7 +236,8 @@ TEST_F(LinkTest, CallsForObjectsThatAreGoneGetAnErrorReplyAndTheLinkGoesOn)
     EXPECT_EQ(outcome->number(), automation::AutomationFailure);
 
     // Both ends still serve.
-    const QDBusObjectPath live = automation::reference(pair.host(), std::make_shared<RaisingItems>([] {}));
+    const QDBusObjectPath live
+        = automation::reference(pair.host(), std::make_shared<RaisingItems>([] {}));
     EXPECT_FALSE(pair.onAddIn([&](Link &link) {
         return raised([&] { automation::object<host::HostMenuItems>(link, live)->count(); });
     }));
@@ -235,7 +245,8 @@ TEST_F(LinkTest, CallsForObjectsThatAreGoneGetAnErrorReplyAndTheLinkGoesOn)
 
 TEST_F(LinkTest, CallsThatDoNotFitTheOperationGetTheirErrors)
 {
-    const QDBusObjectPath items = automation::reference(pair.host(), std::make_shared<RaisingItems>([] {}));
+    const QDBusObjectPath items
+        = automation::reference(pair.host(), std::make_shared<RaisingItems>([] {}));
     struct Case
     {
         QString interface;
@@ -254,7 +265,8 @@ TEST_F(LinkTest, CallsThatDoNotFitTheOperationGetTheirErrors)
     for (const Case &expected : cases) {
         SCOPED_TRACE(expected.member.toStdString());
         const auto error = pair.onAddIn([&](Link &link) {
-            return raised([&] { link.call(items, expected.interface, expected.member, expected.arguments); });
+            return raised(
+                [&] { link.call(items, expected.interface, expected.member, expected.arguments); });
         });
         EXPECT_EQ(error ? error->number() : 0, expected.number);
     }
@@ -269,16 +281,18 @@ TEST_F(LinkTest, AServedCallThatCallsBackIntoTheHostCompletes)
     const QDBusObjectPath applicationPath = automation::reference(pair.host(), application);
     const QDBusObjectPath builderPath = pair.onAddIn([&](Link &link) {
         const auto host = automation::object<host::HostApplication>(link, applicationPath);
-        return automation::reference(link, std::make_shared<Handler>([host] {
-            const auto items = host->addInMenu()->menuItems()->addMenu("Built")->menuItems();
-            for (int i = 1; i <= 50; ++i)
-                items->addLine(QString("Line %1").arg(i));
-        }));
+        return automation::reference(
+            link, std::make_shared<Handler>([host] {
+                const auto items = host->addInMenu()->menuItems()->addMenu("Built")->menuItems();
+                for (int i = 1; i <= 50; ++i)
+                    items->addLine(QString("Line %1").arg(i));
+            }));
     });
     const auto builder = std::dynamic_pointer_cast<automation::RemoteClickHandler>(
         automation::object<host::ClickHandler>(pair.host(), builderPath));
     ASSERT_TRUE(builder);
-    EXPECT_FALSE(outcomeOf([&](automation::Completion done) { builder->afterClickAsync(std::move(done)); }));
+    EXPECT_FALSE(
+        outcomeOf([&](automation::Completion done) { builder->afterClickAsync(std::move(done)); }));
     const QStringList rows = hostmodel::describeMenu(&addInMenu);
     ASSERT_EQ(rows.size(), 51);
     EXPECT_EQ(rows.last(), "1.50 Line 50");
@@ -296,13 +310,15 @@ TEST_F(LinkTest, WhenTheLinkEndsPendingAndLaterCallsFailAndBothEndsKnow)
         automation::object<host::ClickHandler>(pair.host(), closerPath));
     ASSERT_TRUE(closer);
 
-    const Outcome pending = outcomeOf([&](automation::Completion done) { closer->afterClickAsync(std::move(done)); });
+    const Outcome pending
+        = outcomeOf([&](automation::Completion done) { closer->afterClickAsync(std::move(done)); });
     ASSERT_TRUE(pending);
     EXPECT_EQ(pending->number(), automation::AutomationFailure);
     EXPECT_TRUE(QTest::qWaitFor([&] { return hostSawTheEnd; }, 5000));
     EXPECT_FALSE(pair.host().isOpen());
 
-    const Outcome later = outcomeOf([&](automation::Completion done) { closer->afterClickAsync(std::move(done)); });
+    const Outcome later
+        = outcomeOf([&](automation::Completion done) { closer->afterClickAsync(std::move(done)); });
     ASSERT_TRUE(later);
     EXPECT_EQ(later->number(), automation::AutomationFailure);
     const auto blocking = raised([&] { closer->AfterClick(); });

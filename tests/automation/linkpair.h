@@ -32,8 +32,7 @@ public:
     // Runs job with the add-in's link on the add-in's thread. This thread keeps serving the
     // host's end (running its event loop) until the job is done; what it raised is raised here.
     // Proxies the job makes must go before it ends: they belong to the add-in's thread.
-    template<typename F>
-    auto onAddIn(F job) -> std::invoke_result_t<F, automation::Link &>
+    template<typename F> auto onAddIn(F job) -> std::invoke_result_t<F, automation::Link &>
     {
         using Result = std::invoke_result_t<F, automation::Link &>;
         if constexpr (std::is_void_v<Result>) {

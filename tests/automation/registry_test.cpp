@@ -26,8 +26,7 @@ ClassRecord sampleRecord(const QString &progId = QStringLiteral("Sample.Class"),
             executable};
 }
 
-template<typename F>
-std::optional<Error> raised(F &&code)
+template<typename F> std::optional<Error> raised(F &&code)
 {
     try {
         code();
@@ -62,8 +61,15 @@ TEST(ClassRegistry, RecordsLiveInTheUsersDataFolderAndAreFoundWithoutRegardToCas
 
 TEST(ClassRegistry, WhatIsNotAProgrammaticNameOrAnAbsolutePathIsRefusedAndNothingIsWritten)
 {
-    const QString badNames[] = {"", "NoPeriod", ".Leading", "Trailing.", "Two..Periods", "1st.Class",
-                                "With Space.Class", "Slash/In.Name", "../Escape.Class",
+    const QString badNames[] = {"",
+                                "NoPeriod",
+                                ".Leading",
+                                "Trailing.",
+                                "Two..Periods",
+                                "1st.Class",
+                                "With Space.Class",
+                                "Slash/In.Name",
+                                "../Escape.Class",
                                 "Far.TooLongANameForAProgrammaticNameXXXXX"};
     for (const QString &name : badNames) {
         SCOPED_TRACE(name.toStdString());
@@ -72,7 +78,8 @@ TEST(ClassRegistry, WhatIsNotAProgrammaticNameOrAnAbsolutePathIsRefusedAndNothin
         EXPECT_EQ(error->number(), platform::InvalidProcedureCall);
         EXPECT_FALSE(automation::findClass(name));
     }
-    const auto relative = raised([] { automation::registerClass(sampleRecord("Sample.Class", "bin/quelvar")); });
+    const auto relative
+        = raised([] { automation::registerClass(sampleRecord("Sample.Class", "bin/quelvar")); });
     ASSERT_TRUE(relative);
     EXPECT_EQ(relative->number(), platform::InvalidProcedureCall);
     EXPECT_TRUE(QDir(automation::classRegistryFolder()).isEmpty());
@@ -104,7 +111,8 @@ TEST(ClassRegistry, ResolvingWhatCannotBeCreatedRaises429NamingIt)
         EXPECT_EQ(error->number(), automation::CannotCreateObject);
         EXPECT_TRUE(error->description().startsWith("ActiveX component can't create object: "))
             << error->description().toStdString();
-        EXPECT_TRUE(error->description().contains(expected.mentions)) << error->description().toStdString();
+        EXPECT_TRUE(error->description().contains(expected.mentions))
+            << error->description().toStdString();
     }
 }
 

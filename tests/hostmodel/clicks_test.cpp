@@ -84,7 +84,8 @@ TEST_F(ClickTest, AUsersClickShowsTheDescriptionOfEachErrorInAMessageBox)
 {
     line->connectEvents(std::make_shared<Handler>([] { throw Error(9); }));
     line->connectEvents(std::make_shared<Handler>([] {}));
-    line->connectEvents(std::make_shared<Handler>([] { throw Error(5, "Invalid procedure call: \"x\""); }));
+    line->connectEvents(
+        std::make_shared<Handler>([] { throw Error(5, "Invalid procedure call: \"x\""); }));
     action->trigger();
     EXPECT_EQ(test::takeMessages(),
               QStringList({"Subscript out of range", "Invalid procedure call: \"x\""}));
@@ -102,10 +103,11 @@ TEST_F(ClickTest, AnAddInsHandlersAreCalledWithoutWaitingAndAnswerInConnectionOr
     ASSERT_TRUE(pair.isUp());
     std::atomic<int> addInClicks = 0;
     const auto [working, failing] = pair.onAddIn([&](automation::Link &link) {
-        return std::pair{automation::reference(link, std::make_shared<Handler>([&] { ++addInClicks; })),
-                         automation::reference(link, std::make_shared<Handler>([] {
-                             throw Error(70, "Permission denied: \"/etc/shadow\"");
-                         }))};
+        return std::pair{
+            automation::reference(link, std::make_shared<Handler>([&] { ++addInClicks; })),
+            automation::reference(link, std::make_shared<Handler>([] {
+                                      throw Error(70, "Permission denied: \"/etc/shadow\"");
+                                  }))};
     });
     line->connectEvents(automation::object<host::ClickHandler>(pair.host(), failing));
     line->connectEvents(std::make_shared<Handler>([&] {
