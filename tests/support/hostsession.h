@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+
+// A script session of the stand-in host in a process of its own, started from any command line
+// that runs one (build/addin-host --script, or the same under valgrind), in the environment the
+// test runs in (its own home and config folders) and without a display. The host's process is
+// exposed, so that tests can kill it and watch what it holds.
+namespace quelvar::test {
+
+inline constexpr char kQuelvarProgId[] = "Quelvar.QuelvarClass";
+
+// A program of this build tree: build/addin-host, build/quelvar.
+QString builtProgram(const QString &name);
+
+// Runs build/quelvar once, as a user would: Main, then its class registry record, then it exits.
+// Gives its exit code, or -1 when it crashed or did not exit within the timeout.
+int runQuelvarOnce(int timeoutMs = 20000);
+
+class HostSession
+{
+public:
+    // The command line's first word is the program; replyTimeoutMs bounds every wait for a line.
+    explicit HostSession(const QStringList &commandLine = defaultCommandLine(),
+                         int replyTimeoutMs = 20000);
+    // Ends the host (closing its input, then killing it) and kills every add-in process whose id
+    // it gave, so that nothing outlives the test.
+    ~HostSession();
+    HostSession(const HostSession &) = delete;
+    HostSession &operator=(const HostSession &) = delete;
+
+    static QStringList defaultCommandLine();
+
+    bool started() const { return m_started; }
+    qint64 processId() const { return m_process.processId(); }
+
+    // Sends one command and gives its result line; "message: ..." lines that come meanwhile are
+    // kept for takeMessages(). An empty result means no line came in time.
+    QString send(const QString &command);
+    // Sends a command without waiting for anything.
+    void sendOnly(const QString &command);
+    // The next result line (for a command sent with sendOnly); empty when none came in time.
+    QString readLine() { return nextLine(); }
+    // Sends "menu" and gives its rows.
+    QStringList menu();
+    // The add-in's process id ("pid PROGID"), remembered for the destructor; 0 when it has none.
+    qint64 pid(const QString &progId = QLatin1String(kQuelvarProgId));
+
+    // Waits until a "message: ..." line came (or one had come already).
+    bool waitForMessage();
+    // The "message: ..." lines (without the prefix) printed since the last call.
+    QStringList takeMessages();
+
+    // Closes standard input and waits for the host to exit: its exit code, or -1.
+    int closeAndWait();
+    // Kills the host with SIGKILL and waits until it is gone.
+    void killHost();
+    // What the host and its add-ins wrote to standard error so far.
+    QString errorOutput();
+
+private:
+    QString nextLine();
+    bool readMoreLines();
+
+    QProcess m_process;
+    int m_replyTimeoutMs;
+    bool m_started = false;
+    QStringList m_lines;
+    QStringList m_messages;
+    QByteArray m_partial;
+    QByteArray m_errors;
+    QList<qint64> m_addInPids;
+};
+
+} // namespace quelvar::test
