@@ -58,10 +58,11 @@ public:
 
     // Creates a new object of progId: resolves it through the class registry, listens in a
     // private folder (mode 0700), starts the executable with the address in
-    // QUELVAR_AUTOMATION_ADDRESS, accepts exactly one connection (the child's) and asks the
-    // child's class factory for the object. done gets nothing when the object is ready, else the
-    // error: 429 naming progId when it is not registered or the process failed to start or to
-    // connect in time, or what the factory raised. Once only.
+    // QUELVAR_AUTOMATION_ADDRESS, accepts exactly one connection (the child's) and, once the
+    // child says Ready, asks its class factory for the object. done gets nothing when the object
+    // is ready, else the error: 429 naming progId when it is not registered or the process failed
+    // to start, to connect or to say Ready in time (it is killed then), or what the factory
+    // raised. Once only.
     void create(const QString &progId, Completion done);
 
     // Calls operation by name on the object, with arguments of D-Bus basic types (bool, qint16,
