@@ -1,9 +1,8 @@
 // Script sessions of the real build/addin-host with the real build/quelvar: loading, the menu,
 // clicks, calls by name, unloading, an add-in that dies, and the start-up load from "VB.INI".
 
-#include "scripthost.h"
-
 #include "store/programstore.h"
+#include "support/hostsession.h"
 #include "support/isolation.h"
 #include "support/qtprinters.h"
 #include "support/recorder.h"
@@ -46,12 +45,12 @@ bool processRuns(qint64 pid)
 class ScriptSessionTest : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(registerQuelvar()) << "build/quelvar did not register"; }
+    void SetUp() override { ASSERT_EQ(runQuelvarOnce(), 0) << "build/quelvar did not register"; }
 
     // Starts the host; its stderr tells what went wrong when a check fails.
     void startHost(const QStringList &arguments = {})
     {
-        host = std::make_unique<ScriptHost>(arguments);
+        host = std::make_unique<HostSession>(HostSession::defaultCommandLine() + arguments);
         ASSERT_TRUE(host->started());
     }
 
@@ -63,7 +62,7 @@ protected:
         host.reset();
     }
 
-    std::unique_ptr<ScriptHost> host;
+    std::unique_ptr<HostSession> host;
 };
 
 TEST_F(ScriptSessionTest, LoadAddsTheSubmenuWithAProgramLineEachThenTheTwoFixedLines)
