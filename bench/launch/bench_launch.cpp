@@ -6,9 +6,9 @@
 #include "support/isolation.h"
 
 #include "addin/launchitemclass.h"
-#include "platform/application.h"
 #include "platform/error.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -143,13 +143,3 @@ void BM_SpawnFloor(benchmark::State &state)
 BENCHMARK(BM_SpawnFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::Application app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,10 +7,10 @@
 #include "addin/menustate.h"
 #include "addin/quelvarclass.h"
 #include "hostmodel/modelhost.h"
-#include "platform/application.h"
 #include "platform/messagebox.h"
 #include "store/programstore.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 
 #include <benchmark/benchmark.h>
@@ -62,13 +62,3 @@ void BM_MenuBuild(benchmark::State &state)
 BENCHMARK(BM_MenuBuild)->Arg(0)->Arg(10)->Arg(99)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::Application app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

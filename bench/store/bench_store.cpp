@@ -6,7 +6,6 @@
 #include "platform/settings.h"
 #include "store/programstore.h"
 
-#include <QCoreApplication>
 #include <QSettings>
 
 #include <benchmark/benchmark.h>
@@ -50,12 +49,3 @@ BENCHMARK(BM_StoreReadAll)
     ->Complexity();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
