@@ -198,6 +198,9 @@ void reapWhenDone(pid_t pid)
 
 CommandLine parseCommandLine(const QString &commandLine)
 {
+    // Before anything is trimmed: a file's name may end in a blank here.
+    if (namesExistingFile(commandLine))
+        return {commandLine, {}};
     QStringView line(commandLine);
     while (!line.isEmpty() && isBlank(line.front()))
         line = line.mid(1);

@@ -34,11 +34,12 @@ void touch(const QString &path)
 
 TEST(ShellParse, CommandLines)
 {
-    // {d} is a folder holding "My Tools/run", "My Tools/run me" and, as the current folder, a
-    // file "run me" too.
+    // {d} is a folder holding "My Tools/run", "My Tools/run me", "My Tools/end " and, as the
+    // current folder, a file "run me" too.
     const QString d = scratchFolder();
     touch(d + "/My Tools/run");
     touch(d + "/My Tools/run me");
+    touch(d + "/My Tools/end ");
     touch(d + "/run me");
     const QString previousFolder = QDir::currentPath();
     QDir::setCurrent(d);
@@ -47,6 +48,7 @@ TEST(ShellParse, CommandLines)
         // The program.
         {"{d}/My Tools/run me", "{d}/My Tools/run me", {}},
         {" \t{d}/My Tools/run me  ", "{d}/My Tools/run me", {}},
+        {"{d}/My Tools/end ", "{d}/My Tools/end ", {}}, // a name may end in a blank
         {"{d}/My Tools/run me now", "{d}/My Tools/run", {"me", "now"}},
         {"{d}/My Tools/run  me", "{d}/My Tools/run", {"me"}},
         {"\"{d}/My Tools/run me\" now \"x y\"", "{d}/My Tools/run me", {"now", "x y"}},
