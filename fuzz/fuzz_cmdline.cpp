@@ -24,7 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString line = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const CommandLine parsed = parseCommandLine(line);
-    if (!line.trimmed().isEmpty() && parsed.program.isEmpty() && !line.startsWith(u'"'))
+    // Only a quoted program ("" ...) can be empty in a line that holds more than blanks.
+    qsizetype first = 0;
+    while (first < line.size() && (line.at(first) == u' ' || line.at(first) == u'\t'))
+        ++first;
+    if (first < line.size() && parsed.program.isEmpty() && line.at(first) != u'"')
         abort();
 
     // The same text as the name of a real file: the whole line is the program.
