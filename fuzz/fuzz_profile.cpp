@@ -76,19 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // A buffer of exactly the size given, so that the sanitizer sees any write past it.
     std::vector<char> buffer(bufferSize);
-    const unsigned long copied = GetPrivateProfileStringA(section.constData(), key.constData(),
-                                                          "default", buffer.data(), bufferSize,
-                                                          "FUZZ.INI");
+    const unsigned long copied = GetPrivateProfileStringA(
+        section.constData(), key.constData(), "default", buffer.data(), bufferSize, "FUZZ.INI");
     if (bufferSize == 0 ? copied != 0 : (copied >= bufferSize || buffer[copied] != '\0'))
         abort();
 
-    if (WritePrivateProfileStringA(section.constData(), key.constData(), value.constData(),
-                                   "FUZZ.INI")
+    if (WritePrivateProfileStringA(
+            section.constData(), key.constData(), value.constData(), "FUZZ.INI")
         && storable(value)) {
         char readBack[64];
-        const unsigned long n = GetPrivateProfileStringA(section.constData(), key.constData(),
-                                                         "<none>", readBack, sizeof readBack,
-                                                         "FUZZ.INI");
+        const unsigned long n = GetPrivateProfileStringA(
+            section.constData(), key.constData(), "<none>", readBack, sizeof readBack, "FUZZ.INI");
         if (QByteArray(readBack, qsizetype(n)) != value)
             abort();
     }

@@ -17,8 +17,7 @@ const QString kSubmenuCaption = QStringLiteral("Quelvar");
 const QString kMaintenanceCaption = QStringLiteral("<&Quelvar Maintenance...>");
 const QString kAboutCaption = QStringLiteral("<&About Quelvar...>");
 
-template<typename T>
-const std::shared_ptr<T> &required(const std::shared_ptr<T> &reference)
+template<typename T> const std::shared_ptr<T> &required(const std::shared_ptr<T> &reference)
 {
     if (!reference)
         throw Error(platform::ObjectNotSet);

@@ -23,28 +23,65 @@ QFileInfo executable()
 }
 } // namespace
 
-QString title() { return QStringLiteral(QUELVAR_TITLE); }
-int major() { return QUELVAR_VERSION_MAJOR; }
-int minor() { return QUELVAR_VERSION_MINOR; }
-int revision() { return QUELVAR_VERSION_PATCH; }
-QString fileDescription() { return QStringLiteral(QUELVAR_FILE_DESCRIPTION); }
+QString title()
+{
+    return QStringLiteral(QUELVAR_TITLE);
+}
+int major()
+{
+    return QUELVAR_VERSION_MAJOR;
+}
+int minor()
+{
+    return QUELVAR_VERSION_MINOR;
+}
+int revision()
+{
+    return QUELVAR_VERSION_PATCH;
+}
+QString fileDescription()
+{
+    return QStringLiteral(QUELVAR_FILE_DESCRIPTION);
+}
 
 QString comments()
 {
-    return QStringLiteral("This VB4 Add-In has been written to provide the developer with a quick "
-                          "access menu to frequently accessed programs.      Please feel free to use "
-                          "this Add-In, if you have any suggestions, comments or problems then feel "
-                          "free to contact me.");
+    return QStringLiteral(
+        "This VB4 Add-In has been written to provide the developer with a quick "
+        "access menu to frequently accessed programs.      Please feel free to use "
+        "this Add-In, if you have any suggestions, comments or problems then feel "
+        "free to contact me.");
 }
 
-QString legalCopyright() { return QString::fromUtf8(QUELVAR_LEGAL_COPYRIGHT); }
-QString makerEmail() { return QString::fromUtf8(QUELVAR_MAKER_EMAIL); }
-QString makerWeb() { return QString::fromUtf8(QUELVAR_MAKER_WEB); }
+QString legalCopyright()
+{
+    return QString::fromUtf8(QUELVAR_LEGAL_COPYRIGHT);
+}
+QString makerEmail()
+{
+    return QString::fromUtf8(QUELVAR_MAKER_EMAIL);
+}
+QString makerWeb()
+{
+    return QString::fromUtf8(QUELVAR_MAKER_WEB);
+}
 
-QString path() { return executable().absolutePath(); }
-QString exeName() { return executable().completeBaseName(); }
+QString path()
+{
+    return executable().absolutePath();
+}
+QString exeName()
+{
+    return executable().completeBaseName();
+}
 
-QString helpFile() { return helpFileStorage(); }
-void setHelpFile(const QString &helpFile) { helpFileStorage() = helpFile; }
+QString helpFile()
+{
+    return helpFileStorage();
+}
+void setHelpFile(const QString &helpFile)
+{
+    helpFileStorage() = helpFile;
+}
 
 } // namespace quelvar::platform::App

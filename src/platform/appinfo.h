@@ -5,7 +5,7 @@
 // What the executable knows of itself: its version information, where it lives, its help file.
 namespace quelvar::platform::App {
 
-QString title();           // "Quelvar"; also the settings store's application name
+QString title(); // "Quelvar"; also the settings store's application name
 int major();
 int minor();
 int revision();

@@ -7,9 +7,9 @@
 
 // The per-user settings store: one text file per application,
 // $XDG_CONFIG_HOME/<application>/<application>.conf, one group per section, in QSettings' INI form.
-// Keys compare case-sensitively ("Notepad" and "notepad" are two keys), as the platform's file names
-// do. Any text is a key: "/", "\" and "%" are escaped in the file, so that every key round-trips.
-// Every save is atomic and merges with concurrent writers.
+// Keys compare case-sensitively ("Notepad" and "notepad" are two keys), as the platform's file
+// names do. Any text is a key: "/", "\" and "%" are escaped in the file, so that every key
+// round-trips. Every save is atomic and merges with concurrent writers.
 namespace quelvar::platform {
 
 struct SettingsRow
@@ -23,7 +23,8 @@ struct SettingsRow
 // unit); nothing when the section holds no key or does not exist. Raises Error naming the file
 // when the file exists but cannot be read, or ends in the middle of a line (it was cut off; every
 // line the store writes ends in a line end). An empty application, section or key raises error 5.
-std::optional<QList<SettingsRow>> GetAllSettings(const QString &application, const QString &section);
+std::optional<QList<SettingsRow>> GetAllSettings(const QString &application,
+                                                 const QString &section);
 
 // Creates the key or replaces its value. Raises Error (and writes nothing) when the file cannot be
 // read or written, so that entries that were readable before are never destroyed.

@@ -185,7 +185,8 @@ void reapWhenDone(pid_t pid)
         return; // the program runs all the same; it is collected when we exit
     // Owned by the application, so a watch still pending when it ends goes with it; the child is
     // then collected by whoever inherits it.
-    auto *notifier = new QSocketNotifier(pidfd, QSocketNotifier::Read, QCoreApplication::instance());
+    auto *notifier
+        = new QSocketNotifier(pidfd, QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pid, pidfd] {
         notifier->setEnabled(false);
         waitpid(pid, nullptr, WNOHANG);

@@ -20,7 +20,7 @@ enum WindowStyle : int {
 
 struct CommandLine
 {
-    QString program;       // the program's path, or a bare name to look up on PATH
+    QString program; // the program's path, or a bare name to look up on PATH
     QStringList arguments;
     friend bool operator==(const CommandLine &, const CommandLine &) = default;
 };

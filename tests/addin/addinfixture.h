@@ -19,7 +19,9 @@ class FakeWindows : public addin::AddInWindows
 public:
     struct AboutHandler : host::ClickHandler
     {
-        explicit AboutHandler(FakeWindows *windows) : windows(windows) {}
+        explicit AboutHandler(FakeWindows *windows)
+            : windows(windows)
+        {}
         void AfterClick() override { ++windows->aboutClicks; }
         FakeWindows *windows;
     };

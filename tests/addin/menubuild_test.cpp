@@ -50,7 +50,8 @@ TEST_F(AddInTest, EmptyStoreGivesTheTwoFixedLinesInSlotsZeroAndOne)
 TEST_F(AddInTest, ProgramLinesKeepTheStoreOrderAndTheirCaptionsAsStored)
 {
     store::saveProgram({QStringLiteral("&Notepad"), QStringLiteral("/usr/bin/notepad")});
-    store::saveProgram({QStringLiteral("  Spaced && odd "), QStringLiteral("/opt/a b/tool --x \"y z\"")});
+    store::saveProgram(
+        {QStringLiteral("  Spaced && odd "), QStringLiteral("/opt/a b/tool --x \"y z\"")});
     store::saveProgram({QStringLiteral("Zed"), QStringLiteral("/bin/zed")});
     const auto stored = store::readAllPrograms();
     ASSERT_TRUE(stored);
@@ -107,7 +108,8 @@ struct SlotLimitCase
 };
 
 class SlotLimitTest : public AddInTest, public testing::WithParamInterface<SlotLimitCase>
-{};
+{
+};
 
 TEST_P(SlotLimitTest, BuildStopsCleanlyAtTheLastSlot)
 {
@@ -118,7 +120,8 @@ TEST_P(SlotLimitTest, BuildStopsCleanlyAtTheLastSlot)
 
     const QStringList captions = submenuCaptions();
     EXPECT_EQ(captions.size(), c.linesInMenu);
-    EXPECT_EQ(captions.mid(0, std::min(c.programs, 101)), programCaptions(std::min(c.programs, 101)));
+    EXPECT_EQ(captions.mid(0, std::min(c.programs, 101)),
+              programCaptions(std::min(c.programs, 101)));
     EXPECT_EQ(captions.contains(kMaintenance), c.maintenanceShown);
     EXPECT_EQ(recordedMessages(),
               c.errorShown ? QStringList{"Subscript out of range"} : QStringList{});

@@ -8,7 +8,8 @@ void FaultPlan::call(const QString &what)
 {
     log.append(what);
     if (++calls == failAtCall)
-        throw platform::Error(440, QStringLiteral("The host failed at call %1 (%2)").arg(calls).arg(what));
+        throw platform::Error(
+            440, QStringLiteral("The host failed at call %1 (%2)").arg(calls).arg(what));
 }
 
 namespace {
@@ -19,7 +20,8 @@ class FailingLine : public host::HostMenuLine
 {
 public:
     FailingLine(std::shared_ptr<host::HostMenuLine> inner, PlanPtr plan)
-        : inner(std::move(inner)), plan(std::move(plan))
+        : inner(std::move(inner))
+        , plan(std::move(plan))
     {}
     qint32 connectEvents(const std::shared_ptr<host::ClickHandler> &handler) override
     {
@@ -39,7 +41,8 @@ class FailingMenu : public host::HostMenu
 {
 public:
     FailingMenu(std::shared_ptr<host::HostMenu> inner, PlanPtr plan)
-        : inner(std::move(inner)), plan(std::move(plan))
+        : inner(std::move(inner))
+        , plan(std::move(plan))
     {}
     std::shared_ptr<host::HostMenuItems> menuItems() override;
     std::shared_ptr<host::HostMenu> inner;
@@ -50,7 +53,8 @@ class FailingItems : public host::HostMenuItems
 {
 public:
     FailingItems(std::shared_ptr<host::HostMenuItems> inner, PlanPtr plan)
-        : inner(std::move(inner)), plan(std::move(plan))
+        : inner(std::move(inner))
+        , plan(std::move(plan))
     {}
     qint32 count() override
     {
@@ -91,7 +95,8 @@ class FailingApplication : public host::HostApplication
 {
 public:
     FailingApplication(std::shared_ptr<host::HostApplication> inner, PlanPtr plan)
-        : inner(std::move(inner)), plan(std::move(plan))
+        : inner(std::move(inner))
+        , plan(std::move(plan))
     {}
     std::shared_ptr<host::HostMenu> addInMenu() override
     {

@@ -11,9 +11,9 @@ namespace quelvar::test {
 
 struct FaultPlan
 {
-    int failAtCall = 0;   // 1-based number of the call that fails; 0: none fails
-    int calls = 0;        // host calls made so far
-    QStringList log;      // every call, in order ("addLine Foo", "count", ...)
+    int failAtCall = 0; // 1-based number of the call that fails; 0: none fails
+    int calls = 0;      // host calls made so far
+    QStringList log;    // every call, in order ("addLine Foo", "count", ...)
 
     void call(const QString &what);
 };

@@ -7,8 +7,8 @@
 namespace quelvar::test {
 
 namespace {
-const QByteArray kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                                 "XDG_RUNTIME_DIR", "WINDIR"};
+const QByteArray kVariables[]
+    = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "WINDIR"};
 const char *const kFolders[] = {"home", "config", "data", "cache", "runtime", "windows"};
 } // namespace
 
@@ -26,7 +26,8 @@ IsolatedEnvironment::IsolatedEnvironment()
         // The runtime folder must be the user's alone, or Qt refuses it.
         QFile::setPermissions(root.filePath(QString::fromLatin1(kFolders[i])),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv(name.constData(), QFile::encodeName(root.filePath(QString::fromLatin1(kFolders[i]))));
+        qputenv(name.constData(),
+                QFile::encodeName(root.filePath(QString::fromLatin1(kFolders[i]))));
     }
     qputenv("QUELVAR_TEST_SCRATCH", QFile::encodeName(root.filePath(QStringLiteral("scratch"))));
 }
@@ -42,10 +43,22 @@ IsolatedEnvironment::~IsolatedEnvironment()
     qunsetenv("QUELVAR_TEST_SCRATCH");
 }
 
-QString homeFolder() { return qEnvironmentVariable("HOME"); }
-QString configFolder() { return qEnvironmentVariable("XDG_CONFIG_HOME"); }
-QString windowsFolder() { return qEnvironmentVariable("WINDIR"); }
-QString scratchFolder() { return qEnvironmentVariable("QUELVAR_TEST_SCRATCH"); }
+QString homeFolder()
+{
+    return qEnvironmentVariable("HOME");
+}
+QString configFolder()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME");
+}
+QString windowsFolder()
+{
+    return qEnvironmentVariable("WINDIR");
+}
+QString scratchFolder()
+{
+    return qEnvironmentVariable("QUELVAR_TEST_SCRATCH");
+}
 
 QStringList &recordedMessages()
 {

@@ -28,7 +28,7 @@ private:
 
 // Folders of the isolated environment now in force.
 QString homeFolder();
-QString configFolder(); // XDG_CONFIG_HOME
+QString configFolder();  // XDG_CONFIG_HOME
 QString windowsFolder(); // WINDIR
 QString scratchFolder(); // free for the test's own files
 

@@ -19,7 +19,8 @@ int main(int argc, char **argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
     int openDescriptors = 0;
-    for (const QString &entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
+    for (const QString &entry :
+         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
         Q_UNUSED(entry)
         ++openDescriptors;
     }
@@ -30,7 +31,8 @@ int main(int argc, char **argv)
         {QStringLiteral("arguments"), arguments},
         // The listing itself holds one descriptor open.
         {QStringLiteral("openDescriptors"), openDescriptors - 1},
-        {QStringLiteral("addinAddressSeen"), qEnvironmentVariableIsSet("QUELVAR_AUTOMATION_ADDRESS")},
+        {QStringLiteral("addinAddressSeen"),
+         qEnvironmentVariableIsSet("QUELVAR_AUTOMATION_ADDRESS")},
     };
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))

@@ -13,7 +13,7 @@ struct RecordedStart
     QString program;
     QString workingFolder;
     QStringList arguments;
-    int openDescriptors = -1;     // all of them, 0, 1 and 2 included
+    int openDescriptors = -1; // all of them, 0, 1 and 2 included
     bool addinAddressSeen = false;
 };
 

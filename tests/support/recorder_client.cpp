@@ -30,9 +30,10 @@ QString copyRecorderTo(const QString &path)
 
 QString armRecorder()
 {
-    const QString file = QDir(scratchFolder())
-                             .filePath(QStringLiteral("record-%1.json")
-                                           .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    const QString file
+        = QDir(scratchFolder())
+              .filePath(QStringLiteral("record-%1.json")
+                            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
     qputenv("QUELVAR_RECORD", QFile::encodeName(file));
     return file;
 }
