@@ -4,6 +4,7 @@
 #include "store/programstore.h"
 #include "support/hostsession.h"
 #include "support/isolation.h"
+#include "support/processes.h"
 #include "support/qtprinters.h"
 #include "support/recorder.h"
 
@@ -18,29 +19,7 @@
 namespace quelvar::test {
 namespace {
 
-const QString kProgId = QStringLiteral("Quelvar.QuelvarClass");
-const QString kLoad = QStringLiteral("load ") + kProgId;
-const QString kUnload = QStringLiteral("unload ") + kProgId;
-const QString kLoaded = QStringLiteral("loaded ") + kProgId;
-const QString kUnloaded = QStringLiteral("unloaded ") + kProgId;
-const QString kManagerRow = QStringLiteral("1 &Add-In Manager...");
-
-// The add-in menu with the Quelvar submenu holding these program lines.
-QStringList menuWithPrograms(const QStringList &captions)
-{
-    QStringList rows{kManagerRow, QStringLiteral("2 Quelvar")};
-    int position = 0;
-    for (const QString &caption : captions)
-        rows.append(QStringLiteral("2.%1 %2").arg(++position).arg(caption));
-    rows.append(QStringLiteral("2.%1 <&Quelvar Maintenance...>").arg(++position));
-    rows.append(QStringLiteral("2.%1 <&About Quelvar...>").arg(++position));
-    return rows;
-}
-
-bool processRuns(qint64 pid)
-{
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-}
+const QString kProgId = QLatin1String(kQuelvarProgId);
 
 class ScriptSessionTest : public testing::Test
 {

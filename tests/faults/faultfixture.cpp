@@ -81,17 +81,6 @@ QString hostIniFile()
     return QDir(windowsFolder()).filePath(QStringLiteral("VB.INI"));
 }
 
-QStringList menuWithPrograms(const QStringList &captions)
-{
-    QStringList rows{kManagerRow, QStringLiteral("2 Quelvar")};
-    int position = 0;
-    for (const QString &caption : captions)
-        rows.append(QStringLiteral("2.%1 %2").arg(++position).arg(caption));
-    rows.append(QStringLiteral("2.%1 <&Quelvar Maintenance...>").arg(++position));
-    rows.append(QStringLiteral("2.%1 <&About Quelvar...>").arg(++position));
-    return rows;
-}
-
 QString callCommand(const char *operation)
 {
     return QStringLiteral("call %1 %2")

@@ -50,13 +50,6 @@ private:
 QString storeFile();   // the program store's file
 QString hostIniFile(); // "VB.INI" in the Windows folder
 
-// The add-in menu with the Quelvar submenu holding a line for each of these captions.
-QStringList menuWithPrograms(const QStringList &captions);
-inline const QString kManagerRow = QStringLiteral("1 &Add-In Manager...");
-inline const QString kLoad = QStringLiteral("load ") + QLatin1String(kQuelvarProgId);
-inline const QString kLoaded = QStringLiteral("loaded ") + QLatin1String(kQuelvarProgId);
-inline const QString kUnload = QStringLiteral("unload ") + QLatin1String(kQuelvarProgId);
-inline const QString kUnloaded = QStringLiteral("unloaded ") + QLatin1String(kQuelvarProgId);
 QString callCommand(const char *operation);
 
 // Sessions of the real host with the real add-in. This process is the subreaper of everything

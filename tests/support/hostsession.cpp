@@ -22,6 +22,17 @@ QProcessEnvironment withoutDisplay()
 }
 } // namespace
 
+QStringList menuWithPrograms(const QStringList &captions)
+{
+    QStringList rows{kManagerRow, QStringLiteral("2 Quelvar")};
+    int position = 0;
+    for (const QString &caption : captions)
+        rows.append(QStringLiteral("2.%1 %2").arg(++position).arg(caption));
+    rows.append(QStringLiteral("2.%1 <&Quelvar Maintenance...>").arg(++position));
+    rows.append(QStringLiteral("2.%1 <&About Quelvar...>").arg(++position));
+    return rows;
+}
+
 QString builtProgram(const QString &name)
 {
     return QStringLiteral(QUELVAR_BUILD_DIR "/") + name;

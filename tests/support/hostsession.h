@@ -11,6 +11,18 @@ namespace quelvar::test {
 
 inline constexpr char kQuelvarProgId[] = "Quelvar.QuelvarClass";
 
+// The script commands that load and unload Quelvar, and their results.
+inline const QString kLoad = QStringLiteral("load ") + QLatin1String(kQuelvarProgId);
+inline const QString kLoaded = QStringLiteral("loaded ") + QLatin1String(kQuelvarProgId);
+inline const QString kUnload = QStringLiteral("unload ") + QLatin1String(kQuelvarProgId);
+inline const QString kUnloaded = QStringLiteral("unloaded ") + QLatin1String(kQuelvarProgId);
+
+// The host's first line, as `menu` prints it.
+inline const QString kManagerRow = QStringLiteral("1 &Add-In Manager...");
+
+// The add-in menu as `menu` prints it with Quelvar loaded and these program lines stored.
+QStringList menuWithPrograms(const QStringList &captions);
+
 // A program of this build tree: build/addin-host, build/quelvar.
 QString builtProgram(const QString &name);
 
