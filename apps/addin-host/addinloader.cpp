@@ -13,7 +13,7 @@ void loadInOrder(AddInLoader &loader, const QStringList &progIds, std::function<
             done();
         return;
     }
-    const QString first = progIds.first();
+    const QString &first = progIds.first();
     const QStringList rest = progIds.mid(1);
     if (loader.isLoaded(first)) {
         loadInOrder(loader, rest, std::move(done));

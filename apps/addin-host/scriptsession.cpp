@@ -145,7 +145,7 @@ void ScriptSession::load(const QStringList &words)
 {
     if (words.size() != 2)
         return done(usage("load PROGID"));
-    const QString progId = words.at(1);
+    const QString &progId = words.at(1);
     if (m_loader.isLoaded(progId))
         return done(errorLine(QStringLiteral("%1 is already loaded").arg(progId)));
     m_loader.load(progId, [this, progId](const Outcome &outcome) {
@@ -166,7 +166,7 @@ void ScriptSession::click(const QStringList &words)
 {
     if (words.size() != 2)
         return done(usage("click POSITION"));
-    const QString position = words.at(1);
+    const QString &position = words.at(1);
     QAction *line = hostmodel::actionAt(m_addInMenu, position);
     if (!line)
         return done(errorLine(QStringLiteral("there is no menu entry at %1").arg(position)));
@@ -183,8 +183,8 @@ void ScriptSession::call(const QStringList &words)
 {
     if (words.size() != 3)
         return done(usage("call PROGID OPERATION"));
-    const QString progId = words.at(1);
-    const QString operation = words.at(2);
+    const QString &progId = words.at(1);
+    const QString &operation = words.at(2);
     if (!m_loader.isLoaded(progId))
         return done(errorLine(QStringLiteral("%1 is not loaded").arg(progId)));
     m_loader.call(progId, operation, [this, operation](const Outcome &outcome) {
@@ -196,7 +196,7 @@ void ScriptSession::unload(const QStringList &words)
 {
     if (words.size() != 2)
         return done(usage("unload PROGID"));
-    const QString progId = words.at(1);
+    const QString &progId = words.at(1);
     if (!m_loader.isLoaded(progId))
         return done(errorLine(QStringLiteral("%1 is not loaded").arg(progId)));
     m_loader.unload(progId, [this, progId](const Outcome &outcome) {
@@ -208,7 +208,7 @@ void ScriptSession::pid(const QStringList &words)
 {
     if (words.size() != 2)
         return done(usage("pid PROGID"));
-    const QString progId = words.at(1);
+    const QString &progId = words.at(1);
     if (!m_loader.isLoaded(progId))
         return done(errorLine(QStringLiteral("%1 is not loaded").arg(progId)));
     done(QStringLiteral("pid %1").arg(m_loader.processId(progId)));

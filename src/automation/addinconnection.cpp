@@ -313,7 +313,8 @@ void AddInConnection::unload(Completion done)
         }
         self->release();
         if (self->isProcessRunning())
-            self->m_waitingForExit.push_back([done, outcome](const Outcome &) { done(outcome); });
+            self->m_waitingForExit.emplace_back(
+                [done, outcome](const Outcome &) { done(outcome); });
         else
             done(outcome);
     };

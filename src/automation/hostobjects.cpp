@@ -127,7 +127,7 @@ public:
 
 void addApplicationOperations(Servant &servant,
                               Link &link,
-                              std::shared_ptr<host::HostApplication> application)
+                              const std::shared_ptr<host::HostApplication> &application)
 {
     servant.add(kAddInMenu,
                 {QString(), [&link, application](const QVariantList &) {
@@ -135,7 +135,7 @@ void addApplicationOperations(Servant &servant,
                  }});
 }
 
-void addMenuOperations(Servant &servant, Link &link, std::shared_ptr<host::HostMenu> menu)
+void addMenuOperations(Servant &servant, Link &link, const std::shared_ptr<host::HostMenu> &menu)
 {
     servant.add(kMenuItems, {QString(), [&link, menu](const QVariantList &) {
                                  return QVariantList{pathValue(reference(link, menu->menuItems()))};
@@ -148,7 +148,9 @@ void forgetAddedEntry(Link &link, const std::shared_ptr<host::HostMenuEntry> &en
     std::erase_if(added, [&entry](const AddedEntry &known) { return known.entry == entry; });
 }
 
-void addItemsOperations(Servant &servant, Link &link, std::shared_ptr<host::HostMenuItems> items)
+void addItemsOperations(Servant &servant,
+                        Link &link,
+                        const std::shared_ptr<host::HostMenuItems> &items)
 {
     servant.add(kCount, {QString(), [items](const QVariantList &) {
                              return QVariantList{int(items->count())};
@@ -172,7 +174,9 @@ void addItemsOperations(Servant &servant, Link &link, std::shared_ptr<host::Host
                           }});
 }
 
-void addLineOperations(Servant &servant, Link &link, std::shared_ptr<host::HostMenuLine> line)
+void addLineOperations(Servant &servant,
+                       Link &link,
+                       const std::shared_ptr<host::HostMenuLine> &line)
 {
     servant.add(kConnectEvents,
                 {QStringLiteral("o"), [&link, line](const QVariantList &arguments) {
@@ -185,7 +189,7 @@ void addLineOperations(Servant &servant, Link &link, std::shared_ptr<host::HostM
                                     }});
 }
 
-void addHandlerOperations(Servant &servant, std::shared_ptr<host::ClickHandler> handler)
+void addHandlerOperations(Servant &servant, const std::shared_ptr<host::ClickHandler> &handler)
 {
     servant.add(kAfterClick, {QString(), [handler](const QVariantList &) {
                                   handler->AfterClick();
