@@ -3,6 +3,8 @@
 // host from a served call, and the link's end.
 
 #include "linkpair.h"
+#include "support/callbackhandler.h"
+#include "support/raised.h"
 
 #include "automation/hostobjects.h"
 #include "automation/protocol.h"
@@ -18,6 +20,7 @@ using namespace quelvar;
 using automation::Link;
 using automation::Outcome;
 using platform::Error;
+using test::raised;
 
 namespace {
 
@@ -49,27 +52,7 @@ private:
     std::function<void()> m_raise;
 };
 
-class Handler : public host::ClickHandler
-{
-public:
-    explicit Handler(std::function<void()> onClick)
-        : m_onClick(std::move(onClick))
-    {}
-    void AfterClick() override { m_onClick(); }
-
-private:
-    std::function<void()> m_onClick;
-};
-
-template<typename F> std::optional<Error> raised(F &&code)
-{
-    try {
-        code();
-    } catch (const Error &error) {
-        return error;
-    }
-    return std::nullopt;
-}
+using Handler = test::CallbackHandler;
 
 // Waits for an asynchronous call's outcome.
 Outcome outcomeOf(const std::function<void(automation::Completion)> &start)

@@ -4,6 +4,7 @@
 #include "automation/classregistry.h"
 #include "automation/protocol.h"
 #include "support/isolation.h"
+#include "support/raised.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 using namespace quelvar;
 using automation::ClassRecord;
 using platform::Error;
+using test::raised;
 
 namespace {
 
@@ -24,16 +26,6 @@ ClassRecord sampleRecord(const QString &progId = QStringLiteral("Sample.Class"),
             QStringLiteral("{0D7E5B8A-9C2F-4E3B-8A1D-2B3C4D5E6F70}"),
             QStringLiteral("Sample - A Class For Tests"),
             executable};
-}
-
-template<typename F> std::optional<Error> raised(F &&code)
-{
-    try {
-        code();
-    } catch (const Error &error) {
-        return error;
-    }
-    return std::nullopt;
 }
 
 TEST(ClassRegistry, RecordsLiveInTheUsersDataFolderAndAreFoundWithoutRegardToCase)

@@ -6,6 +6,7 @@
 #include "automation/hostobjects.h"
 #include "automation/protocol.h"
 #include "hostmodel/modelhost.h"
+#include "support/callbackhandler.h"
 #include "support/isolation.h"
 #include "support/qtprinters.h"
 
@@ -20,17 +21,7 @@ using platform::Error;
 
 namespace {
 
-class Handler : public host::ClickHandler
-{
-public:
-    explicit Handler(std::function<void()> onClick)
-        : m_onClick(std::move(onClick))
-    {}
-    void AfterClick() override { m_onClick(); }
-
-private:
-    std::function<void()> m_onClick;
-};
+using Handler = test::CallbackHandler;
 
 QStringList texts(const QList<Error> &errors)
 {
