@@ -2,6 +2,7 @@
 // clicks, calls by name, unloading, an add-in that dies, and the start-up load from "VB.INI".
 
 #include "store/programstore.h"
+#include "support/endsession.h"
 #include "support/hostsession.h"
 #include "support/isolation.h"
 #include "support/processes.h"
@@ -33,13 +34,7 @@ protected:
         ASSERT_TRUE(host->started());
     }
 
-    void TearDown() override
-    {
-        if (HasFailure() && host)
-            ADD_FAILURE() << "stderr of the host and add-in:\n"
-                          << host->errorOutput().toStdString();
-        host.reset();
-    }
+    void TearDown() override { endSession(host); }
 
     std::unique_ptr<HostSession> host;
 };

@@ -1,5 +1,6 @@
 #include "faultfixture.h"
 
+#include "support/endsession.h"
 #include "support/isolation.h"
 #include "support/processes.h"
 
@@ -95,9 +96,7 @@ void HostSessionTest::SetUp()
 
 void HostSessionTest::TearDown()
 {
-    if (HasFailure() && host)
-        ADD_FAILURE() << "stderr of the host and add-in:\n" << host->errorOutput().toStdString();
-    host.reset();
+    endSession(host);
     // Whatever came here as an orphan and still runs would outlive the test.
     killAll(runningOrphans());
 }

@@ -2,6 +2,7 @@
 // by name, unload. Nothing may be left running, and the host's open descriptors and resident
 // memory must stay flat; the figures are printed so that they can be quoted.
 
+#include "support/endsession.h"
 #include "support/hostsession.h"
 #include "support/isolation.h"
 #include "support/processes.h"
@@ -44,10 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        if (HasFailure() && host)
-            ADD_FAILURE() << "stderr of the host and add-in:\n"
-                          << host->errorOutput().toStdString();
-        host.reset();
+        endSession(host);
         killAll(addIns);
         killAll(runningOrphans());
     }

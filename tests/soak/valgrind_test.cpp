@@ -3,6 +3,7 @@
 // Neither process may read or write memory it does not own. The add-in runs under memcheck
 // through its class record, which names a small script that starts it under valgrind.
 
+#include "support/endsession.h"
 #include "support/hostsession.h"
 #include "support/isolation.h"
 #include "support/qtprinters.h"
@@ -74,10 +75,7 @@ protected:
     }
     void TearDown() override
     {
-        if (HasFailure() && host)
-            ADD_FAILURE() << "stderr of the host and add-in:\n"
-                          << host->errorOutput().toStdString();
-        host.reset();
+        endSession(host);
     }
 
     QString valgrind;

@@ -25,14 +25,7 @@ protected:
     // Opens the dialog and runs inDialog on it while it is modal.
     void withDialog(const std::function<void(frmMaint &)> &inDialog)
     {
-        whileModal([] { frmMaint::showModal(); },
-                   [&] {
-                       frmMaint *dialog = frmMaint::loaded();
-                       ASSERT_NE(dialog, nullptr);
-                       EXPECT_EQ(QApplication::activeModalWidget(), dialog);
-                       inDialog(*dialog);
-                   });
-        flushUnloadedWindows();
+        withAddProgramDialog([] { frmMaint::showModal(); }, inDialog);
     }
 
     static QList<store::ProgramEntry> stored()

@@ -65,14 +65,7 @@ protected:
     static void addThroughDialog(frmQuelvar &window,
                                  const std::function<void(frmMaint &)> &inDialog)
     {
-        whileModal([&] { click(window.cmdNew); },
-                   [&] {
-                       frmMaint *dialog = frmMaint::loaded();
-                       ASSERT_NE(dialog, nullptr);
-                       EXPECT_EQ(QApplication::activeModalWidget(), dialog);
-                       inDialog(*dialog);
-                   });
-        flushUnloadedWindows();
+        withAddProgramDialog([&] { click(window.cmdNew); }, inDialog);
     }
 
     // The program lines of the submenu, sorted (the store gives them in an order of its own);

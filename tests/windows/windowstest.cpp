@@ -84,6 +84,18 @@ QString WindowsTest::existingProgram(const QString &name)
     return path;
 }
 
+void withAddProgramDialog(const std::function<void()> &open,
+                          const std::function<void(windows::frmMaint &)> &inDialog)
+{
+    whileModal(open, [&] {
+        windows::frmMaint *dialog = windows::frmMaint::loaded();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+        inDialog(*dialog);
+    });
+    flushUnloadedWindows();
+}
+
 void whileModal(const std::function<void()> &open, const std::function<void()> &inModal)
 {
     bool ran = false;

@@ -3,6 +3,7 @@
 #include "hostmodel/modelhost.h"
 #include "platform/filedialog.h"
 #include "store/programstore.h"
+#include "windows/frmmaint.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,11 @@ protected:
 // window runs, inModal. Fails the test, and closes whatever is still modal, when the modal window
 // has not closed within a few seconds, so that a failing test never hangs.
 void whileModal(const std::function<void()> &open, const std::function<void()> &inModal);
+
+// Runs open (which shows the add-program dialog modally), checks that the dialog is loaded and
+// modal, runs inDialog on it, and destroys what was unloaded.
+void withAddProgramDialog(const std::function<void()> &open,
+                          const std::function<void(windows::frmMaint &)> &inDialog);
 
 // The platform's click: press and release the left button in the middle of the widget.
 void click(QWidget *widget);
