@@ -39,13 +39,6 @@ QLineEdit *newTextBox(const QString &name, QWidget *parent)
     return textBox;
 }
 
-QPushButton *newButton(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
-}
-
 } // namespace
 
 frmMaint::frmMaint()

@@ -34,13 +34,6 @@ public:
     }
 };
 
-QPushButton *newButton(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
-}
-
 } // namespace
 
 frmQuelvar::frmQuelvar()

@@ -88,8 +88,7 @@ frmStdAboutBox::frmStdAboutBox()
     // The copyright is a build setting, easily longer than the label's designed width.
     lblCopyright->setElidedWhenTooLong(true);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = newButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
     placeInTwips(*cmdOK, 2850, 2400, 1065, 315);
     cmdOK->setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25));
     cmdOK->setDefault(true);

@@ -3,6 +3,7 @@
 #include "platform/screen.h"
 
 #include <QDialog>
+#include <QPushButton>
 
 namespace quelvar::windows {
 
@@ -17,6 +18,13 @@ void setUpFixedDialog(QDialog &window, int widthTwips, int heightTwips, TaskBar 
     window.setFixedSize(platform::twipsToPixelsX(widthTwips),
                         platform::twipsToPixelsY(heightTwips));
     window.setSizeGripEnabled(false);
+}
+
+QPushButton *newButton(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    return button;
 }
 
 void placeInTwips(QWidget &control, int left, int top, int width, int height)

@@ -5,6 +5,7 @@
 #include <QIcon>
 
 class QDialog;
+class QPushButton;
 class QWidget;
 
 // How the add-in's windows look: the platform's fixed dialog frames, places in twips, its font
@@ -17,6 +18,9 @@ enum class TaskBar { Shown, NotShown };
 // area is width x height twips. A window left out of the task bar is a dialog-type window: window
 // managers keep those, transient for the application, off their task bars.
 void setUpFixedDialog(QDialog &window, int widthTwips, int heightTwips, TaskBar taskBar);
+
+// A button whose object name is its control's name (cmdOK, ...), so it can be found by it.
+QPushButton *newButton(const QString &name, const QString &text, QWidget *parent);
 
 // Places a control, in twips, in its parent's client area.
 void placeInTwips(QWidget &control, int left, int top, int width, int height);
