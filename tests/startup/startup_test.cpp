@@ -155,3 +155,21 @@ TEST(StartupMain, HelpFileIsBesideTheExecutable)
     ASSERT_FALSE(folder.endsWith(QLatin1Char('/')));
     EXPECT_EQ(help.mid(folder.size()), "/startup_tests.hlp");
 }
+
+TEST(StartupMain, HelpFileKeepsEveryPeriodOfTheExecutableName)
+{
+    const char *cases[][2] = {
+        {"quelvar", "quelvar"},
+        {"quelvar-1.2", "quelvar-1.2"},
+        {"quelvar.1.2.beta", "quelvar.1.2.beta"},
+        {".quelvar", ".quelvar"},
+        {"Quelvar.exe", "Quelvar"},
+        {"quelvar-1.2.exe", "quelvar-1.2"},
+        {"Quelvar.EXE", "Quelvar.EXE"},
+        {".exe", ".exe"},
+    };
+    for (const auto &[fileName, baseName] : cases) {
+        SCOPED_TRACE(fileName);
+        EXPECT_EQ(platform::App::exeNameOf(QString::fromLatin1(fileName)), baseName);
+    }
+}
