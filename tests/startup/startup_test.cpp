@@ -3,6 +3,7 @@
 #include "profile/inifiles.h"
 
 #include "support/isolation.h"
+#include "support/qtprinters.h"
 
 #include "platform/appinfo.h"
 #include "startup/startup.h"
