@@ -26,6 +26,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace quelvar;
@@ -138,25 +139,34 @@ bool listedByHost()
     return QByteArray(buffer, qsizetype(copied)) != marker;
 }
 
-// Started by hand: Main and the class record, then one line that says what was done, so that a
-// user or a packaging script can rely on the outcome (failures on standard error, status 1).
-int registerByHand(bool quiet)
+// Runs one step of the registration; what it raises is one line on standard error.
+bool reportingErrors(const std::function<void()> &step)
 {
     try {
-        startup::Main();
-        if (!listedByHost()) {
-            platform::printErrorLine(QStringLiteral("Could not add the entry %1 to %2")
-                                         .arg(QLatin1String(addin::kProgId), hostIniPath()));
-            return 1;
-        }
-        app::registerQuelvarClass();
+        step();
+        return true;
     } catch (const platform::Error &error) {
         platform::printErrorLine(error.description());
-        return 1;
     } catch (const std::exception &error) {
         platform::printErrorLine(QString::fromLocal8Bit(error.what()));
-        return 1;
     }
+    return false;
+}
+
+// Started by hand: Main and the class record, then one line that says what was done, so that a
+// user or a packaging script can rely on the outcome. A step that fails is one line on standard
+// error and status 1; the other step is done all the same, as it is at a host's start.
+int registerByHand(bool quiet)
+{
+    bool listed = reportingErrors(startup::Main);
+    if (listed && !listedByHost()) {
+        platform::printErrorLine(QStringLiteral("Could not add the entry %1 to %2")
+                                     .arg(QLatin1String(addin::kProgId), hostIniPath()));
+        listed = false;
+    }
+    const bool recorded = reportingErrors(app::registerQuelvarClass);
+    if (!listed || !recorded)
+        return 1;
     if (!quiet) {
         const QString progId = QLatin1String(addin::kProgId);
         const QString record = QDir(automation::classRegistryFolder()).filePath(progId + ".ini");
