@@ -6,7 +6,7 @@ QUELVAR_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core fontconfig valgrind
+    fonts-dejavu-core fontconfig valgrind desktop-file-utils
 )
 
 quelvar_missing_packages() {

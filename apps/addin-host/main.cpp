@@ -8,13 +8,14 @@
 #include "screenshot.h"
 #include "scriptsession.h"
 
+#include "platform/appinfo.h"
 #include "platform/application.h"
 #include "platform/messagebox.h"
+#include "platform/options.h"
 
 #include <QCommandLineParser>
 #include <QMessageBox>
 
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,15 +23,6 @@ using namespace quelvar;
 using namespace quelvar::addinhost;
 
 namespace {
-
-bool hasOption(int argc, char **argv, const char *option)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], option) == 0)
-            return true;
-    }
-    return false;
-}
 
 // The entries of "VB.INI" marked 1, then the ones asked for on the command line, each once.
 QStringList startupAddIns(const QStringList &requested)
@@ -49,26 +41,21 @@ QStringList startupAddIns(const QStringList &requested)
     return progIds;
 }
 
+bool hasDisplay()
+{
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
+           || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const bool script = hasOption(argc, argv, "--script");
-    // Without a window the menus still have to exist, and no display may be needed.
-    if (script && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A closed standard input is an empty one; left closed, the next descriptor opened would
-    // take its number and be read as commands.
-    if (script && fcntl(STDIN_FILENO, F_GETFD) == -1)
-        open("/dev/null", O_RDONLY);
-
-    platform::Application app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("addin-host"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Development Environment"));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The stand-in development environment."));
-    parser.addHelpOption();
+    // Read before the application object exists, so that --help, --version and a wrong option
+    // need no display.
+    platform::OptionParser options(QStringLiteral("The stand-in development environment."),
+                                   QStringLiteral("addin-host ") + platform::App::version());
+    QCommandLineParser &parser = options.parser;
     const QCommandLineOption scriptOption(QStringLiteral("script"),
                                           QStringLiteral("No window: read commands from standard "
                                                          "input, one a line."));
@@ -81,7 +68,29 @@ int main(int argc, char **argv)
                                         QStringLiteral("FILE"));
     screenshotOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({scriptOption, loadOption, screenshotOption});
-    parser.process(app);
+    if (const auto done = options.parse(argc, argv))
+        return *done;
+    if (!parser.positionalArguments().isEmpty())
+        return options.usageError(QStringLiteral("Unexpected argument: ")
+                                  + parser.positionalArguments().constFirst());
+
+    const bool script = parser.isSet(scriptOption);
+    if (!script && !hasDisplay()) {
+        platform::printErrorLine(QStringLiteral("addin-host: no display to show the window on; "
+                                                "--script runs the host without one."));
+        return 1;
+    }
+    // Without a window the menus still have to exist, and no display may be needed.
+    if (script && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A closed standard input is an empty one; left closed, the next descriptor opened would
+    // take its number and be read as commands.
+    if (script && fcntl(STDIN_FILENO, F_GETFD) == -1)
+        open("/dev/null", O_RDONLY);
+
+    platform::Application app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("addin-host"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Development Environment"));
 
     const QStringList startup = startupAddIns(parser.values(loadOption));
 

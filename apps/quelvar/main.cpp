@@ -1,21 +1,32 @@
 // The add-in executable. Started by a host (QUELVAR_AUTOMATION_ADDRESS set), it serves
 // Quelvar.QuelvarClass on the host's private link until that link ends, then closes its windows
-// and exits. Started by a user, it runs Main, registers its class and exits at once.
+// and exits. Started by a user, it runs Main, registers its class, says so and exits at once; with
+// --list, --add or --delete it only manages the program list. Either way it runs in the home
+// folder.
 
+#include "homefolder.h"
+#include "programlist.h"
 #include "quelvarclassserver.h"
 
 #include "addin/addinwindows.h"
 #include "addin/menustate.h"
 #include "addin/registration.h"
+#include "automation/classregistry.h"
 #include "automation/classserver.h"
 #include "automation/protocol.h"
+#include "platform/appinfo.h"
 #include "platform/application.h"
 #include "platform/error.h"
 #include "platform/messagebox.h"
+#include "platform/options.h"
+#include "platform/profile.h"
 #include "startup/startup.h"
 #include "windows/windowsinstaller.h"
 
+#include <QDir>
+
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace quelvar;
@@ -46,6 +57,126 @@ void closeWindowsQuietly()
     }
 }
 
+struct Options
+{
+    platform::OptionParser reader{
+        QStringLiteral("The Quelvar add-in. Started by hand it registers itself with the host; "
+                       "the host starts it to load it. --list, --add and --delete manage the "
+                       "program list instead, and register nothing."),
+        platform::App::title() + u' ' + platform::App::version()};
+    QCommandLineOption quiet{QStringLiteral("quiet"),
+                             QStringLiteral("Say nothing when the registration went well.")};
+    QCommandLineOption list{QStringLiteral("list"),
+                            QStringLiteral("Print the program list, one \"caption<TAB>command "
+                                           "line\" a line (\\, tab and line breaks escaped).")};
+    QCommandLineOption add{QStringLiteral("add"),
+                           QStringLiteral("Add (or replace) the program of this caption; its "
+                                          "command line follows. A relative path counts from "
+                                          "the home folder, where it will start."),
+                           QStringLiteral("CAPTION")};
+    QCommandLineOption remove{QStringLiteral("delete"),
+                              QStringLiteral("Delete the program of this caption."),
+                              QStringLiteral("CAPTION")};
+
+    Options()
+    {
+        reader.parser.addOptions({quiet, list, add, remove});
+        reader.parser.addPositionalArgument(QStringLiteral("command-line"),
+                                            QStringLiteral("With --add: the program's command "
+                                                           "line, as one argument."),
+                                            QStringLiteral("[COMMAND-LINE]"));
+    }
+
+    // What remains to do after reading the command line: its exit status when nothing does.
+    std::optional<int> read(int argc, char **argv)
+    {
+        if (const auto done = reader.parse(argc, argv))
+            return done;
+        const QCommandLineParser &parser = reader.parser;
+        const int managing
+            = int(parser.isSet(list)) + int(parser.isSet(add)) + int(parser.isSet(remove));
+        if (managing > 1)
+            return reader.usageError(
+                QStringLiteral("--list, --add and --delete go one at a time."));
+        const qsizetype wanted = parser.isSet(add) ? 1 : 0;
+        if (parser.positionalArguments().size() < wanted)
+            return reader.usageError(
+                QStringLiteral("--add needs a command line after its caption."));
+        if (parser.positionalArguments().size() > wanted)
+            return reader.usageError(QStringLiteral("Unexpected argument: ")
+                                     + parser.positionalArguments().at(wanted));
+        return std::nullopt;
+    }
+
+    bool managing() const
+    {
+        return reader.parser.isSet(list) || reader.parser.isSet(add) || reader.parser.isSet(remove);
+    }
+
+    int manage() const
+    {
+        const QCommandLineParser &parser = reader.parser;
+        if (parser.isSet(list))
+            return app::listPrograms();
+        if (parser.isSet(add))
+            return app::addProgram(parser.value(add), parser.positionalArguments().constFirst());
+        return app::deleteProgram(parser.value(remove));
+    }
+};
+
+QString hostIniPath()
+{
+    return QDir::cleanPath(platform::profileFilePath(QStringLiteral("VB.INI")));
+}
+
+// Whether Main left the host's entry in place; Main itself does not look at its write.
+bool listedByHost()
+{
+    const QByteArray marker = "NotFound";
+    char buffer[16] = {};
+    const unsigned long copied = platform::GetPrivateProfileStringA(
+        "Add-Ins32", addin::kProgId, marker.constData(), buffer, sizeof buffer, "VB.INI");
+    return QByteArray(buffer, qsizetype(copied)) != marker;
+}
+
+// Runs one step of the registration; what it raises is one line on standard error.
+bool reportingErrors(const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const platform::Error &error) {
+        platform::printErrorLine(error.description());
+    } catch (const std::exception &error) {
+        platform::printErrorLine(QString::fromLocal8Bit(error.what()));
+    }
+    return false;
+}
+
+// Started by hand: Main and the class record, then one line that says what was done, so that a
+// user or a packaging script can rely on the outcome. A step that fails is one line on standard
+// error and status 1; the other step is done all the same, as it is at a host's start.
+int registerByHand(bool quiet)
+{
+    bool listed = reportingErrors(startup::Main);
+    if (listed && !listedByHost()) {
+        platform::printErrorLine(QStringLiteral("Could not add the entry %1 to %2")
+                                     .arg(QLatin1String(addin::kProgId), hostIniPath()));
+        listed = false;
+    }
+    const bool recorded = reportingErrors(app::registerQuelvarClass);
+    if (!listed || !recorded)
+        return 1;
+    if (!quiet) {
+        const QString progId = QLatin1String(addin::kProgId);
+        const QString record = QDir(automation::classRegistryFolder()).filePath(progId + ".ini");
+        platform::printLine(QStringLiteral("%1 is registered: its entry is in %2 and its class "
+                                           "record in %3. Load it with: addin-host --load %1")
+                                .arg(progId, hostIniPath(), QDir::cleanPath(record)));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -56,6 +187,19 @@ int main(int argc, char **argv)
     const bool headless = qgetenv(automation::kHeadlessVariable) == "1";
     qunsetenv(automation::kAddressVariable);
     qunsetenv(automation::kHeadlessVariable);
+
+    Options options;
+    if (const auto done = options.read(argc, argv))
+        return *done;
+    app::moveToHomeFolder();
+
+    if (options.managing() || !startedByHost) {
+        // Neither needs a display: the toolkit's windows belong to a host's session.
+        QCoreApplication app(argc, argv);
+        if (options.managing())
+            return options.manage();
+        return registerByHand(options.reader.parser.isSet(options.quiet));
+    }
 
     const bool offscreen = headless || !hasDisplay();
     std::vector<char *> arguments(argv, argv + argc);
@@ -74,8 +218,6 @@ int main(int argc, char **argv)
 
     platform::runHandler(startup::Main);
     platform::runHandler(app::registerQuelvarClass);
-    if (!startedByHost)
-        return 0;
 
     // The programs window is modeless and only hidden; closing it must not end the process.
     app.setQuitOnLastWindowClosed(false);

@@ -39,6 +39,10 @@ int revision()
 {
     return QUELVAR_VERSION_PATCH;
 }
+QString version()
+{
+    return QStringLiteral("%1.%2.%3").arg(major()).arg(minor()).arg(revision());
+}
 QString fileDescription()
 {
     return QStringLiteral(QUELVAR_FILE_DESCRIPTION);
@@ -72,7 +76,15 @@ QString path()
 }
 QString exeName()
 {
-    return executable().completeBaseName();
+    return exeNameOf(executable().fileName());
+}
+
+QString exeNameOf(const QString &fileName)
+{
+    const QString extension = QStringLiteral(".exe");
+    if (fileName.size() > extension.size() && fileName.endsWith(extension))
+        return fileName.chopped(extension.size());
+    return fileName;
 }
 
 QString helpFile()

@@ -373,6 +373,11 @@ bool deleteSections(Lines &lines, const QByteArray &section)
 
 } // namespace
 
+QString profileFilePath(const QString &file)
+{
+    return file.contains(QLatin1Char('/')) ? file : QDir(windowsFolder()).filePath(file);
+}
+
 unsigned long GetPrivateProfileStringA(const char *section,
                                        const char *key,
                                        const char *defaultValue,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The profile functions of the platform's kernel library, on INI files. Text is in the local 8-bit
 // encoding. A file named without a folder lives in the Windows directory: $WINDIR, else
 // $XDG_CONFIG_HOME, else ~/.config (looked up at every call); a name with a folder is used as it
@@ -19,6 +21,10 @@
 //   key count; the later ones are kept but never read or written.
 // - A value loses the blanks around it, then one pair of matching quotes ("..." or '...').
 namespace quelvar::platform {
+
+// Where the profile functions look for file now: in the Windows directory when it is named
+// without a folder.
+QString profileFilePath(const QString &file);
 
 // Copies the value of key in section of file into buffer: at most size - 1 characters, then a
 // code 0. Gives the number of characters copied. A missing or unreadable file, section or key gives

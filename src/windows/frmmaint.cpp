@@ -1,6 +1,7 @@
 #include "frmmaint.h"
 
 #include "look.h"
+#include "programchecks.h"
 
 #include "platform/application.h"
 #include "platform/error.h"
@@ -19,18 +20,6 @@ namespace quelvar::windows {
 using platform::Error;
 
 namespace {
-
-// The platform's Trim: spaces only, not other white space.
-QString withoutSurroundingSpaces(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype end = text.size();
-    while (first < end && text.at(first) == u' ')
-        ++first;
-    while (end > first && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(first, end - first);
-}
 
 QLineEdit *newTextBox(const QString &name, QWidget *parent)
 {
@@ -132,16 +121,8 @@ void frmMaint::cmdBrowse_Click()
 
 void frmMaint::cmdOK_Click()
 {
-    if (withoutSurroundingSpaces(txtProgram->text()).isEmpty()) {
-        platform::MsgBox(QStringLiteral("Program Name must be entered"));
-        return;
-    }
-    if (withoutSurroundingSpaces(txtCaption->text()).isEmpty()) {
-        platform::MsgBox(QStringLiteral("Caption Must be entered"));
-        return;
-    }
-    if (!FileExists(txtProgram->text())) {
-        platform::MsgBox(QStringLiteral("Program does not exist"));
+    if (const auto problem = checkProgramInput(txtProgram->text(), txtCaption->text())) {
+        platform::MsgBox(*problem);
         return;
     }
     // A failing save raises before anything changes: the error is shown, the input stays.

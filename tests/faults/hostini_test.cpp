@@ -112,9 +112,10 @@ TEST_P(FaultHostIni, MainEndsAndTheAddInStillServes)
     const QString windirBefore = snapshot(windir);
     const QString hostIniBefore = snapshot(hostIniFile());
 
-    // Started by a user: Main gives up on the entry, and the start goes on to register the class.
+    // Started by a user: Main gives up on the entry, and the start goes on to register the class;
+    // its status tells of the failure.
     ASSERT_TRUE(QFile::remove(classRecordFile()));
-    EXPECT_EQ(runQuelvarOnce(), 0);
+    EXPECT_EQ(runQuelvarOnce(), 1);
     EXPECT_TRUE(QFileInfo::exists(classRecordFile())) << "the start did not get past Main";
     EXPECT_EQ(snapshot(windir), windirBefore);
     EXPECT_EQ(snapshot(hostIniFile()), hostIniBefore);

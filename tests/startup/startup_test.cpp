@@ -3,6 +3,7 @@
 #include "profile/inifiles.h"
 
 #include "support/isolation.h"
+#include "support/qtprinters.h"
 
 #include "platform/appinfo.h"
 #include "startup/startup.h"
@@ -154,4 +155,22 @@ TEST(StartupMain, HelpFileIsBesideTheExecutable)
     // Exactly one separator between the folder and the name.
     ASSERT_FALSE(folder.endsWith(QLatin1Char('/')));
     EXPECT_EQ(help.mid(folder.size()), "/startup_tests.hlp");
+}
+
+TEST(StartupMain, HelpFileKeepsEveryPeriodOfTheExecutableName)
+{
+    const char *cases[][2] = {
+        {"quelvar", "quelvar"},
+        {"quelvar-1.2", "quelvar-1.2"},
+        {"quelvar.1.2.beta", "quelvar.1.2.beta"},
+        {".quelvar", ".quelvar"},
+        {"Quelvar.exe", "Quelvar"},
+        {"quelvar-1.2.exe", "quelvar-1.2"},
+        {"Quelvar.EXE", "Quelvar.EXE"},
+        {".exe", ".exe"},
+    };
+    for (const auto &[fileName, baseName] : cases) {
+        SCOPED_TRACE(fileName);
+        EXPECT_EQ(platform::App::exeNameOf(QString::fromLatin1(fileName)), baseName);
+    }
 }

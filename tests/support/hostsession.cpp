@@ -43,7 +43,7 @@ int runQuelvarOnce(int timeoutMs)
     QProcess quelvar;
     quelvar.setProcessEnvironment(withoutDisplay());
     quelvar.setProcessChannelMode(QProcess::ForwardedChannels);
-    quelvar.start(builtProgram(QStringLiteral("quelvar")), {});
+    quelvar.start(builtProgram(QStringLiteral("quelvar")), {QStringLiteral("--quiet")});
     if (!quelvar.waitForFinished(timeoutMs)) {
         quelvar.kill();
         quelvar.waitForFinished();

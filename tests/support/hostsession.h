@@ -26,7 +26,8 @@ QStringList menuWithPrograms(const QStringList &captions);
 // A program of this build tree: build/addin-host, build/quelvar.
 QString builtProgram(const QString &name);
 
-// Runs build/quelvar once, as a user would: Main, then its class registry record, then it exits.
+// Runs build/quelvar --quiet once, as a user would: Main, then its class registry record, then it
+// exits.
 // Gives its exit code, or -1 when it crashed or did not exit within the timeout.
 int runQuelvarOnce(int timeoutMs = 20000);
 

@@ -1,0 +1,96 @@
+#include "programlist.h"
+
+#include "platform/error.h"
+#include "platform/options.h"
+#include "store/programstore.h"
+#include "windows/programchecks.h"
+
+#include <functional>
+
+namespace quelvar::app {
+
+using platform::printErrorLine;
+
+namespace {
+// Runs a store operation; an error it raises is reported and gives 1.
+int reportingErrors(const std::function<int()> &operation)
+{
+    try {
+        return operation();
+    } catch (const platform::Error &error) {
+        printErrorLine(error.description());
+    } catch (const std::exception &error) {
+        printErrorLine(QString::fromLocal8Bit(error.what()));
+    }
+    return 1;
+}
+} // namespace
+
+QString escapedForList(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\':
+            escaped += QStringLiteral("\\\\");
+            break;
+        case u'\t':
+            escaped += QStringLiteral("\\t");
+            break;
+        case u'\n':
+            escaped += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            escaped += QStringLiteral("\\r");
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+int listPrograms()
+{
+    return reportingErrors([] {
+        // Read whole before anything is printed: an error prints no half list.
+        const auto programs = store::readAllPrograms();
+        QString text;
+        for (const store::ProgramEntry &entry : programs.value_or(QList<store::ProgramEntry>()))
+            text += escapedForList(entry.caption) + u'\t' + escapedForList(entry.command) + u'\n';
+        if (!text.isEmpty())
+            platform::printLine(text.chopped(1));
+        return 0;
+    });
+}
+
+int addProgram(const QString &caption, const QString &commandLine)
+{
+    if (const auto problem = windows::checkProgramInput(commandLine, caption)) {
+        printErrorLine(*problem);
+        return 1;
+    }
+    return reportingErrors([&] {
+        store::saveProgram({caption, commandLine});
+        return 0;
+    });
+}
+
+int deleteProgram(const QString &caption)
+{
+    return reportingErrors([&] {
+        const auto programs = store::readAllPrograms();
+        const auto stored = [&caption](const store::ProgramEntry &entry) {
+            return entry.caption == caption;
+        };
+        if (!programs || std::none_of(programs->cbegin(), programs->cend(), stored)) {
+            printErrorLine(QStringLiteral("No program has the caption ") + caption);
+            return 1;
+        }
+        store::deleteProgram(caption);
+        return 0;
+    });
+}
+
+} // namespace quelvar::app

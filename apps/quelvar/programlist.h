@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The program list managed from a terminal: quelvar --list, --add and --delete. They go through
+// the store and the add-program dialog's checks, so a running add-in sees their changes at its
+// next rebuild, as it sees a save of another process. Each gives the exit status: 0 done, 1 a
+// check or the store refused (its message on standard error, nothing changed).
+namespace quelvar::app {
+
+// One "caption<TAB>command line" a line, in the store's order.
+int listPrograms();
+
+// Saves the entry after the dialog's three checks; a relative program path is checked from the
+// current folder, which is the home folder, where the menu will start it.
+int addProgram(const QString &caption, const QString &commandLine);
+
+// Removes the entry of exactly this caption; one that is not stored is an error here, so that a
+// mistyped caption does not pass for done.
+int deleteProgram(const QString &caption);
+
+// A caption or command line as --list prints it: "\" as "\\", a tab as "\t", a line feed as
+// "\n" and a carriage return as "\r", so that every entry stays on one line of two fields.
+QString escapedForList(const QString &text);
+
+} // namespace quelvar::app

@@ -1,0 +1,32 @@
+#include "programchecks.h"
+
+#include "frmmaint.h"
+
+namespace quelvar::windows {
+
+namespace {
+// The platform's Trim: spaces only, not other white space.
+QString withoutSurroundingSpaces(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype end = text.size();
+    while (first < end && text.at(first) == u' ')
+        ++first;
+    while (end > first && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(first, end - first);
+}
+} // namespace
+
+std::optional<QString> checkProgramInput(const QString &program, const QString &caption)
+{
+    if (withoutSurroundingSpaces(program).isEmpty())
+        return QStringLiteral("Program Name must be entered");
+    if (withoutSurroundingSpaces(caption).isEmpty())
+        return QStringLiteral("Caption Must be entered");
+    if (!FileExists(program))
+        return QStringLiteral("Program does not exist");
+    return std::nullopt;
+}
+
+} // namespace quelvar::windows

@@ -1,0 +1,358 @@
+// The command lines of the two programs: the standard options without a display, what quelvar
+// says when started by hand, the program list from a terminal, and the home folder as the one
+// place a relative program path counts from.
+
+#include "platform/settings.h"
+#include "store/programstore.h"
+#include "support/endsession.h"
+#include "support/hostsession.h"
+#include "support/isolation.h"
+#include "support/qtprinters.h"
+#include "support/recorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace quelvar::test {
+namespace {
+
+struct Outcome
+{
+    int status = -1; // -1: crashed or did not end
+    QString out;
+    QString err;
+};
+
+// Runs a program of the build tree without any display, from folder (the test's own current
+// folder when empty).
+Outcome run(const QString &program, const QStringList &arguments, const QString &folder = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(variable));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    process.start(builtProgram(program), arguments);
+    Outcome outcome;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return outcome;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        outcome.status = process.exitCode();
+    outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    outcome.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return outcome;
+}
+
+Outcome quelvar(const QStringList &arguments, const QString &folder = {})
+{
+    return run(QStringLiteral("quelvar"), arguments, folder);
+}
+
+QString vbIni()
+{
+    return QDir(windowsFolder()).filePath(QStringLiteral("VB.INI"));
+}
+
+QString classRecord()
+{
+    return QDir(qEnvironmentVariable("XDG_DATA_HOME"))
+        .filePath(QStringLiteral("quelvar/classes/Quelvar.QuelvarClass.ini"));
+}
+
+QString settingsFile()
+{
+    return platform::settingsFilePath(QStringLiteral("Quelvar"));
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && file.write(bytes) == bytes.size();
+}
+
+QList<store::ProgramEntry> stored()
+{
+    return store::readAllPrograms().value_or(QList<store::ProgramEntry>());
+}
+
+TEST(CommandLine, StandardOptionsNeedNoDisplay)
+{
+    struct Case
+    {
+        const char *program;
+        QStringList arguments;
+        int status;
+        QString outStart; // what standard output begins with
+        bool usageOnErrors;
+    };
+    const Case cases[] = {
+        {"quelvar", {"--help"}, 0, "Usage: quelvar [options]", false},
+        {"quelvar", {"-h"}, 0, "Usage: quelvar [options]", false},
+        {"quelvar", {"--version"}, 0, "Quelvar 1.0.0\n", false},
+        {"quelvar", {"--bogus"}, 2, "", true},
+        {"quelvar", {"stray"}, 2, "", true},
+        {"quelvar", {"--list", "--delete", "x"}, 2, "", true},
+        {"quelvar", {"--add", "caption"}, 2, "", true},
+        {"quelvar", {"--add", "caption", "/bin/true", "more"}, 2, "", true},
+        {"addin-host", {"--help"}, 0, "Usage: addin-host [options]", false},
+        {"addin-host", {"--version"}, 0, "addin-host 1.0.0\n", false},
+        {"addin-host", {"--bogus"}, 2, "", true},
+        {"addin-host", {"--script", "stray"}, 2, "", true},
+        {"addin-host", {"--load"}, 2, "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.program, c.arguments.join(u' ')).toStdString());
+        const Outcome outcome = run(QLatin1String(c.program), c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err.toStdString();
+        if (c.outStart.isEmpty())
+            EXPECT_EQ(outcome.out, QString());
+        else
+            EXPECT_TRUE(outcome.out.startsWith(c.outStart)) << outcome.out.toStdString();
+        if (c.usageOnErrors) {
+            EXPECT_TRUE(outcome.err.startsWith(QLatin1String(c.program) + QStringLiteral(": ")))
+                << outcome.err.toStdString();
+            EXPECT_TRUE(
+                outcome.err.contains(QStringLiteral("\nUsage: ") + QLatin1String(c.program)))
+                << outcome.err.toStdString();
+        } else {
+            EXPECT_EQ(outcome.err, QString());
+        }
+    }
+    // None of them registered anything.
+    EXPECT_FALSE(QFileInfo::exists(vbIni()));
+    EXPECT_FALSE(QFileInfo::exists(classRecord()));
+}
+
+TEST(CommandLine, HostWithoutScriptOrDisplaySaysSoInOneLine)
+{
+    const Outcome outcome = run(QStringLiteral("addin-host"), {});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, QString());
+    EXPECT_EQ(outcome.err.count(u'\n'), 1) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.contains(QStringLiteral("--script"))) << outcome.err.toStdString();
+}
+
+TEST(CommandLine, QuelvarByHandSaysWhatItRegistered)
+{
+    const Outcome said = quelvar({});
+    ASSERT_EQ(said.status, 0) << said.err.toStdString();
+    EXPECT_EQ(said.err, QString());
+    EXPECT_EQ(said.out.count(u'\n'), 1);
+    for (const QString &part :
+         {vbIni(), classRecord(), QStringLiteral("addin-host --load Quelvar.QuelvarClass")})
+        EXPECT_TRUE(said.out.contains(part))
+            << part.toStdString() << " in " << said.out.toStdString();
+    EXPECT_EQ(bytesOf(vbIni()), QByteArray("[Add-Ins32]\nQuelvar.QuelvarClass=0\n"));
+    EXPECT_TRUE(bytesOf(classRecord()).contains(builtProgram(QStringLiteral("quelvar")).toUtf8()));
+
+    const Outcome quiet = quelvar({QStringLiteral("--quiet")});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, QString());
+    EXPECT_EQ(quiet.err, QString());
+}
+
+TEST(CommandLine, QuelvarByHandThatCannotRegisterFailsWithOneLine)
+{
+    struct Case
+    {
+        const char *what;
+        const char *variable; // made to name a file, so that nothing can be written below it
+    };
+    const Case cases[] = {
+        {"VB.INI cannot be written", "WINDIR"},
+        {"the class record cannot be written", "XDG_DATA_HOME"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray saved = qgetenv(c.variable);
+        const QString blocker = QDir(scratchFolder()).filePath(QLatin1String(c.variable));
+        ASSERT_TRUE(writeFile(blocker, "not a folder"));
+        qputenv(c.variable, QFile::encodeName(blocker));
+
+        const Outcome outcome = quelvar({});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out, QString());
+        EXPECT_EQ(outcome.err.count(u'\n'), 1) << outcome.err.toStdString();
+        EXPECT_EQ(bytesOf(blocker), QByteArray("not a folder"));
+
+        qputenv(c.variable, saved);
+    }
+}
+
+TEST(CommandLine, ProgramListFromATerminal)
+{
+    const QString tool = copyRecorderTo(QDir(homeFolder()).filePath(QStringLiteral("bin/tool")));
+    ASSERT_FALSE(tool.isEmpty());
+    struct Step
+    {
+        QStringList arguments;
+        int status;
+        QString out;
+        QString err;
+        QList<store::ProgramEntry> afterwards;
+    };
+    // Captions whose order is the same by code unit and by collation.
+    const store::ProgramEntry toolEntry{QStringLiteral("&Tool"), tool};
+    const store::ProgramEntry beta{QStringLiteral(" Beta "), tool};
+    const store::ProgramEntry odd{QStringLiteral("z\tb\\c"), QStringLiteral("bin/tool")};
+    const Step steps[] = {
+        {{"--list"}, 0, "", "", {}},
+        {{"--add", "&Tool", tool}, 0, "", "", {toolEntry}},
+        {{"--add", "   ", tool}, 1, "", "Caption Must be entered\n", {toolEntry}},
+        {{"--add", "Name", "  "}, 1, "", "Program Name must be entered\n", {toolEntry}},
+        {{"--add", "", ""}, 1, "", "Program Name must be entered\n", {toolEntry}},
+        {{"--add", "Gone", "/no/such/program"}, 1, "", "Program does not exist\n", {toolEntry}},
+        // Arguments after the program fail the dialog's check as well.
+        {{"--add", "Args", tool + " --x"}, 1, "", "Program does not exist\n", {toolEntry}},
+        {{"--add", " Beta ", tool}, 0, "", "", {beta, toolEntry}},
+        // Relative to the home folder.
+        {{"--add", "z\tb\\c", "bin/tool"}, 0, "", "", {beta, toolEntry, odd}},
+        {{"--list"},
+         0,
+         " Beta \t" + tool + "\n&Tool\t" + tool + "\nz\\tb\\\\c\tbin/tool\n",
+         "",
+         {beta, toolEntry, odd}},
+        {{"--delete", "&tool"},
+         1,
+         "",
+         "No program has the caption &tool\n",
+         {beta, toolEntry, odd}},
+        {{"--delete", "&Tool"}, 0, "", "", {beta, odd}},
+        {{"--delete", " Beta "}, 0, "", "", {odd}},
+        {{"--delete", "z\tb\\c"}, 0, "", "", {}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.arguments.join(u' ').toStdString());
+        const Outcome outcome = quelvar(step.arguments);
+        EXPECT_EQ(outcome.status, step.status);
+        EXPECT_EQ(outcome.out, step.out);
+        EXPECT_EQ(outcome.err, step.err);
+        EXPECT_EQ(stored(), step.afterwards);
+    }
+    // Managing the list registers nothing.
+    EXPECT_FALSE(QFileInfo::exists(vbIni()));
+    EXPECT_FALSE(QFileInfo::exists(classRecord()));
+}
+
+TEST(CommandLine, ListEscapesLineBreaksSoEveryEntryIsOneLine)
+{
+    store::saveProgram({QStringLiteral("two\nlines\r"), QStringLiteral("/bin/true\\x\ty")});
+    const Outcome outcome = quelvar({QStringLiteral("--list")});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, QStringLiteral("two\\nlines\\r\t/bin/true\\\\x\\ty\n"));
+}
+
+TEST(CommandLine, StoreErrorsAreReportedAndTheFileStays)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray file;
+        QStringList arguments;
+    };
+    const QString tool = copyRecorderTo(QDir(homeFolder()).filePath(QStringLiteral("tool")));
+    const Case cases[] = {
+        {"a hand-edited line, on add",
+         "[Programs]\nOne=/bin/true\nnot a setting\n",
+         {"--add", "Two", tool}},
+        {"a hand-edited line, on delete",
+         "[Programs]\nOne=/bin/true\nnot a setting\n",
+         {"--delete", "One"}},
+        {"a file cut off in a line, on list", "[Programs]\nOne=/bin/tr", {"--list"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(settingsFile(), c.file));
+        const Outcome outcome = quelvar(c.arguments);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out, QString());
+        EXPECT_EQ(outcome.err.count(u'\n'), 1) << outcome.err.toStdString();
+        EXPECT_EQ(bytesOf(settingsFile()), c.file);
+    }
+}
+
+// The add-in's folder is the home folder, wherever it was started from: a relative program path
+// is checked there, and the menu starts the same file there.
+class RelativeProgramPath : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        elsewhere = QDir(scratchFolder()).filePath(QStringLiteral("elsewhere"));
+        ASSERT_FALSE(copyRecorderTo(QDir(elsewhere).filePath(QStringLiteral("rel/only-elsewhere")))
+                         .isEmpty());
+        ASSERT_FALSE(
+            copyRecorderTo(QDir(elsewhere).filePath(QStringLiteral("rel/tool"))).isEmpty());
+        ASSERT_FALSE(
+            copyRecorderTo(QDir(homeFolder()).filePath(QStringLiteral("rel/tool"))).isEmpty());
+        previous = QDir::currentPath();
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(previous);
+        endSession(host);
+    }
+
+    QString elsewhere;
+    QString previous;
+    std::unique_ptr<HostSession> host;
+};
+
+TEST_F(RelativeProgramPath, AddChecksItFromTheHomeFolder)
+{
+    struct Case
+    {
+        const char *path;
+        int status;
+    };
+    const Case cases[] = {{"rel/only-elsewhere", 1}, {"rel/tool", 0}, {"./rel/tool", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const Outcome outcome
+            = quelvar({QStringLiteral("--add"), QStringLiteral("Rel"), c.path}, elsewhere);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err.toStdString();
+    }
+    EXPECT_EQ(stored(), (QList<store::ProgramEntry>{{QStringLiteral("Rel"), "./rel/tool"}}));
+}
+
+TEST_F(RelativeProgramPath, TheMenuStartsItFromTheHomeFolder)
+{
+    ASSERT_EQ(quelvar({QStringLiteral("--quiet")}).status, 0);
+    store::saveProgram({QStringLiteral("Rel"), QStringLiteral("rel/tool")});
+    const QString record = armRecorder();
+    // The host and the add-in it starts inherit this folder.
+    ASSERT_TRUE(QDir::setCurrent(elsewhere));
+    host = std::make_unique<HostSession>();
+    ASSERT_TRUE(host->started());
+    ASSERT_EQ(host->send(kLoad), kLoaded);
+    ASSERT_EQ(host->send(QStringLiteral("click 2.1")), QStringLiteral("clicked 2.1"));
+
+    const std::optional<RecordedStart> start = waitForRecord(record);
+    ASSERT_TRUE(start.has_value()) << "the program did not start";
+    EXPECT_EQ(
+        QFileInfo(start->program).canonicalFilePath(),
+        QFileInfo(QDir(homeFolder()).filePath(QStringLiteral("rel/tool"))).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(start->workingFolder).canonicalFilePath(),
+              QFileInfo(homeFolder()).canonicalFilePath());
+    EXPECT_EQ(host->takeMessages(), QStringList());
+}
+
+} // namespace
+} // namespace quelvar::test

@@ -1,0 +1,236 @@
+// The installed layout and a whole script session of the installed programs only: the build tree
+// out of PATH and out of every record they write.
+
+#include "store/programstore.h"
+#include "support/endsession.h"
+#include "support/hostsession.h"
+#include "support/isolation.h"
+#include "support/qtprinters.h"
+#include "support/recorder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace quelvar::test {
+namespace {
+
+const QString kAppId = QStringLiteral("org.example.Quelvar");
+
+struct Outcome
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Outcome
+run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    Outcome outcome;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return outcome;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        outcome.status = process.exitCode();
+    outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    outcome.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return outcome;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString classRecord()
+{
+    return QDir(qEnvironmentVariable("XDG_DATA_HOME"))
+        .filePath(QStringLiteral("quelvar/classes/Quelvar.QuelvarClass.ini"));
+}
+
+// The worktree holds the build tree: a file that names neither names the build tree.
+const QByteArray kTree = QByteArrayLiteral(QUELVAR_SOURCE_DIR);
+
+class Installed : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        destDir = QDir(scratchFolder()).filePath(QStringLiteral("destdir"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DESTDIR"), destDir);
+        // Stripped, as a package installs it: the debugging information would name the sources.
+        const Outcome install = run(QStringLiteral(QUELVAR_CMAKE_COMMAND),
+                                    {QStringLiteral("--install"),
+                                     QStringLiteral(QUELVAR_BUILD_DIR),
+                                     QStringLiteral("--prefix"),
+                                     QStringLiteral("/usr"),
+                                     QStringLiteral("--strip")},
+                                    environment);
+        ASSERT_EQ(install.status, 0) << install.out.toStdString() << install.err.toStdString();
+        bin = destDir + QStringLiteral("/usr/bin");
+    }
+
+    // Every installed file, relative to DESTDIR, sorted.
+    QStringList installedFiles() const
+    {
+        QStringList files;
+        QDirIterator it(destDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(QDir(destDir).relativeFilePath(it.next()));
+        files.sort();
+        return files;
+    }
+
+    // This environment without any folder of the worktree in PATH and with the installed bin.
+    void useInstalledPath()
+    {
+        QStringList path{bin};
+        for (const QString &folder : qEnvironmentVariable("PATH").split(u':')) {
+            if (!folder.isEmpty() && !QFileInfo(folder).absoluteFilePath().startsWith(kTree))
+                path.append(folder);
+        }
+        savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(path.join(u':')));
+    }
+
+    void TearDown() override
+    {
+        endSession(host);
+        if (savedPath)
+            qputenv("PATH", *savedPath);
+    }
+
+    QString destDir;
+    QString bin;
+    std::optional<QByteArray> savedPath;
+    std::unique_ptr<HostSession> host;
+};
+
+TEST_F(Installed, TheProgramsTheirDesktopEntryIconsAndReadmeOnly)
+{
+    QStringList expected{QStringLiteral("usr/bin/addin-host"),
+                         QStringLiteral("usr/bin/quelvar"),
+                         QStringLiteral("usr/share/applications/") + kAppId + ".desktop",
+                         QStringLiteral("usr/share/doc/quelvar/README.md")};
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        expected.append(
+            QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kAppId));
+    expected.sort();
+    EXPECT_EQ(installedFiles(), expected);
+
+    for (const QString &file : installedFiles()) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_FALSE(bytesOf(QDir(destDir).filePath(file)).contains(kTree));
+    }
+}
+
+TEST_F(Installed, TheDesktopEntryStartsTheHostWithTheIcon)
+{
+    const QString entry
+        = QDir(destDir).filePath(QStringLiteral("usr/share/applications/") + kAppId + ".desktop");
+    const QStringList lines = QString::fromUtf8(bytesOf(entry)).split(u'\n');
+    for (const QString &line : {QStringLiteral("[Desktop Entry]"),
+                                QStringLiteral("Type=Application"),
+                                QStringLiteral("Name=Development Environment"),
+                                QStringLiteral("Exec=addin-host"),
+                                QStringLiteral("Icon=") + kAppId,
+                                QStringLiteral("Categories=Development;")})
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+
+    const QString validator
+        = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validator.isEmpty())
+        GTEST_SKIP() << "desktop-file-validate is not installed";
+    const Outcome validation = run(validator, {entry}, QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(validation.status, 0) << validation.out.toStdString() << validation.err.toStdString();
+    EXPECT_EQ(validation.out + validation.err, QString());
+}
+
+TEST_F(Installed, ProgramsCarryNoRunPath)
+{
+    const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
+    ASSERT_FALSE(readelf.isEmpty()) << "readelf (binutils) is needed";
+    for (const QString &program : {QStringLiteral("quelvar"), QStringLiteral("addin-host")}) {
+        SCOPED_TRACE(program.toStdString());
+        const Outcome dynamic = run(readelf,
+                                    {QStringLiteral("--dynamic"), QDir(bin).filePath(program)},
+                                    QProcessEnvironment::systemEnvironment());
+        ASSERT_EQ(dynamic.status, 0) << dynamic.err.toStdString();
+        EXPECT_TRUE(dynamic.out.contains(QStringLiteral("(NEEDED)")));
+        EXPECT_FALSE(dynamic.out.contains(QStringLiteral("PATH)"))) << dynamic.out.toStdString();
+    }
+}
+
+TEST_F(Installed, AWholeSessionRunsFromTheInstalledProgramsOnly)
+{
+    useInstalledPath();
+    // A program of the user's own, outside the build tree.
+    const QString tool
+        = copyRecorderTo(QDir(homeFolder()).filePath(QStringLiteral("tools/recorder")));
+    ASSERT_FALSE(tool.isEmpty());
+    const QString record = armRecorder();
+
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const Outcome registered
+        = run(QStringLiteral("quelvar"), {QStringLiteral("--quiet")}, environment);
+    ASSERT_EQ(registered.status, 0) << registered.err.toStdString();
+    const Outcome added = run(QStringLiteral("quelvar"),
+                              {QStringLiteral("--add"), QStringLiteral("&Recorder"), tool},
+                              environment);
+    ASSERT_EQ(added.status, 0) << added.err.toStdString();
+
+    host = std::make_unique<HostSession>(
+        QStringList{QStringLiteral("addin-host"), QStringLiteral("--script")});
+    ASSERT_TRUE(host->started());
+    ASSERT_EQ(host->send(kLoad), kLoaded);
+    EXPECT_EQ(host->menu(), menuWithPrograms({QStringLiteral("&Recorder")}));
+    const qint64 addIn = host->pid();
+    ASSERT_GT(addIn, 0);
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(addIn)).symLinkTarget(),
+              QDir(bin).filePath(QStringLiteral("quelvar")));
+    EXPECT_EQ(host->send(QStringLiteral("click 2.1")), QStringLiteral("clicked 2.1"));
+    const std::optional<RecordedStart> start = waitForRecord(record);
+    ASSERT_TRUE(start.has_value()) << "the program did not start";
+    EXPECT_EQ(host->send(kUnload), kUnloaded);
+    EXPECT_EQ(host->takeMessages(), QStringList());
+    EXPECT_EQ(host->closeAndWait(), 0);
+
+    for (const QString &written :
+         {classRecord(),
+          QDir(windowsFolder()).filePath(QStringLiteral("VB.INI")),
+          QDir(configFolder()).filePath(QStringLiteral("Quelvar/Quelvar.conf"))}) {
+        SCOPED_TRACE(written.toStdString());
+        ASSERT_TRUE(QFileInfo::exists(written));
+        EXPECT_FALSE(bytesOf(written).contains(kTree));
+    }
+}
+
+TEST_F(Installed, TheClassRecordNamesWhicheverQuelvarRanLast)
+{
+    const QString installed = QDir(bin).filePath(QStringLiteral("quelvar"));
+    const QString built = builtProgram(QStringLiteral("quelvar"));
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &program : {built, installed, built, installed}) {
+        SCOPED_TRACE(program.toStdString());
+        ASSERT_EQ(run(program, {QStringLiteral("--quiet")}, environment).status, 0);
+        const QByteArray text = bytesOf(classRecord());
+        EXPECT_TRUE(text.contains(QFile::encodeName(program))) << text.toStdString();
+        EXPECT_EQ(text.contains(kTree), program == built) << text.toStdString();
+    }
+}
+
+} // namespace
+} // namespace quelvar::test
