@@ -349,6 +349,13 @@ TEST_F(LinkTest, AHostReplyThatIsNoObjectOfTheKindAskedForRaisesInTheProxy)
     const Operation addMenu = [path](Link &link) {
         automation::object<host::HostMenuItems>(link, path)->addMenu("Menu");
     };
+    // A path of the host's own cannot be told apart: the line fails at its first use.
+    const Operation addLineAndConnect = [path](Link &link) {
+        automation::object<host::HostMenuItems>(link, path)
+            ->addLine("Line")
+            ->connectEvents(std::make_shared<Handler>([] {}));
+    };
+    const QVariant hostsItems = QVariant::fromValue(path);
     const QVariant nothing = QVariant::fromValue(QDBusObjectPath("/"));
     const QVariant handler = QVariant::fromValue(handlerPath);
     struct Case
@@ -370,14 +377,17 @@ TEST_F(LinkTest, AHostReplyThatIsNoObjectOfTheKindAskedForRaisesInTheProxy)
         {"AddLine gives the add-in's handler", addLine, {handler}, automation::TypeMismatch},
         {"AddMenu gives the add-in's handler", addMenu, {handler}, automation::TypeMismatch},
         {"MenuItems gives the add-in's handler", menuItems, {handler}, automation::TypeMismatch},
+        {"AddLine gives the host's items",
+         addLineAndConnect,
+         {hostsItems},
+         automation::NotSupported},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         reply = c.reply;
         const auto error
             = pair.onAddIn([&](Link &link) { return raised([&] { c.operation(link); }); });
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->number(), c.number) << error->description().toStdString();
+        EXPECT_EQ(error ? error->number() : 0, c.number);
     }
     // Nothing is named as what it is.
     reply = {nothing};
