@@ -19,6 +19,9 @@ struct MenuState
     std::shared_ptr<host::HostMenu> gProgramMenu;       // the "Quelvar" submenu
     std::array<std::shared_ptr<host::HostMenuLine>, kMenuSlots> gMenuLines;
     std::array<qint32, kMenuSlots> gConnectIds{};
+    // Whether gConnectIds holds the connection of the line in the same slot: the host promises
+    // no id that could stand for "none", 0 included.
+    std::array<bool, kMenuSlots> gConnected{};
     std::array<std::shared_ptr<LaunchItemClass>, kMenuSlots> gLaunchItems;
     std::shared_ptr<host::ClickHandler> gAboutItem;
 };

@@ -3,8 +3,10 @@
 #include "addinwindows.h"
 #include "menustate.h"
 
+#include "platform/appinfo.h"
 #include "platform/error.h"
 #include "platform/messagebox.h"
+#include "platform/settings.h"
 #include "store/programstore.h"
 
 namespace quelvar::addin {
@@ -24,9 +26,27 @@ template<typename T> const std::shared_ptr<T> &required(const std::shared_ptr<T>
     return reference;
 }
 
+// The error of a build with more programs than slots: the platform's text, then what happened
+// and the way out. Without a Maintenance line the store file is the only way left.
+Error tooManyPrograms(int stored)
+{
+    const bool maintenanceShown = stored < kMenuSlots;
+    const QString wayOut
+        = maintenanceShown ? QStringLiteral("delete some in Quelvar Maintenance or in that file")
+                           : QStringLiteral("with no room left for Quelvar Maintenance, "
+                                            "delete some in that file");
+    return Error(platform::SubscriptOutOfRange,
+                 QStringLiteral("%1: the Quelvar menu has room for %2 programs and %3 are stored "
+                                "in \"%4\"; %5")
+                     .arg(Error::standardDescription(platform::SubscriptOutOfRange))
+                     .arg(kMenuSlots - 2)
+                     .arg(stored)
+                     .arg(platform::settingsFilePath(platform::App::title()), wayOut));
+}
+
 // Adds a line in slot and connects handler to it. The slot is checked before the host is asked,
-// so the submenu always holds exactly the lines of slots 0 to count - 1. The slot's id is cleared
-// first: a line whose connection failed holds no stale id from an earlier build.
+// so the submenu always holds exactly the lines of slots 0 to count - 1. The slot's connection is
+// cleared first: a line whose connection failed is not taken for connected by an earlier build.
 void addConnectedLine(MenuState &state,
                       host::HostMenuItems &items,
                       int slot,
@@ -35,8 +55,9 @@ void addConnectedLine(MenuState &state,
 {
     checkedSlot(slot);
     state.gMenuLines[slot] = items.addLine(caption);
-    state.gConnectIds[slot] = 0;
-    state.gConnectIds[slot] = state.gMenuLines[slot]->connectEvents(handler);
+    state.gConnected[slot] = false;
+    state.gConnectIds[slot] = required(state.gMenuLines[slot])->connectEvents(handler);
+    state.gConnected[slot] = true;
 }
 
 } // namespace
@@ -78,8 +99,7 @@ void QuelvarClass::RemoveMenuItems()
     const qint32 last = items->count() - 1;
     for (qint32 i = 0; i <= last; ++i) {
         const auto &line = required(state.gMenuLines[checkedSlot(i)]);
-        // Host ids start at 1; 0 marks a line whose connection never came about.
-        if (state.gConnectIds[i] != 0)
+        if (state.gConnected[i])
             line->disconnectEvents(state.gConnectIds[i]);
         items->remove(line);
     }
@@ -91,21 +111,27 @@ void QuelvarClass::AddMenuItems()
     const auto items = required(required(state.gProgramMenu)->menuItems());
     const auto programs = store::readAllPrograms();
 
+    const int stored = programs ? int(programs->size()) : 0;
+    const auto slotFor = [stored](int slot) {
+        if (slot >= kMenuSlots)
+            throw tooManyPrograms(stored);
+        return slot;
+    };
+
     int slot = 0;
     if (programs) {
         for (const store::ProgramEntry &program : *programs) {
             auto launchItem = std::make_shared<LaunchItemClass>();
             launchItem->LaunchProg = program.command;
-            checkedSlot(slot);
-            state.gLaunchItems[slot] = launchItem;
+            state.gLaunchItems[slotFor(slot)] = launchItem;
             addConnectedLine(state, *items, slot, program.caption, launchItem);
             ++slot;
         }
     }
 
-    addConnectedLine(state, *items, slot, kMaintenanceCaption, shared_from_this());
+    addConnectedLine(state, *items, slotFor(slot), kMaintenanceCaption, shared_from_this());
     ++slot;
-    checkedSlot(slot);
+    slotFor(slot);
     state.gAboutItem = addInWindows().newAboutHandler();
     addConnectedLine(state, *items, slot, kAboutCaption, state.gAboutItem);
 }

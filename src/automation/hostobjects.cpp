@@ -30,6 +30,29 @@ QDBusObjectPath pathArgument(const QVariantList &arguments)
 
 // --- Proxies: the add-in's view of the host's objects
 
+// The object of kind T that a host operation gave. Every operation of the host that gives an
+// object gives one, so Nothing raises 91 here, and a value that is not an object, or one of the
+// add-in's own objects of another kind, 13: the reply is taken as T before anything uses it.
+template<typename T>
+std::shared_ptr<T> objectResult(Link &link, const QString &member, const QVariantList &values)
+{
+    const auto gaveNothing = [&member] {
+        return Error(platform::ObjectNotSet,
+                     Error::standardDescription(platform::ObjectNotSet)
+                         + QStringLiteral(": the host's %1 gave Nothing").arg(member));
+    };
+    if (values.isEmpty())
+        throw gaveNothing();
+    if (values.size() != 1
+        || values.constFirst().metaType() != QMetaType::fromType<QDBusObjectPath>())
+        throw automationError(TypeMismatch,
+                              QStringLiteral("the host's %1 gave no object").arg(member));
+    auto result = object<T>(link, values.constFirst().value<QDBusObjectPath>());
+    if (!result)
+        throw gaveNothing();
+    return result;
+}
+
 class RemoteHostApplication : public host::HostApplication, public Proxy
 {
 public:
@@ -39,8 +62,7 @@ public:
 
     std::shared_ptr<host::HostMenu> addInMenu() override
     {
-        const QDBusObjectPath menu = pathResult(call(kAddInMenu));
-        return object<host::HostMenu>(*link(), menu);
+        return objectResult<host::HostMenu>(*link(), kAddInMenu, call(kAddInMenu));
     }
 };
 
@@ -53,8 +75,7 @@ public:
 
     std::shared_ptr<host::HostMenuItems> menuItems() override
     {
-        const QDBusObjectPath items = pathResult(call(kMenuItems));
-        return object<host::HostMenuItems>(*link(), items);
+        return objectResult<host::HostMenuItems>(*link(), kMenuItems, call(kMenuItems));
     }
 };
 
@@ -75,14 +96,12 @@ public:
 
     std::shared_ptr<host::HostMenuLine> addLine(const QString &caption) override
     {
-        const QDBusObjectPath line = pathResult(call(kAddLine, {caption}));
-        return object<host::HostMenuLine>(*link(), line);
+        return objectResult<host::HostMenuLine>(*link(), kAddLine, call(kAddLine, {caption}));
     }
 
     std::shared_ptr<host::HostMenu> addMenu(const QString &caption) override
     {
-        const QDBusObjectPath menu = pathResult(call(kAddMenu, {caption}));
-        return object<host::HostMenu>(*link(), menu);
+        return objectResult<host::HostMenu>(*link(), kAddMenu, call(kAddMenu, {caption}));
     }
 
     void remove(const std::shared_ptr<host::HostMenuEntry> &entry) override

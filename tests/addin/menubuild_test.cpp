@@ -7,6 +7,10 @@
 
 #include "addin/menustate.h"
 #include "platform/error.h"
+#include "platform/settings.h"
+#include "support/raised.h"
+
+#include <limits>
 
 #include <QAction>
 
@@ -17,6 +21,12 @@ namespace {
 
 const QString kMaintenance = QStringLiteral("<&Quelvar Maintenance...>");
 const QString kAbout = QStringLiteral("<&About Quelvar...>");
+
+const QString kMaintenanceWayOut
+    = QStringLiteral("delete some in Quelvar Maintenance or in that file");
+const QString kFileWayOut
+    = QStringLiteral("with no room left for Quelvar Maintenance, delete some in that file");
+const QString kObjectNotSet = QStringLiteral("Object variable or With block variable not set");
 
 QStringList programCaptions(int count)
 {
@@ -104,7 +114,7 @@ struct SlotLimitCase
     int programs;
     int linesInMenu;
     bool maintenanceShown;
-    bool errorShown;
+    QString wayOut; // the end of the error's description; empty: no error
 };
 
 class SlotLimitTest : public AddInTest, public testing::WithParamInterface<SlotLimitCase>
@@ -123,8 +133,15 @@ TEST_P(SlotLimitTest, BuildStopsCleanlyAtTheLastSlot)
     EXPECT_EQ(captions.mid(0, std::min(c.programs, 101)),
               programCaptions(std::min(c.programs, 101)));
     EXPECT_EQ(captions.contains(kMaintenance), c.maintenanceShown);
+    // The platform's text, then what happened and the way out.
+    const QString file = platform::settingsFilePath(QStringLiteral("Quelvar"));
     EXPECT_EQ(recordedMessages(),
-              c.errorShown ? QStringList{"Subscript out of range"} : QStringList{});
+              c.wayOut.isEmpty()
+                  ? QStringList{}
+                  : QStringList{QStringLiteral("Subscript out of range: the Quelvar menu has room "
+                                               "for 99 programs and %1 are stored in \"%2\"; %3")
+                                    .arg(c.programs)
+                                    .arg(file, c.wayOut)});
 
     // The menu stays consistent: a disconnect takes every line and the submenu away.
     addin->DisconnectAddIn(0);
@@ -134,10 +151,10 @@ TEST_P(SlotLimitTest, BuildStopsCleanlyAtTheLastSlot)
 
 INSTANTIATE_TEST_SUITE_P(Slots,
                          SlotLimitTest,
-                         testing::Values(SlotLimitCase{99, 101, true, false},
-                                         SlotLimitCase{100, 101, true, true},
-                                         SlotLimitCase{101, 101, false, true},
-                                         SlotLimitCase{120, 101, false, true}),
+                         testing::Values(SlotLimitCase{99, 101, true, {}},
+                                         SlotLimitCase{100, 101, true, kMaintenanceWayOut},
+                                         SlotLimitCase{101, 101, false, kFileWayOut},
+                                         SlotLimitCase{120, 101, false, kFileWayOut}),
                          [](const testing::TestParamInfo<SlotLimitCase> &info) {
                              return std::to_string(info.param.programs) + "Programs";
                          });
@@ -228,5 +245,174 @@ TEST_F(AddInTest, HostFailingAtAnyCallOfABuildLeavesAConsistentMenu)
         plan->failAtCall = 0;
         EXPECT_NO_THROW(addin->DisconnectAddIn(0));
         EXPECT_TRUE(menu.actions().isEmpty());
+    }
+}
+
+// The add-in's operations, each run after what it needs: on a host that answers, before, then on
+// the host that fails, operation.
+struct OperationCase
+{
+    const char *name;
+    std::function<void(addin::QuelvarClass &, const std::shared_ptr<host::HostApplication> &)>
+        before;
+    std::function<void(addin::QuelvarClass &, const std::shared_ptr<host::HostApplication> &)>
+        operation;
+    bool reportsInAMessageBox; // else it raises
+};
+
+void PrintTo(const OperationCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class NothingFromTheHostTest : public AddInTest, public testing::WithParamInterface<OperationCase>
+{
+};
+
+// A host that answers Nothing where it should give an object, at any one such call: the operation
+// fails with 91 like at any failed host call, nothing crashes, and a later disconnect still takes
+// everything away.
+TEST_P(NothingFromTheHostTest, IsObjectNotSetAndLeavesAMenuThatCanBeTakenAway)
+{
+    const OperationCase &c = GetParam();
+    storePrograms(2);
+    auto dryRun = std::make_shared<FaultPlan>();
+    {
+        QMenu scratch;
+        addin::resetMenuState();
+        const auto sound
+            = failingHost(std::make_shared<hostmodel::ModelApplication>(&scratch), dryRun);
+        c.before(*addin, sound);
+        dryRun->restart();
+        c.operation(*addin, sound);
+        ASSERT_TRUE(recordedMessages().isEmpty());
+    }
+    ASSERT_FALSE(dryRun->objectCalls.isEmpty());
+
+    for (int failAt : std::as_const(dryRun->objectCalls)) {
+        SCOPED_TRACE(dryRun->log.value(failAt - 1));
+        addin::resetMenuState();
+        QMenu menu;
+        auto plan = std::make_shared<FaultPlan>();
+        const auto failing
+            = failingHost(std::make_shared<hostmodel::ModelApplication>(&menu), plan);
+        c.before(*addin, failing);
+        ASSERT_TRUE(recordedMessages().isEmpty());
+        plan->restart();
+        plan->fault = Fault::Nothing;
+        plan->failAtCall = failAt;
+
+        const auto error = raised([&] { c.operation(*addin, failing); });
+
+        if (c.reportsInAMessageBox) {
+            EXPECT_FALSE(error);
+            EXPECT_EQ(takeMessages(), QStringList{kObjectNotSet});
+        } else {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->number(), platform::ObjectNotSet);
+            EXPECT_EQ(error->description(), kObjectNotSet);
+            EXPECT_TRUE(takeMessages().isEmpty());
+        }
+        plan->failAtCall = 0;
+        if (addin::menuState().gProgramMenu) {
+            EXPECT_NO_THROW(addin->DisconnectAddIn(0));
+        }
+        EXPECT_TRUE(menu.actions().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations,
+    NothingFromTheHostTest,
+    testing::Values(OperationCase{"ConnectAddIn",
+                                  [](auto &, auto &) {},
+                                  [](auto &addin, auto &host) { addin.ConnectAddIn(host); },
+                                  true},
+                    OperationCase{"RemoveMenuItems",
+                                  [](auto &addin, auto &host) { addin.ConnectAddIn(host); },
+                                  [](auto &addin, auto &) { addin.RemoveMenuItems(); },
+                                  false},
+                    OperationCase{"AddMenuItems",
+                                  [](auto &addin, auto &host) {
+                                      addin.ConnectAddIn(host);
+                                      addin.RemoveMenuItems();
+                                  },
+                                  [](auto &addin, auto &) { addin.AddMenuItems(); },
+                                  false},
+                    OperationCase{"DisconnectAddIn",
+                                  [](auto &addin, auto &host) { addin.ConnectAddIn(host); },
+                                  [](auto &addin, auto &) { addin.DisconnectAddIn(0); },
+                                  false}),
+    [](const testing::TestParamInfo<OperationCase> &info) { return std::string(info.param.name); });
+
+// The host promises a 32-bit id and nothing more: 0 and negative ids are ids like any other, and
+// each line's handler is disconnected with the id its connection gave.
+TEST_F(AddInTest, EveryConnectionIdTheHostHandsOutIsDisconnected)
+{
+    storePrograms(2);
+    auto plan = std::make_shared<FaultPlan>();
+    plan->connectionIds = {0, -1, std::numeric_limits<qint32>::min(), 0};
+    const auto failing = failingHost(host, plan);
+    addin->ConnectAddIn(failing);
+    ASSERT_TRUE(recordedMessages().isEmpty());
+    ASSERT_EQ(submenuCaptions().size(), 4);
+
+    plan->restart();
+    addin->DisconnectAddIn(0);
+
+    EXPECT_EQ(plan->log.filter(QStringLiteral("disconnectEvents")),
+              (QStringList{"disconnectEvents 0",
+                           "disconnectEvents -1",
+                           "disconnectEvents -2147483648",
+                           "disconnectEvents 0"}));
+    EXPECT_EQ(menuRows(), QStringList{"1 &Add-In Manager..."});
+}
+
+// A rebuild whose connect fails on one line: that line keeps no connection of the earlier build's
+// line in its slot, so the next rebuild and the disconnect take every line away.
+TEST_F(AddInTest, ALineWhoseConnectionFailedInARebuildIsTakenAwayCleanly)
+{
+    storePrograms(2);
+    auto dryRun = std::make_shared<FaultPlan>();
+    {
+        QMenu scratch;
+        addin::resetMenuState();
+        addin->ConnectAddIn(
+            failingHost(std::make_shared<hostmodel::ModelApplication>(&scratch), dryRun));
+        addin->RemoveMenuItems();
+        dryRun->restart();
+        addin->AddMenuItems();
+        ASSERT_TRUE(recordedMessages().isEmpty());
+    }
+    QList<int> connects;
+    for (int call = 1; call <= dryRun->calls; ++call) {
+        if (dryRun->log.value(call - 1) == QLatin1String("connectEvents"))
+            connects.append(call);
+    }
+    ASSERT_EQ(connects.size(), 4);
+
+    for (int failAt : std::as_const(connects)) {
+        SCOPED_TRACE(failAt);
+        addin::resetMenuState();
+        auto plan = std::make_shared<FaultPlan>();
+        const auto failing = failingHost(host, plan);
+        addin->ConnectAddIn(failing);
+        addin->RemoveMenuItems();
+        plan->restart();
+        plan->failAtCall = failAt;
+        const auto failure = raised([&] { addin->AddMenuItems(); });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->number(), 440);
+        plan->failAtCall = 0;
+
+        EXPECT_NO_THROW({
+            addin->RemoveMenuItems();
+            addin->AddMenuItems();
+        });
+        EXPECT_EQ(submenuCaptions(),
+                  (QStringList{"Program 000", "Program 001", kMaintenance, kAbout}));
+        EXPECT_NO_THROW(addin->DisconnectAddIn(0));
+        EXPECT_EQ(menuRows(), QStringList{"1 &Add-In Manager..."});
+        EXPECT_TRUE(recordedMessages().isEmpty());
     }
 }

@@ -7,6 +7,7 @@
 #include "automation/classregistry.h"
 #include "automation/protocol.h"
 #include "hostmodel/modelhost.h"
+#include "platform/settings.h"
 #include "store/programstore.h"
 #include "support/isolation.h"
 #include "support/recorder.h"
@@ -338,7 +339,11 @@ TEST_F(AddInProcessTest, WithoutADisplayTheAddInsMessageBoxesGoToStandardError)
     ASSERT_FALSE(create());
     // ConnectAddIn shows its own errors and succeeds.
     ASSERT_FALSE(connectAddIn());
-    EXPECT_EQ(messages(), QStringList({"Subscript out of range"}));
+    EXPECT_EQ(messages(),
+              QStringList({QString("Subscript out of range: the Quelvar menu has room for 99 "
+                                   "programs and 100 are stored in \"%1\"; delete some in Quelvar "
+                                   "Maintenance or in that file")
+                               .arg(platform::settingsFilePath("Quelvar"))}));
     const QStringList rows = menuRows();
     ASSERT_EQ(rows.size(), 2 + 101);
     EXPECT_EQ(rows.last(), "2.101 <&Quelvar Maintenance...>");

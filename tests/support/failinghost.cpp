@@ -2,14 +2,30 @@
 
 #include "platform/error.h"
 
+#include <map>
+
 namespace quelvar::test {
 
 void FaultPlan::call(const QString &what)
 {
     log.append(what);
-    if (++calls == failAtCall)
+    if (++calls == failAtCall && fault == Fault::Raise)
         throw platform::Error(
             440, QStringLiteral("The host failed at call %1 (%2)").arg(calls).arg(what));
+}
+
+bool FaultPlan::objectCall(const QString &what)
+{
+    call(what);
+    objectCalls.append(calls);
+    return calls == failAtCall && fault == Fault::Nothing;
+}
+
+void FaultPlan::restart()
+{
+    calls = 0;
+    log.clear();
+    objectCalls.clear();
 }
 
 namespace {
@@ -26,15 +42,22 @@ public:
     qint32 connectEvents(const std::shared_ptr<host::ClickHandler> &handler) override
     {
         plan->call(QStringLiteral("connectEvents"));
-        return inner->connectEvents(handler);
+        const qint32 innerId = inner->connectEvents(handler);
+        if (plan->connectionIds.isEmpty())
+            return innerId;
+        const qint32 id = plan->connectionIds.takeFirst();
+        innerIds[id] = innerId;
+        return id;
     }
     void disconnectEvents(qint32 id) override
     {
         plan->call(QStringLiteral("disconnectEvents %1").arg(id));
-        inner->disconnectEvents(id);
+        const auto handedOut = innerIds.find(id);
+        inner->disconnectEvents(handedOut == innerIds.end() ? id : handedOut->second);
     }
     std::shared_ptr<host::HostMenuLine> inner;
     PlanPtr plan;
+    std::map<qint32, qint32> innerIds; // by the id handed out
 };
 
 class FailingMenu : public host::HostMenu
@@ -63,12 +86,14 @@ public:
     }
     std::shared_ptr<host::HostMenuLine> addLine(const QString &caption) override
     {
-        plan->call(QStringLiteral("addLine ") + caption);
+        if (plan->objectCall(QStringLiteral("addLine ") + caption))
+            return nullptr;
         return std::make_shared<FailingLine>(inner->addLine(caption), plan);
     }
     std::shared_ptr<host::HostMenu> addMenu(const QString &caption) override
     {
-        plan->call(QStringLiteral("addMenu ") + caption);
+        if (plan->objectCall(QStringLiteral("addMenu ") + caption))
+            return nullptr;
         return std::make_shared<FailingMenu>(inner->addMenu(caption), plan);
     }
     void remove(const std::shared_ptr<host::HostMenuEntry> &entry) override
@@ -87,7 +112,8 @@ public:
 
 std::shared_ptr<host::HostMenuItems> FailingMenu::menuItems()
 {
-    plan->call(QStringLiteral("menuItems"));
+    if (plan->objectCall(QStringLiteral("menuItems")))
+        return nullptr;
     return std::make_shared<FailingItems>(inner->menuItems(), plan);
 }
 
@@ -100,7 +126,8 @@ public:
     {}
     std::shared_ptr<host::HostMenu> addInMenu() override
     {
-        plan->call(QStringLiteral("addInMenu"));
+        if (plan->objectCall(QStringLiteral("addInMenu")))
+            return nullptr;
         return std::make_shared<FailingMenu>(inner->addInMenu(), plan);
     }
     std::shared_ptr<host::HostApplication> inner;

@@ -6,6 +6,7 @@
 #include "support/isolation.h"
 
 #include "addin/quelvarclass.h"
+#include "platform/settings.h"
 #include "store/programstore.h"
 #include "windows/frmmaint.h"
 #include "windows/frmquelvar.h"
@@ -240,7 +241,11 @@ TEST_F(WindowsProgramsWindow, FailedRebuildIsShownAndTheWindowKeepsWorking)
     select(window, captions.at(0));
     click(window.cmdDelete);
     click(window.cmdClose);
-    EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("Subscript out of range")});
+    EXPECT_EQ(takeMessages(),
+              QStringList{QString("Subscript out of range: the Quelvar menu has room for 99 "
+                                  "programs and 100 are stored in \"%1\"; delete some in Quelvar "
+                                  "Maintenance or in that file")
+                              .arg(platform::settingsFilePath("Quelvar"))});
     EXPECT_TRUE(window.isVisible());
 
     // 99 fit: the next Close rebuilds the whole menu and hides the window.
