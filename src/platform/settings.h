@@ -20,20 +20,24 @@ struct SettingsRow
 };
 
 // Every key of a section with its value, in the store's order (sorted by key, by UTF-16 code
-// unit); nothing when the section holds no key or does not exist. Raises Error naming the file
-// when the file exists but cannot be read, or ends in the middle of a line (it was cut off; every
-// line the store writes ends in a line end). An empty application, section or key raises error 5.
+// unit); nothing when the section holds no key or does not exist. A file written by hand gives
+// every setting QSettings reads in it, also when it holds lines that are not settings or its last
+// line has no line end. Raises Error naming the file when the file exists but cannot be read (it
+// is a folder, or not readable). An empty application, section or key raises error 5.
 std::optional<QList<SettingsRow>> GetAllSettings(const QString &application,
                                                  const QString &section);
 
-// Creates the key or replaces its value. Raises Error (and writes nothing) when the file cannot be
-// read or written, so that entries that were readable before are never destroyed.
+// Creates the key or replaces its value. Raises Error naming the file, and writes nothing, when
+// the file cannot be read or written, or when rewriting it would drop or change a line of it (a
+// comment, a line that is not a setting, a setting given twice, a last line cut off inside a
+// value): the error names the first such line. So nothing a user wrote into the file is lost.
 void SaveSetting(const QString &application,
                  const QString &section,
                  const QString &key,
                  const QString &value);
 
-// Removes the key; a key that is not there is no error. Raises Error as SaveSetting does.
+// Removes the key; a key that is not there is no error and writes nothing. Otherwise raises Error
+// as SaveSetting does.
 void DeleteSetting(const QString &application, const QString &section, const QString &key);
 
 // The file that holds an application's settings.

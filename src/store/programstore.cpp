@@ -1,7 +1,11 @@
 #include "programstore.h"
 
+#include "captionorder.h"
+
 #include "platform/appinfo.h"
 #include "platform/settings.h"
+
+#include <algorithm>
 
 namespace quelvar::store {
 
@@ -21,6 +25,9 @@ std::optional<QList<ProgramEntry>> readAllPrograms()
     entries.reserve(rows->size());
     for (const platform::SettingsRow &row : *rows)
         entries.append({row.key, row.value});
+    std::sort(entries.begin(), entries.end(), [](const ProgramEntry &a, const ProgramEntry &b) {
+        return captionPrecedes(a.caption, b.caption);
+    });
     return entries;
 }
 

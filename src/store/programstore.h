@@ -16,7 +16,10 @@ struct ProgramEntry
     friend bool operator==(const ProgramEntry &, const ProgramEntry &) = default;
 };
 
-// Every stored program in the store's order; nothing when none is stored.
+// Every stored program in the store's order, which is the order captions are shown in
+// (captionPrecedes: the user's collation, without regard to case first), so that the menu, the
+// programs window and a listing agree; nothing when none is stored. The settings layer keeps its
+// own key order: the order belongs to the program list, not to the settings file.
 std::optional<QList<ProgramEntry>> readAllPrograms();
 
 // Creates the entry, or replaces the command of the entry with the same caption.

@@ -1,7 +1,8 @@
 // A store file cut off in the middle of a line (a crash or a full disk in someone else's editor, a
-// copy that stopped short): reading, saving, deleting and the add-in's menu build all give an
-// error naming the file, and nothing writes over it. A file cut at a line end is just a shorter
-// store and reads as one.
+// copy that stopped short) or edited by hand: reading and the add-in's menu build give every
+// program QSettings reads in it; a save or delete that would drop or change a line of the file is
+// refused with an error naming the file, and nothing writes over it. A cut that leaves a whole
+// last line, or a cut at a line end, is just a shorter store and works as one.
 
 #include "faultfixture.h"
 
@@ -43,89 +44,127 @@ template<typename Operation> void expectErrorNamingTheStore(const char *what, Op
     }
 }
 
+// A last line that QSettings could not write back as it stands: it ends before its "=" or "]",
+// inside a quote, or after a lone backslash.
+bool endsInsideASetting(const QByteArray &file)
+{
+    const QByteArray line = file.mid(file.lastIndexOf('\n') + 1);
+    if (line.startsWith('['))
+        return !line.contains(']');
+    if (!line.contains('='))
+        return true;
+    bool inQuotes = false;
+    bool escaped = false;
+    for (const char c : line) {
+        if (escaped)
+            escaped = false;
+        else if (c == '\\')
+            escaped = true;
+        else if (c == '"')
+            inQuotes = !inQuotes;
+    }
+    return inQuotes || escaped;
+}
+
+QList<ProgramEntry> readPrograms()
+{
+    return store::readAllPrograms().value_or(QList<ProgramEntry>());
+}
+
 class FaultTruncatedStore : public HostSessionTest
 {
 };
 
-TEST_F(FaultTruncatedStore, EveryCutWithinALineIsAnErrorAndTheFileIsNeverWritten)
+TEST_F(FaultTruncatedStore, EveryCutReadsAndOnlyACutInsideASettingRefusesToBeRewritten)
 {
     const QByteArray whole = savedStore();
     ASSERT_TRUE(whole.endsWith('\n'));
     ASSERT_TRUE(whole.contains('"')) << "no quoted value to cut into";
-    QList<ProgramEntry> sorted = store::readAllPrograms().value_or(QList<ProgramEntry>());
-    ASSERT_EQ(sorted.size(), kPrograms.size());
+    const QList<ProgramEntry> all = readPrograms();
+    ASSERT_EQ(all.size(), kPrograms.size());
 
-    int midLineCuts = 0;
+    int refused = 0;
+    int wholeLastLines = 0;
     for (qsizetype length = 1; length < whole.size(); ++length) {
         const QByteArray cut = whole.left(length);
         SCOPED_TRACE(cut.toStdString());
         ASSERT_TRUE(writeBytes(storeFile(), cut));
-        if (cut.endsWith('\n')) {
-            // A shorter file: the programs of its complete lines, in order.
-            const qsizetype lines = cut.count('\n') - 1; // less the section header
-            const QList<ProgramEntry> expected = sorted.mid(0, qMax<qsizetype>(lines, 0));
-            EXPECT_EQ(store::readAllPrograms().value_or(QList<ProgramEntry>()), expected);
+
+        // The programs of the cut file's complete lines, and of its last line when QSettings
+        // reads one there.
+        const QList<ProgramEntry> read = readPrograms();
+        const qsizetype lines = qMax<qsizetype>(cut.count('\n') - 1, 0); // less the section header
+        const bool partial = !cut.endsWith('\n') && cut.mid(cut.lastIndexOf('\n')).contains('=');
+        EXPECT_EQ(read.size(), lines + (partial ? 1 : 0));
+
+        if (!cut.endsWith('\n') && endsInsideASetting(cut)) {
+            ++refused;
+            expectErrorNamingTheStore("save", [] {
+                store::saveProgram({QStringLiteral("New"), QStringLiteral("/bin/true")});
+            });
+            expectErrorNamingTheStore("save over", [] {
+                store::saveProgram({QStringLiteral("&Editor"), QStringLiteral("/bin/true")});
+            });
+            if (!read.isEmpty()) { // a caption that is not stored deletes without a write
+                expectErrorNamingTheStore("delete",
+                                          [&] { store::deleteProgram(read.first().caption); });
+            }
+            EXPECT_EQ(readPrograms(), read);
+            ASSERT_EQ(fileBytes(storeFile()), cut);
             continue;
         }
-        ++midLineCuts;
-        expectErrorNamingTheStore("read", [] { store::readAllPrograms(); });
-        expectErrorNamingTheStore("save", [] {
-            store::saveProgram({QStringLiteral("New"), QStringLiteral("/bin/true")});
-        });
-        expectErrorNamingTheStore("save over", [] {
-            store::saveProgram({QStringLiteral("&Editor"), QStringLiteral("/bin/true")});
-        });
-        expectErrorNamingTheStore("delete",
-                                  [] { store::deleteProgram(QStringLiteral("&Editor")); });
-        expectErrorNamingTheStore("read again", [] { store::readAllPrograms(); });
-        ASSERT_EQ(fileBytes(storeFile()), cut);
+        // An ordinary file: a save writes it whole, and keeps every program read before.
+        wholeLastLines += cut.endsWith('\n') ? 0 : 1;
+        const ProgramEntry added{QStringLiteral("New"), QStringLiteral("/bin/true")};
+        store::saveProgram(added);
+        QList<ProgramEntry> expected = read;
+        expected.append(added);
+        QList<ProgramEntry> after = readPrograms();
+        EXPECT_EQ(after.size(), expected.size());
+        for (const ProgramEntry &entry : expected)
+            EXPECT_TRUE(after.contains(entry)) << entry.caption.toStdString();
+        EXPECT_TRUE(fileBytes(storeFile()).endsWith('\n'));
     }
-    EXPECT_GT(midLineCuts, 100);
+    EXPECT_GT(refused, 100);
+    EXPECT_GT(wholeLastLines, 20);
 
     ASSERT_TRUE(writeBytes(storeFile(), whole)); // mended
-    EXPECT_EQ(store::readAllPrograms(), sorted);
+    EXPECT_EQ(readPrograms(), all);
 }
 
-TEST_F(FaultTruncatedStore, TheAddInsMenuBuildReportsTheFileAndRecoversOnceItIsMended)
+// The programs window and the Maintenance line must stay within reach of a user whose file is
+// cut off or was edited by hand.
+TEST_F(FaultTruncatedStore, TheAddInsMenuShowsWhatACutOrHandEditedFileHolds)
 {
     const QByteArray whole = savedStore();
-    const qsizetype plain = whole.indexOf("/usr/bin/editor");
     const qsizetype quoted = whole.indexOf("\"/opt/calc");
-    ASSERT_GE(plain, 0) << whole.toStdString();
     ASSERT_GE(quoted, 0) << whole.toStdString();
     const struct
     {
         const char *name;
-        qsizetype length;
-    } cuts[] = {{"within a plain value", plain + 8}, {"within a quoted value", quoted + 6}};
+        QByteArray file;
+        QStringList captions;
+    } cases[] = {
+        {"a last line without its line end",
+         "[Programs]\nEditor=/usr/bin/vi",
+         {QStringLiteral("Editor")}},
+        {"a comment and a line that is not a setting",
+         "[Programs]\n# my tools\nEditor=/usr/bin/vi\njust some words\n",
+         {QStringLiteral("Editor")}},
+        {"a cut within a quoted value",
+         whole.left(quoted + 6),
+         {QStringLiteral("&Editor"), QStringLiteral("Calc, the big one")}},
+    };
 
-    for (const auto &cut : cuts) {
-        SCOPED_TRACE(cut.name);
-        const QByteArray cutBytes = whole.left(cut.length);
-        ASSERT_TRUE(writeBytes(storeFile(), cutBytes));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeBytes(storeFile(), c.file));
         startHost();
 
-        // ConnectAddIn shows its error in a box; without a display the add-in writes it out.
         ASSERT_EQ(host->send(kLoad), kLoaded);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return host->errorOutput().contains(QStringLiteral("message: "))
-                       && host->errorOutput().contains(storeFile());
-            },
-            10000))
-            << host->errorOutput().toStdString();
-        EXPECT_EQ(host->menu(), (QStringList{kManagerRow, QStringLiteral("2 Quelvar")}));
-
-        const QString rebuilt = host->send(callCommand("AddMenuItems"));
-        EXPECT_TRUE(rebuilt.startsWith(QStringLiteral("error: "))) << rebuilt;
-        EXPECT_TRUE(rebuilt.contains(storeFile())) << rebuilt;
-        EXPECT_EQ(host->menu(), (QStringList{kManagerRow, QStringLiteral("2 Quelvar")}));
-        EXPECT_EQ(fileBytes(storeFile()), cutBytes);
-
-        ASSERT_TRUE(writeBytes(storeFile(), whole));
-        EXPECT_EQ(host->send(callCommand("AddMenuItems")), QStringLiteral("called AddMenuItems"));
-        EXPECT_EQ(host->menu().size(), menuWithPrograms({}).size() + kPrograms.size());
+        EXPECT_EQ(host->menu(), menuWithPrograms(c.captions));
         EXPECT_EQ(host->takeMessages(), QStringList());
+        EXPECT_EQ(fileBytes(storeFile()), c.file);
         EXPECT_EQ(host->closeAndWait(), 0);
         host.reset();
     }

@@ -67,31 +67,126 @@ TEST(SettingsFailure, ADirectoryInPlaceOfTheFileCannotBeReadNorWritten)
     EXPECT_TRUE(QDir(storePath()).isEmpty());
 }
 
-// Qt would rewrite such a file without the lines it could not parse. It reports them only to the
-// first QSettings that parses them, so every call is checked, not only the first one.
+// Runs `operation`, which must raise error 75 naming the file and line `line` with its text.
+template<typename Operation>
+void expectRefusalNaming(int line, const QString &text, Operation operation)
+{
+    try {
+        operation();
+        ADD_FAILURE() << "no error raised";
+    } catch (const platform::Error &error) {
+        EXPECT_EQ(error.number(), platform::PathFileAccessError);
+        EXPECT_TRUE(error.description().contains(storePath())) << error.description();
+        EXPECT_TRUE(error.description().contains(QStringLiteral("line %1 ").arg(line)))
+            << error.description();
+        EXPECT_TRUE(error.description().endsWith(text)) << error.description();
+    }
+}
+
+// A file edited by hand gives what QSettings reads in it, so the menu and the programs window
+// work. Qt would rewrite it without the lines it reads past, or with lines it folded into one
+// value, so saves and deletes are refused, naming the first such line. Qt reports a line it
+// cannot parse only to the first QSettings that parses it, so every call is checked.
 TEST(SettingsFailure, AFileWithLinesThatAreNotSettingsIsNeverRewritten)
 {
-    const QByteArray cases[] = {
-        "[Programs]\nkept=1\nno equals sign here\n",
-        "[Programs]\nkept=1\n[Other\nx=1\n",
-        "# a comment, as a user might write one\n[Programs]\nkept=1\n",
+    // Each file differs in size from the one before: Qt, and the store, take a file of the same size
+    // and time as unchanged.
+    const struct
+    {
+        QByteArray content;
+        QList<SettingsRow> read;
+        int line;
+        const char *text;
+    } cases[] = {
+        {"[Programs]\nkept=1\nno equals sign here\n", {{"kept", "1"}}, 3, "no equals sign here"},
+        {"[Programs]\nkept=1\n[Other\nx=1\n", {{"kept", "1"}}, 3, "[Other"},
+        {"# a comment, as a user might write one\n[Programs]\nkept=1\n",
+         {{"kept", "1"}},
+         1,
+         "# a comment, as a user might write one"},
+        {"[Programs]\n; Qt's own kind of comment\nkept=1\n",
+         {{"kept", "1"}},
+         2,
+         "; Qt's own kind of comment"},
+        {"[Programs]\nkept=1 ; a comment after the value\n",
+         {{"kept", "1"}},
+         2,
+         "kept=1 ; a comment after the value"},
+        {"[Programs] the programs\nkept=1\n", {{"kept", "1"}}, 1, "[Programs] the programs"},
+        {"[Programs]\nkept=\"/opt/x\nnext=/bin/y\n",
+         {{"kept", "/opt/x\nnext=/bin/y\n"}},
+         2,
+         "kept=\"/opt/x"},
+        {"[Programs]\nkept=/opt/xy\\\nnext=/bin/y\n",
+         {{"kept", "/opt/xynext=/bin/y"}},
+         2,
+         "kept=/opt/xy\\"},
+        {"[Programs]\nkept=first one\nother=x\nkept=1\n",
+         {{"kept", "1"}, {"other", "x"}},
+         2,
+         "kept=first one"},
+        // Cut off: the file ends inside a quote, after a backslash, before "=" or before "]".
+        {"[Programs]\nkept=1\nQuoted=\"/opt/my tools",
+         {{"Quoted", "/opt/my tools"}, {"kept", "1"}},
+         3,
+         "Quoted=\"/opt/my tools"},
+        {"[Programs]\nkept=1\nEscaped=/opt/a\\",
+         {{"Escaped", "/opt/a"}, {"kept", "1"}},
+         3,
+         "Escaped=/opt/a\\"},
+        {"[Programs]\nkept=1\nEdit", {{"kept", "1"}}, 3, "Edit"},
+        {"[Programs]\nkept=1\n[Other", {{"kept", "1"}}, 3, "[Other"},
     };
     QDir().mkpath(storeFolder());
-    for (const QByteArray &content : cases) {
-        SCOPED_TRACE(content.toStdString());
-        writeFile(storePath(), content);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content.toStdString());
+        writeFile(storePath(), c.content);
 
         for (int call = 0; call < 2; ++call) {
-            expectFileError([] { platform::GetAllSettings(kApp, kSection); });
-            expectFileError([] { platform::SaveSetting(kApp, kSection, "new", "v"); });
-            expectFileError([] { platform::DeleteSetting(kApp, kSection, "kept"); });
+            EXPECT_EQ(readRows(), c.read);
+            expectRefusalNaming(
+                c.line, c.text, [] { platform::SaveSetting(kApp, kSection, "new", "v"); });
+            expectRefusalNaming(
+                c.line, c.text, [] { platform::DeleteSetting(kApp, kSection, "kept"); });
         }
-        EXPECT_EQ(fileBytes(storePath()), content);
+        EXPECT_EQ(fileBytes(storePath()), c.content);
     }
 
     writeFile(storePath(), "[Programs]\nkept=1\n"); // mended by hand
     platform::SaveSetting(kApp, kSection, QStringLiteral("new"), QStringLiteral("v"));
     EXPECT_EQ(readRows(), (QList<SettingsRow>{{"kept", "1"}, {"new", "v"}}));
+}
+
+// A last line that is whole but has no line end is an ordinary file: it reads as written, and the
+// next save writes the file whole, with line ends.
+TEST(SettingsFailure, ALastLineWithoutItsLineEndIsReadAsWritten)
+{
+    const struct
+    {
+        QByteArray content;
+        QList<SettingsRow> read;
+        QByteArray saved; // after saving new=v
+    } cases[] = {
+        {"[Programs]\nEditor=/usr/bin/vi",
+         {{"Editor", "/usr/bin/vi"}},
+         "[Programs]\nEditor=/usr/bin/vi\nnew=v\n"},
+        {"[Programs]\r\nQuoted=\"/opt/my tools/run\"",
+         {{"Quoted", "/opt/my tools/run"}},
+         "[Programs]\nQuoted=/opt/my tools/run\nnew=v\n"},
+        {"[Programs]", {}, "[Programs]\nnew=v\n"},
+    };
+    QDir().mkpath(storeFolder());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content.toStdString());
+        writeFile(storePath(), c.content);
+
+        EXPECT_EQ(readRows(), c.read);
+        platform::SaveSetting(kApp, kSection, QStringLiteral("new"), QStringLiteral("v"));
+        EXPECT_EQ(fileBytes(storePath()), c.saved);
+        QList<SettingsRow> expected = c.read;
+        expected.append(SettingsRow{"new", "v"});
+        EXPECT_EQ(readRows(), expected);
+    }
 }
 
 TEST(SettingsFailure, AFolderThatCannotBeCreatedIsAnErrorNamingTheFile)

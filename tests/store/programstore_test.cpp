@@ -57,3 +57,35 @@ TEST(ProgramStore, DeletingACaptionThatIsNotStoredIsNoError)
     EXPECT_NO_THROW(store::deleteProgram(QStringLiteral("Missing")));
     EXPECT_EQ(store::readAllPrograms()->size(), 1);
 }
+
+// The menu, the programs window and a listing show the programs in one order: the user's
+// collation without regard to case, captions that differ only in case in a fixed order among
+// themselves. In code-point order "Zebra" would come before "apple" and "Éditeur" after all.
+TEST(ProgramStore, ProgramsComeInTheUsersCollationWithoutRegardToCase)
+{
+    const struct
+    {
+        const char *locale;
+        QStringList order;
+    } cases[] = {
+        {"fr_FR", {"apple", "banana", "Banana", "Éclair", "éditeur", "Éditeur", "Zebra"}},
+        {"en_US", {"apple", "banana", "Banana", "Éclair", "éditeur", "Éditeur", "Zebra"}},
+        // Swedish collates "Ö" after "Z".
+        {"sv_SE", {"apple", "Zebra", "Östen"}},
+    };
+    const QLocale before;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        for (auto it = c.order.crbegin(); it != c.order.crend(); ++it)
+            store::saveProgram({*it, QStringLiteral("/bin/") + *it});
+
+        QStringList captions;
+        for (const ProgramEntry &entry : store::readAllPrograms().value_or(QList<ProgramEntry>()))
+            captions.append(entry.caption);
+        EXPECT_EQ(captions, c.order);
+        for (const QString &caption : c.order)
+            store::deleteProgram(caption);
+    }
+    QLocale::setDefault(before);
+}
