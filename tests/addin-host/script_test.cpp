@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,27 @@ TEST_F(ScriptSessionTest, TheEndOfInputUnloadsEverythingAndExitsCleanly)
         EXPECT_FALSE(processRuns(pid));
         host.reset();
     }
+}
+
+TEST_F(ScriptSessionTest, ALastCommandWithoutALineEndIsRunToo)
+{
+    QProcess session;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    session.setProcessEnvironment(environment);
+    session.start(builtProgram(QStringLiteral("addin-host")), {QStringLiteral("--script")});
+    ASSERT_TRUE(session.waitForStarted(20000));
+    session.write((kLoad + QStringLiteral("\nmenu")).toLocal8Bit());
+    session.closeWriteChannel();
+    ASSERT_TRUE(session.waitForFinished(60000)) << "the host did not end at the end of input";
+
+    const QStringList lines
+        = QString::fromLocal8Bit(session.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines, QStringList{kLoaded} + menuWithPrograms({}))
+        << session.readAllStandardError().toStdString();
+    EXPECT_EQ(session.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(session.exitCode(), 0);
 }
 
 TEST_F(ScriptSessionTest, AnAddInKilledInTheMiddleLosesItsSubmenuAndIsReportedOnce)
