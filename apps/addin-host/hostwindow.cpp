@@ -2,11 +2,13 @@
 
 #include "addinloader.h"
 #include "addinmanager.h"
+#include "titlewidth.h"
 
 #include "platform/messagebox.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QMessageBox>
 
 namespace quelvar::addinhost {
 
@@ -63,6 +65,19 @@ void HostWindow::showAddInManager()
         return;
     AddInManagerDialog dialog(*m_loader, this);
     dialog.exec();
+}
+
+std::unique_ptr<QMessageBox> HostWindow::messageBox(const QString &text)
+{
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+    fitTitle(box.get());
+    return box;
+}
+
+void HostWindow::showMessage(const QString &text)
+{
+    messageBox(text)->exec();
 }
 
 } // namespace quelvar::addinhost

@@ -5,14 +5,17 @@
 #include "fakeloader.h"
 #include "hostwindow.h"
 
+#include "automation/classregistry.h"
 #include "support/isolation.h"
 #include "support/qtprinters.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -133,6 +136,68 @@ TEST_F(AddInManagerTest, WithoutTheFileOffersNothingButWhatIsLoaded)
     EXPECT_TRUE(loader.log.isEmpty()) << loader.log.join(u',').toStdString();
 }
 
+TEST_F(AddInManagerTest, WithoutTheSectionOffersNothing)
+{
+    for (const QByteArray &text : {QByteArray("[Other]\nNot.AnAddIn=1\n"), QByteArray()}) {
+        SCOPED_TRACE(text.constData());
+        writeHostIni(text);
+        open();
+        EXPECT_EQ(rows(), std::vector<Row>{});
+        press("cmdOK");
+        settle();
+        EXPECT_EQ(hostIniText(), text);
+        EXPECT_TRUE(loader.log.isEmpty()) << loader.log.join(u',').toStdString();
+    }
+}
+
+TEST_F(AddInManagerTest, RowsShowWhatTheAddInIsAndItsProgrammaticNameAsToolTip)
+{
+    writeHostIni("[Add-Ins32]\n"
+                 "Quelvar.QuelvarClass=0\n"
+                 "Plain.Connect=0\n"
+                 "Unregistered.Connect=0\n");
+    automation::registerClass({QStringLiteral("Quelvar.QuelvarClass"),
+                               QStringLiteral("{00000000-0000-0000-0000-000000000001}"),
+                               QStringLiteral("{00000000-0000-0000-0000-000000000002}"),
+                               QStringLiteral("Quelvar - A Launcher Utility Add-In for VB4"),
+                               QStringLiteral("/bin/true")});
+    automation::registerClass({QStringLiteral("Plain.Connect"),
+                               QStringLiteral("{00000000-0000-0000-0000-000000000003}"),
+                               QStringLiteral("{00000000-0000-0000-0000-000000000004}"),
+                               QString(),
+                               QStringLiteral("/bin/true")});
+    open();
+
+    struct Shown
+    {
+        QString text;
+        QString toolTip;
+        bool operator==(const Shown &) const = default;
+        friend void PrintTo(const Shown &shown, std::ostream *os)
+        {
+            *os << shown.text.toStdString() << " (" << shown.toolTip.toStdString() << ")";
+        }
+    };
+    std::vector<Shown> shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown.push_back({list->item(i)->text(), list->item(i)->toolTip()});
+    EXPECT_EQ(
+        shown,
+        (std::vector<Shown>{
+            {QStringLiteral("Quelvar - A Launcher Utility Add-In for VB4"),
+             QStringLiteral("Quelvar.QuelvarClass")},
+            {QStringLiteral("Plain.Connect"), QStringLiteral("Plain.Connect")},
+            {QStringLiteral("Unregistered.Connect"), QStringLiteral("Unregistered.Connect")}}));
+
+    // What is loaded and written is the add-in's name, not what the row shows.
+    setChecked(QStringLiteral("Quelvar - A Launcher Utility Add-In for VB4"), true);
+    press("cmdOK");
+    settle();
+    EXPECT_EQ(loader.log, QStringList{QStringLiteral("load Quelvar.QuelvarClass")});
+    EXPECT_EQ(addInsValue(QStringLiteral("Quelvar.QuelvarClass")), QStringLiteral("1"));
+    EXPECT_EQ(addInsValue(QStringLiteral("Plain.Connect")), QStringLiteral("0"));
+}
+
 TEST_F(AddInManagerTest, OkLoadsTheCheckedUnloadsTheUncheckedAndWritesOneOrZeroForEach)
 {
     writeHostIni(kThreeAddIns);
@@ -224,6 +289,38 @@ TEST_F(AddInManagerTest, AFileThatCannotBeWrittenKeepsTheDialogOpenAndLoadsNothi
     EXPECT_TRUE(messages.first().contains(QStringLiteral("Alpha.Connect"))) << messages.first();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(loader.log.isEmpty()) << loader.log.join(u',').toStdString();
+}
+
+// At least the title's text in a bold font and three buttons as wide as a line of it is high:
+// less, and a window manager cuts the title.
+int leastWidthFor(const QString &title, const QFont &font)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(title) + 3 * metrics.height();
+}
+
+TEST(HostWindowTest, TheHostsOwnWindowsAreWideEnoughForTheirTitles)
+{
+    const QString displayName = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName(QStringLiteral("Development Environment"));
+    addinhost::HostWindow window;
+    FakeLoader loader;
+    window.setLoader(&loader);
+
+    AddInManagerDialog dialog(loader, &window);
+    dialog.show();
+    EXPECT_GE(dialog.width(),
+              leastWidthFor(QStringLiteral("Add-In Manager \u2014 Development Environment"),
+                            dialog.font()));
+
+    const std::unique_ptr<QMessageBox> box = window.messageBox(QStringLiteral("Short."));
+    box->show();
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Development Environment"));
+    EXPECT_GE(box->width(), leastWidthFor(QStringLiteral("Development Environment"), box->font()));
+    box->close();
+    QApplication::setApplicationDisplayName(displayName);
 }
 
 TEST(HostWindowTest, HasTheFileAndAddInMenusAndReportsEachDeathOnce)
