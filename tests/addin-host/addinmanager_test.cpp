@@ -61,6 +61,18 @@ const QByteArray kThreeAddIns = "[Other]\n"
                                 "[After]\n"
                                 "Gamma.Connect=0\n";
 
+// A row as the user sees it: its text, and its tool tip.
+struct Shown
+{
+    QString text;
+    QString toolTip;
+    bool operator==(const Shown &) const = default;
+    friend void PrintTo(const Shown &shown, std::ostream *os)
+    {
+        *os << shown.text.toStdString() << " (" << shown.toolTip.toStdString() << ")";
+    }
+};
+
 class AddInManagerTest : public testing::Test
 {
 protected:
@@ -168,16 +180,6 @@ TEST_F(AddInManagerTest, RowsShowWhatTheAddInIsAndItsProgrammaticNameAsToolTip)
                                QStringLiteral("/bin/true")});
     open();
 
-    struct Shown
-    {
-        QString text;
-        QString toolTip;
-        bool operator==(const Shown &) const = default;
-        friend void PrintTo(const Shown &shown, std::ostream *os)
-        {
-            *os << shown.text.toStdString() << " (" << shown.toolTip.toStdString() << ")";
-        }
-    };
     std::vector<Shown> shown;
     for (int i = 0; i < list->count(); ++i)
         shown.push_back({list->item(i)->text(), list->item(i)->toolTip()});
