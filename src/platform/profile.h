@@ -56,4 +56,10 @@ bool WritePrivateProfileStringA(const char *section,
                                 const char *value,
                                 const char *file);
 
+// The host's configuration file, named without a folder so that it lives in the Windows
+// directory, and its section that lists the add-ins it offers: the add-in registers there, the
+// host reads and writes it.
+inline constexpr char kHostIni[] = "VB.INI";
+inline constexpr char kAddInsSection[] = "Add-Ins32";
+
 } // namespace quelvar::platform
