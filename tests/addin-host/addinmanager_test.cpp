@@ -6,6 +6,7 @@
 #include "hostwindow.h"
 
 #include "automation/classregistry.h"
+#include "platform/messagebox.h"
 #include "support/isolation.h"
 #include "support/qtprinters.h"
 
@@ -368,6 +369,40 @@ TEST(HostWindowTest, ClosingUnloadsEveryAddInFirstTheLastLoadedFirst)
               (QStringList{QStringLiteral("unload Quelvar.QuelvarClass"),
                            QStringLiteral("unload Alpha.Connect")}));
     EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST(HostWindowTest, AnAddInThatEndsBadlyWhileTheHostClosesIsReportedBeforeTheWindowGoes)
+{
+    addinhost::HostWindow window;
+    FakeLoader loader;
+    window.setLoader(&loader);
+    loader.preload({QStringLiteral("Alpha.Connect"), QStringLiteral("Quelvar.QuelvarClass")});
+    loader.badEnds.insert(QStringLiteral("Quelvar.QuelvarClass"),
+                          QStringLiteral("killed by signal 11 (Segmentation fault)"));
+    window.show();
+    QList<bool> visibleAtMessage;
+    platform::setMessageBoxHandler([&](const QString &text) {
+        recordedMessages().append(text);
+        visibleAtMessage.append(window.isVisible());
+    });
+
+    window.close();
+    const bool closed = QTest::qWaitFor([&] { return !window.isVisible(); }, 5000);
+    recordMessagesInsteadOfShowing();
+    ASSERT_TRUE(closed);
+
+    const QStringList messages = takeMessages();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("Quelvar.QuelvarClass")))
+        << messages.first();
+    EXPECT_TRUE(
+        messages.first().contains(QStringLiteral("killed by signal 11 (Segmentation fault)")))
+        << messages.first();
+    EXPECT_EQ(visibleAtMessage, QList<bool>{true});
+    // The other add-in is still unloaded after it.
+    EXPECT_EQ(loader.log,
+              (QStringList{QStringLiteral("unload Quelvar.QuelvarClass"),
+                           QStringLiteral("unload Alpha.Connect")}));
 }
 
 } // namespace
