@@ -2,6 +2,9 @@
 
 #include "addinloader.h"
 #include "hostconfig.h"
+#include "titlewidth.h"
+
+#include "automation/classregistry.h"
 
 #include "platform/messagebox.h"
 
@@ -9,22 +12,49 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace quelvar::addinhost {
 
 namespace {
+// The row's add-in; the row shows what the add-in is.
+constexpr int kProgIdRole = Qt::UserRole;
 // Marks the rows that stand for an entry of "VB.INI" (and not for an add-in loaded from the
 // command line only), whose 1 or 0 OK writes.
 constexpr int kInHostIniRole = Qt::UserRole + 1;
 
+// What a user knows an add-in by: its type library's description. The programmatic name stands
+// in when the class has no record, or a record without one.
+QString rowText(const QString &progId)
+{
+    const auto record = automation::findClass(progId);
+    return record && !record->description.trimmed().isEmpty() ? record->description.trimmed()
+                                                              : progId;
+}
+
 QListWidgetItem *addRow(QListWidget *list, const QString &progId, bool loaded, bool inHostIni)
 {
-    auto *item = new QListWidgetItem(progId, list);
+    auto *item = new QListWidgetItem(rowText(progId), list);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(loaded ? Qt::Checked : Qt::Unchecked);
+    item->setToolTip(progId);
+    item->setData(kProgIdRole, progId);
     item->setData(kInHostIniRole, inHostIni);
     return item;
+}
+
+// Wide enough for the longest row, its check box and a scroll bar beside it.
+int widthForRows(const QListWidget *list)
+{
+    int widest = 0;
+    for (int row = 0; row < list->count(); ++row)
+        widest = qMax(widest, list->fontMetrics().horizontalAdvance(list->item(row)->text()));
+    const QStyle *style = list->style();
+    return widest + style->pixelMetric(QStyle::PM_IndicatorWidth)
+           + style->pixelMetric(QStyle::PM_ScrollBarExtent) + 4 * list->frameWidth()
+           + 3 * list->fontMetrics().averageCharWidth();
 }
 } // namespace
 
@@ -62,6 +92,9 @@ AddInManagerDialog::AddInManagerDialog(AddInLoader &loader, QWidget *parent)
     layout->addWidget(label);
     layout->addWidget(m_list);
     layout->addWidget(buttons);
+
+    m_list->setMinimumWidth(qMin(widthForRows(m_list), screen()->availableSize().width() / 2));
+    fitTitle(this);
 }
 
 void AddInManagerDialog::accept()
@@ -72,7 +105,7 @@ void AddInManagerDialog::accept()
     const QStringList loaded = m_loader.loaded();
     for (int row = 0; row < m_list->count(); ++row) {
         const QListWidgetItem *item = m_list->item(row);
-        const QString progId = item->text();
+        const QString progId = item->data(kProgIdRole).toString();
         const bool checked = item->checkState() == Qt::Checked;
         if (item->data(kInHostIniRole).toBool())
             setLoadAtStartup(progId, checked);

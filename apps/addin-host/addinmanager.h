@@ -8,7 +8,8 @@ namespace quelvar::addinhost {
 
 class AddInLoader;
 
-// The host's Add-In Manager: every add-in the host offers, with a check box that means loaded.
+// The host's Add-In Manager: every add-in the host offers, by its description (its programmatic
+// name in the tool tip), with a check box that means loaded.
 // OK loads what was checked, unloads what was unchecked, and writes 1 or 0 for each entry of
 // "VB.INI", so that the next start loads the same add-ins.
 class AddInManagerDialog : public QDialog

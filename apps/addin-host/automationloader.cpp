@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QMenu> // before modelhost.h: its inline accessors need the complete type
+#include <QPointer>
+#include <QTimer>
 
 #include "hostmodel/modelhost.h"
 
@@ -14,6 +16,10 @@ namespace quelvar::addinhost {
 using automation::AddInConnection;
 
 namespace {
+// How long a died add-in's process may go on before it is reported without how it ended (and
+// killed as its connection goes): it ends by itself once its link is gone.
+constexpr int kDeathGraceMs = 5000;
+
 platform::Error notLoaded(const QString &progId)
 {
     return platform::Error(platform::InvalidProcedureCall,
@@ -50,6 +56,29 @@ void AutomationLoader::forget(AddInConnection *connection)
     connection->deleteLater();
 }
 
+void AutomationLoader::reportDeath(AddInConnection *connection, const QString &progId)
+{
+    std::erase_if(m_addIns,
+                  [connection](const AddIn &addIn) { return addIn.connection == connection; });
+    disconnect(connection, nullptr, this, nullptr);
+    // The connection goes after the report: a message box's event loop runs inside it.
+    auto report = [this, connection, progId] {
+        disconnect(connection, nullptr, this, nullptr);
+        emit addInDied(progId, connection->abnormalEnd());
+        connection->deleteLater();
+    };
+    if (!connection->isProcessRunning()) {
+        report();
+        return;
+    }
+    // The link usually goes a moment before the process is reaped.
+    connect(connection, &AddInConnection::processEnded, this, report);
+    QTimer::singleShot(kDeathGraceMs, connection, [this, connection, report] {
+        if (connection->isProcessRunning())
+            report();
+    });
+}
+
 void AutomationLoader::load(const QString &progId, Completion done)
 {
     auto *connection = new AddInConnection(this);
@@ -57,8 +86,7 @@ void AutomationLoader::load(const QString &progId, Completion done)
     m_addIns.push_back({progId, connection});
     // The connection has already taken away what the add-in left in the menus.
     connect(connection, &AddInConnection::died, this, [this, connection, progId] {
-        forget(connection);
-        emit addInDied(progId);
+        reportDeath(connection, progId);
     });
     connection->create(progId, [this, connection, done](const Outcome &failed) {
         if (failed) {
@@ -85,14 +113,26 @@ void AutomationLoader::unload(const QString &progId, Completion done)
         done(notLoaded(progId));
         return;
     }
-    // No longer loaded from now on; an end during DisconnectAddIn is the unload's error, not a
-    // death.
+    // No longer loaded from now on; an end during DisconnectAddIn is the unload's, not a death.
     std::erase_if(m_addIns,
                   [connection](const AddIn &addIn) { return addIn.connection == connection; });
     disconnect(connection, nullptr, this, nullptr);
-    connection->unload([connection, done](const Outcome &outcome) {
-        connection->deleteLater();
-        done(outcome);
+    QPointer<AutomationLoader> self(this);
+    QPointer<AddInConnection> unloading(connection);
+    // Completes once the process ended, so how it ended is known; told before done runs, so that
+    // a host that closes after its unloads still shows it.
+    connection->unload([self, unloading, progId, done](const Outcome &outcome) {
+        const QString how = unloading ? unloading->abnormalEnd() : QString();
+        if (how.isEmpty() || !self) {
+            done(outcome);
+        } else {
+            // What DisconnectAddIn gave back then is only the link going: the end says more.
+            emit self->addInEndedAbnormally(progId, how);
+            done(std::nullopt);
+        }
+        // Last: the event loops of message boxes run inside the report and done.
+        if (unloading)
+            unloading->deleteLater();
     });
 }
 

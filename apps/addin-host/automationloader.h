@@ -44,6 +44,9 @@ private:
     automation::AddInConnection *connectionOf(const QString &progId) const;
     // Forgets the add-in; its connection goes once the event loop is back.
     void forget(automation::AddInConnection *connection);
+    // The add-in died: forgotten at once, reported once its process ended, so that the report
+    // can say how.
+    void reportDeath(automation::AddInConnection *connection, const QString &progId);
 
     std::shared_ptr<host::HostApplication> m_application;
     bool m_headless;

@@ -9,8 +9,8 @@
 namespace quelvar::addinhost {
 
 namespace {
-constexpr char kHostIni[] = "VB.INI";
-constexpr char kAddInsSection[] = "Add-Ins32";
+using platform::kAddInsSection;
+using platform::kHostIni;
 // Longer than any value the host writes; a longer one is read in part, as the profile functions do.
 constexpr unsigned long kValueBufferSize = 256;
 

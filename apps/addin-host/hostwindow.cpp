@@ -2,11 +2,13 @@
 
 #include "addinloader.h"
 #include "addinmanager.h"
+#include "titlewidth.h"
 
 #include "platform/messagebox.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QMessageBox>
 
 namespace quelvar::addinhost {
 
@@ -35,10 +37,23 @@ void HostWindow::setLoader(AddInLoader *loader)
     if (!m_loader)
         return;
     // Said once for each death; the loader has already taken the add-in's entries away.
-    connect(m_loader, &AddInLoader::addInDied, this, [](const QString &progId) {
+    connect(m_loader, &AddInLoader::addInDied, this, [](const QString &progId, const QString &how) {
         platform::MsgBox(
-            tr("The add-in %1 has ended unexpectedly; its menu entries were removed.").arg(progId));
+            how.isEmpty()
+                ? tr("The add-in %1 has ended unexpectedly; its menu entries were removed.")
+                      .arg(progId)
+                : tr("The add-in %1 has ended unexpectedly (%2); its menu entries were removed.")
+                      .arg(progId, how));
     });
+    // Also while the host closes: the box comes before the window goes.
+    connect(m_loader,
+            &AddInLoader::addInEndedAbnormally,
+            this,
+            [](const QString &progId, const QString &how) {
+                platform::MsgBox(
+                    tr("The add-in %1 was unloaded, but its process ended abnormally: %2.")
+                        .arg(progId, how));
+            });
 }
 
 void HostWindow::closeEvent(QCloseEvent *event)
@@ -63,6 +78,19 @@ void HostWindow::showAddInManager()
         return;
     AddInManagerDialog dialog(*m_loader, this);
     dialog.exec();
+}
+
+std::unique_ptr<QMessageBox> HostWindow::messageBox(const QString &text)
+{
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+    fitTitle(box.get());
+    return box;
+}
+
+void HostWindow::showMessage(const QString &text)
+{
+    messageBox(text)->exec();
 }
 
 } // namespace quelvar::addinhost

@@ -2,8 +2,11 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QAction;
 class QMenu;
+class QMessageBox;
 
 namespace quelvar::addinhost {
 
@@ -26,6 +29,12 @@ public:
     void setLoader(AddInLoader *loader);
 
     void showAddInManager();
+
+    // The host's own message box for text: an OK button, no icon, the window's title as caption,
+    // and wide enough to show that caption whole.
+    std::unique_ptr<QMessageBox> messageBox(const QString &text);
+    // Shows messageBox(text) modally.
+    void showMessage(const QString &text);
 
 protected:
     // Unloads the add-ins first, so that each gets its DisconnectAddIn; the window closes when the

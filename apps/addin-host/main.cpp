@@ -14,7 +14,6 @@
 #include "platform/options.h"
 
 #include <QCommandLineParser>
-#include <QMessageBox>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -112,10 +111,7 @@ int main(int argc, char **argv)
     }
 
     // The host's own boxes carry the host's name, not the add-in's.
-    platform::setMessageBoxHandler([&window](const QString &text) {
-        QMessageBox box(QMessageBox::NoIcon, window.windowTitle(), text, QMessageBox::Ok, &window);
-        box.exec();
-    });
+    platform::setMessageBoxHandler([&window](const QString &text) { window.showMessage(text); });
     window.show();
     if (parser.isSet(screenshotOption)) {
         const QString file = parser.value(screenshotOption);

@@ -4,6 +4,7 @@
 #include "addin/registration.h"
 #include "automation/classregistry.h"
 #include "automation/hostobjects.h"
+#include "automation/protocol.h"
 
 #include <QCoreApplication>
 
@@ -30,26 +31,28 @@ QDBusObjectPath newQuelvarClass(automation::Link &link)
         // AfterClick comes with the ClickHandler kind: the Maintenance line is connected to it.
         auto servant = automation::hostKindsServant(link, local);
         servant->addInterface(kInterface);
-        servant->add(QStringLiteral("ConnectAddIn"),
+        servant->add(automation::operation::kConnectAddIn,
                      {QStringLiteral("o"), [&link, object](const QVariantList &arguments) {
                           const auto host = automation::object<host::HostApplication>(
                               link, arguments.constFirst().value<QDBusObjectPath>());
                           object->ConnectAddIn(host);
                           return QVariantList{};
                       }});
-        servant->add(QStringLiteral("DisconnectAddIn"),
+        servant->add(automation::operation::kDisconnectAddIn,
                      {QStringLiteral("n"), [object](const QVariantList &arguments) {
                           object->DisconnectAddIn(arguments.constFirst().value<qint16>());
                           return QVariantList{};
                       }});
-        servant->add(QStringLiteral("RemoveMenuItems"), {QString(), [object](const QVariantList &) {
-                                                             object->RemoveMenuItems();
-                                                             return QVariantList{};
-                                                         }});
-        servant->add(QStringLiteral("AddMenuItems"), {QString(), [object](const QVariantList &) {
-                                                          object->AddMenuItems();
-                                                          return QVariantList{};
-                                                      }});
+        servant->add(automation::operation::kRemoveMenuItems,
+                     {QString(), [object](const QVariantList &) {
+                          object->RemoveMenuItems();
+                          return QVariantList{};
+                      }});
+        servant->add(automation::operation::kAddMenuItems,
+                     {QString(), [object](const QVariantList &) {
+                          object->AddMenuItems();
+                          return QVariantList{};
+                      }});
         return servant;
     });
 }

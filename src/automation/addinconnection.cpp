@@ -11,13 +11,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstring>
+
 namespace quelvar::automation {
 
 using platform::Error;
 
 namespace {
-
-const QString kCreateInstance = QStringLiteral("CreateInstance");
 
 // The folder to listen in: the user's runtime folder when there is one (it is private and in
 // memory), else the temporary folder.
@@ -79,76 +79,91 @@ void AddInConnection::create(const QString &progId, Completion done)
     try {
         const ClassRecord record = resolveClass(progId);
         m_classId = record.classId;
-
-        m_folder = std::make_unique<QTemporaryDir>(listeningFolderTemplate());
-        if (!m_folder->isValid())
-            throw cannotCreate(progId,
-                               QStringLiteral("cannot be reached: no private folder to listen in"));
-        QFile::setPermissions(m_folder->path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-        // Same-user authentication stays on: only this user's processes may connect.
-        m_server = new QDBusServer(QStringLiteral("unix:dir=") + m_folder->path(), this);
-        if (!m_server->isConnected())
-            throw cannotCreate(
-                progId,
-                QStringLiteral("cannot be reached: %1").arg(m_server->lastError().message()));
-        m_address = m_server->address();
-        connect(m_server, &QDBusServer::newConnection, this, &AddInConnection::accept);
-
-        m_process = new QProcess(this);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QLatin1String(kAddressVariable), m_address);
-        if (m_headless)
-            environment.insert(QLatin1String(kHeadlessVariable), QStringLiteral("1"));
-        else
-            environment.remove(QLatin1String(kHeadlessVariable));
-        m_process->setProcessEnvironment(environment);
-        if (m_standardErrorFile.isEmpty()) {
-            m_process->setProcessChannelMode(QProcess::ForwardedChannels);
-        } else {
-            m_process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
-            m_process->setStandardErrorFile(m_standardErrorFile);
-        }
-        m_process->setStandardInputFile(QProcess::nullDevice());
-        connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart && m_state == State::Starting)
-                failCreation(cannotCreate(
-                    m_progId,
-                    QStringLiteral("cannot be started: %1").arg(m_process->errorString())));
-        });
-        connect(
-            m_process,
-            &QProcess::finished,
-            this,
-            [this](int exitCode, QProcess::ExitStatus status) {
-                if (m_state == State::Starting && !m_link)
-                    failCreation(cannotCreate(
-                        m_progId,
-                        QStringLiteral("ended before it connected (exit code %1)").arg(exitCode)));
-                else if (m_link && m_link->isOpen())
-                    m_link->close(); // its link goes with it, also when the socket lingers
-                emit processEnded(exitCode, status);
-                for (const Completion &waiting : std::exchange(m_waitingForExit, {}))
-                    waiting(std::nullopt);
-            });
-
-        m_startTimer = new QTimer(this);
-        m_startTimer->setSingleShot(true);
-        connect(m_startTimer, &QTimer::timeout, this, [this] {
-            if (m_state == State::Starting)
-                failCreation(
-                    cannotCreate(
-                        m_progId,
-                        QStringLiteral("did not connect within %1 ms").arg(m_startTimeout)),
-                    true);
-        });
-        m_startTimer->start(m_startTimeout);
+        makePrivateFolder();
+        listen();
+        makeProcess();
+        armStartTimer();
         m_process->start(record.executable, {});
     } catch (const Error &error) {
         // Reported from the event loop, as every other outcome of create().
         QTimer::singleShot(0, this, [this, error] { failCreation(error); });
     }
+}
+
+void AddInConnection::makePrivateFolder()
+{
+    m_folder = std::make_unique<QTemporaryDir>(listeningFolderTemplate());
+    if (!m_folder->isValid())
+        throw cannotCreate(m_progId,
+                           QStringLiteral("cannot be reached: no private folder to listen in"));
+    QFile::setPermissions(m_folder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void AddInConnection::listen()
+{
+    // Same-user authentication stays on: only this user's processes may connect.
+    m_server = new QDBusServer(QStringLiteral("unix:dir=") + m_folder->path(), this);
+    if (!m_server->isConnected())
+        throw cannotCreate(
+            m_progId, QStringLiteral("cannot be reached: %1").arg(m_server->lastError().message()));
+    m_address = m_server->address();
+    connect(m_server, &QDBusServer::newConnection, this, &AddInConnection::accept);
+}
+
+void AddInConnection::makeProcess()
+{
+    m_process = new QProcess(this);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kAddressVariable), m_address);
+    if (m_headless)
+        environment.insert(QLatin1String(kHeadlessVariable), QStringLiteral("1"));
+    else
+        environment.remove(QLatin1String(kHeadlessVariable));
+    m_process->setProcessEnvironment(environment);
+    if (m_standardErrorFile.isEmpty()) {
+        m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+    } else {
+        m_process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        m_process->setStandardErrorFile(m_standardErrorFile);
+    }
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    connect(m_process, &QProcess::errorOccurred, this, &AddInConnection::processFailed);
+    connect(m_process, &QProcess::finished, this, &AddInConnection::processFinished);
+}
+
+void AddInConnection::armStartTimer()
+{
+    m_startTimer = new QTimer(this);
+    m_startTimer->setSingleShot(true);
+    connect(m_startTimer, &QTimer::timeout, this, [this] {
+        if (m_state == State::Starting)
+            failCreation(
+                cannotCreate(m_progId,
+                             QStringLiteral("did not connect within %1 ms").arg(m_startTimeout)),
+                true);
+    });
+    m_startTimer->start(m_startTimeout);
+}
+
+void AddInConnection::processFailed(QProcess::ProcessError error)
+{
+    if (error == QProcess::FailedToStart && m_state == State::Starting)
+        failCreation(cannotCreate(
+            m_progId, QStringLiteral("cannot be started: %1").arg(m_process->errorString())));
+}
+
+void AddInConnection::processFinished(int exitCode, QProcess::ExitStatus status)
+{
+    // Known before the link's end is told: whoever hears of it can say how the process ended.
+    m_abnormalEnd = describeProcessEnd(exitCode, status);
+    if (m_state == State::Starting && !m_link)
+        failCreation(cannotCreate(
+            m_progId, QStringLiteral("ended before it connected (exit code %1)").arg(exitCode)));
+    else if (m_link && m_link->isOpen())
+        m_link->close(); // its link goes with it, also when the socket lingers
+    emit processEnded(exitCode, status);
+    for (const Completion &waiting : std::exchange(m_waitingForExit, {}))
+        waiting(std::nullopt);
 }
 
 void AddInConnection::accept(const QDBusConnection &connection)
@@ -166,18 +181,21 @@ void AddInConnection::accept(const QDBusConnection &connection)
         return;
     }
     // The factory is asked once the child says it serves; the start timer runs until then.
-    auto ready
+    auto hostLink
         = std::make_unique<Servant>(LocalObject{}, QStringList{QLatin1String(kHostLinkInterface)});
-    ready->add(QStringLiteral("Ready"), {QString(), [this](const QVariantList &) {
-                                             if (m_state == State::Starting
-                                                 && m_object.path().isEmpty()
-                                                 && m_startTimer->isActive()) {
-                                                 m_startTimer->stop();
-                                                 askFactory();
-                                             }
-                                             return QVariantList{};
-                                         }});
-    m_link->exportAt(QLatin1String(kHostLinkPath), std::move(ready));
+    hostLink->add(operation::kReady, {QString(), [this](const QVariantList &) {
+                                          childReady();
+                                          return QVariantList{};
+                                      }});
+    m_link->exportAt(QLatin1String(kHostLinkPath), std::move(hostLink));
+}
+
+void AddInConnection::childReady()
+{
+    if (m_state == State::Starting && m_object.path().isEmpty() && m_startTimer->isActive()) {
+        m_startTimer->stop();
+        askFactory();
+    }
 }
 
 void AddInConnection::stopListening()
@@ -192,7 +210,7 @@ void AddInConnection::askFactory()
     QPointer<AddInConnection> self(this);
     m_link->callAsync(QDBusObjectPath(QLatin1String(kClassFactoryPath)),
                       QLatin1String(kClassFactoryInterface),
-                      kCreateInstance,
+                      operation::kCreateInstance,
                       {m_classId},
                       [self](const Outcome &outcome, const QVariantList &values) {
                           if (!self || self->m_state != State::Starting)
@@ -272,20 +290,16 @@ void AddInConnection::connectAddIn(const std::shared_ptr<host::HostApplication> 
                                    Completion done)
 {
     if (m_state != State::Ready || !m_link->isOpen()) {
-        call(QStringLiteral("ConnectAddIn"), {}, withoutValues(std::move(done)));
+        call(operation::kConnectAddIn, {}, withoutValues(std::move(done)));
         return;
     }
     const QDBusObjectPath host = reference(*m_link, application);
-    call(QStringLiteral("ConnectAddIn"),
-         {QVariant::fromValue(host)},
-         withoutValues(std::move(done)));
+    call(operation::kConnectAddIn, {QVariant::fromValue(host)}, withoutValues(std::move(done)));
 }
 
 void AddInConnection::disconnectAddIn(qint16 mode, Completion done)
 {
-    call(QStringLiteral("DisconnectAddIn"),
-         {QVariant::fromValue(mode)},
-         withoutValues(std::move(done)));
+    call(operation::kDisconnectAddIn, {QVariant::fromValue(mode)}, withoutValues(std::move(done)));
 }
 
 void AddInConnection::release()
@@ -332,6 +346,23 @@ qint64 AddInConnection::processId() const
 bool AddInConnection::isProcessRunning() const
 {
     return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+QString AddInConnection::abnormalEnd() const
+{
+    return isProcessRunning() ? QString() : m_abnormalEnd;
+}
+
+QString describeProcessEnd(int exitCode, QProcess::ExitStatus status)
+{
+    if (status == QProcess::CrashExit) {
+        const char *name = ::strsignal(exitCode);
+        return name ? QStringLiteral("killed by signal %1 (%2)")
+                          .arg(exitCode)
+                          .arg(QString::fromLocal8Bit(name))
+                    : QStringLiteral("killed by signal %1").arg(exitCode);
+    }
+    return exitCode == 0 ? QString() : QStringLiteral("exit status %1").arg(exitCode);
 }
 
 } // namespace quelvar::automation

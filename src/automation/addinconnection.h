@@ -89,6 +89,9 @@ public:
     // The add-in process's id while it runs, else 0.
     qint64 processId() const;
     bool isProcessRunning() const;
+    // How the add-in process ended when it did not end cleanly, as describeProcessEnd() puts it;
+    // empty while it runs, when it exited with status 0, or when it never ran.
+    QString abnormalEnd() const;
     // The address the host listened on (no longer listening once the child connected).
     QString address() const { return m_address; }
     // The link, once the child connected, else null; closed once it ended, but still there
@@ -106,8 +109,17 @@ signals:
     void processEnded(int exitCode, QProcess::ExitStatus status);
 
 private:
+    // The steps of create(); each raises Error 429 when it fails.
+    void makePrivateFolder();
+    void listen();
+    void makeProcess();
+    void armStartTimer();
+
+    void processFailed(QProcess::ProcessError error);
+    void processFinished(int exitCode, QProcess::ExitStatus status);
     void failCreation(const platform::Error &error, bool stuck = false);
     void accept(const class QDBusConnection &connection);
+    void childReady();
     void askFactory();
     void linkEnded();
     void stopListening();
@@ -128,6 +140,11 @@ private:
     Link *m_link = nullptr;
     QDBusObjectPath m_object;
     std::vector<Completion> m_waitingForExit;
+    QString m_abnormalEnd;
 };
+
+// How a process ended, for a user: "killed by signal 11 (Segmentation fault)" or "exit status 3";
+// empty for an exit with status 0. exitCode is the signal's number when status is CrashExit.
+QString describeProcessEnd(int exitCode, QProcess::ExitStatus status);
 
 } // namespace quelvar::automation

@@ -36,7 +36,7 @@ void ClassServer::serve(const QString &address)
 
     auto factory = std::make_unique<Servant>(LocalObject{},
                                              QStringList{QLatin1String(kClassFactoryInterface)});
-    factory->add(QStringLiteral("CreateInstance"),
+    factory->add(operation::kCreateInstance,
                  {QStringLiteral("s"), [this](const QVariantList &arguments) {
                       const QString classId = arguments.constFirst().toString();
                       const auto found = m_classes.find(classId.toUpper());
@@ -49,7 +49,7 @@ void ClassServer::serve(const QString &address)
     m_link->exportAt(QLatin1String(kClassFactoryPath), std::move(factory));
     m_link->notify(QDBusObjectPath(QLatin1String(kHostLinkPath)),
                    QLatin1String(kHostLinkInterface),
-                   QStringLiteral("Ready"));
+                   operation::kReady);
 }
 
 } // namespace quelvar::automation

@@ -8,15 +8,7 @@ using platform::Error;
 
 namespace {
 
-const QString kAddInMenu = QStringLiteral("AddInMenu");
-const QString kMenuItems = QStringLiteral("MenuItems");
-const QString kCount = QStringLiteral("Count");
-const QString kAddLine = QStringLiteral("AddLine");
-const QString kAddMenu = QStringLiteral("AddMenu");
-const QString kRemove = QStringLiteral("Remove");
-const QString kConnectEvents = QStringLiteral("ConnectEvents");
-const QString kDisconnectEvents = QStringLiteral("DisconnectEvents");
-const QString kAfterClick = QStringLiteral("AfterClick");
+using namespace operation;
 
 QVariant pathValue(const QDBusObjectPath &path)
 {

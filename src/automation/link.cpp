@@ -16,7 +16,7 @@ namespace {
 
 const QString kLocalPath = QStringLiteral("/org/freedesktop/DBus/Local");
 const QString kLocalInterface = QStringLiteral("org.freedesktop.DBus.Local");
-const QString kRelease = QStringLiteral("Release");
+using operation::kRelease;
 
 // Runs handlers later from the event loop of the current thread, also when the link that owed
 // them is gone by then.

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 
+#include <QLatin1String>
 #include <QString>
 
 class QDBusMessage;
@@ -34,6 +35,36 @@ inline constexpr char kHostLinkPath[] = "/host/link";
 inline constexpr char kHostLinkInterface[] = "org.quelvar.Automation.HostLink";
 // The reference to no object (Nothing).
 inline constexpr char kNothingPath[] = "/";
+
+// The operations called by name on a link, as both ends write them.
+namespace operation {
+// To the host link: the add-in's factory serves (one-way, no reply).
+inline constexpr QLatin1String kReady("Ready");
+// Class factory: CreateInstance(s classId) -> o.
+inline constexpr QLatin1String kCreateInstance("CreateInstance");
+// Every exported object: Release(i count), a one-way message.
+inline constexpr QLatin1String kRelease("Release");
+// Host application: AddInMenu() -> o.
+inline constexpr QLatin1String kAddInMenu("AddInMenu");
+// Host menu: MenuItems() -> o.
+inline constexpr QLatin1String kMenuItems("MenuItems");
+// Host menu items: Count() -> i, AddLine(s caption) -> o, AddMenu(s caption) -> o, Remove(o).
+inline constexpr QLatin1String kCount("Count");
+inline constexpr QLatin1String kAddLine("AddLine");
+inline constexpr QLatin1String kAddMenu("AddMenu");
+inline constexpr QLatin1String kRemove("Remove");
+// Host menu line: ConnectEvents(o handler) -> i, DisconnectEvents(i id).
+inline constexpr QLatin1String kConnectEvents("ConnectEvents");
+inline constexpr QLatin1String kDisconnectEvents("DisconnectEvents");
+// Click handler: AfterClick().
+inline constexpr QLatin1String kAfterClick("AfterClick");
+// An add-in's public class: ConnectAddIn(o application), DisconnectAddIn(n mode), and the
+// rebuild of its menu, RemoveMenuItems() and AddMenuItems().
+inline constexpr QLatin1String kConnectAddIn("ConnectAddIn");
+inline constexpr QLatin1String kDisconnectAddIn("DisconnectAddIn");
+inline constexpr QLatin1String kRemoveMenuItems("RemoveMenuItems");
+inline constexpr QLatin1String kAddMenuItems("AddMenuItems");
+} // namespace operation
 
 // The numbers of the errors the automation layer raises itself.
 enum AutomationErrorNumber : int {

@@ -74,6 +74,15 @@ QByteArray foldedName(const QByteArray &name)
     return 'B' + name.toLower();
 }
 
+// A UTF-8 byte order mark at the start of a file belongs to no line: the first header behind
+// it is a header. It is read past and written back as it was.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+QByteArray byteOrderMarkOf(const QByteArray &bytes)
+{
+    return bytes.startsWith(kByteOrderMark) ? QByteArray(kByteOrderMark) : QByteArray();
+}
+
 Lines splitLines(const QByteArray &bytes)
 {
     Lines lines;
@@ -200,11 +209,12 @@ QByteArrayList sectionNames(const Lines &lines)
     return distinctNames(names);
 }
 
-QByteArrayList keyNames(const Lines &lines, const QByteArray &section)
+// Nothing when there is no such section.
+std::optional<QByteArrayList> keyNames(const Lines &lines, const QByteArray &section)
 {
     const auto span = firstSectionNamed(lines, foldedName(section.trimmed()));
     if (!span)
-        return {};
+        return std::nullopt;
     QByteArrayList names;
     for (qsizetype i = span->header + 1; i < span->end; ++i) {
         const ParsedLine parsed = parseLine(lines.at(i).text);
@@ -220,6 +230,14 @@ unsigned long copyString(const QByteArray &text, char *buffer, unsigned long siz
     std::memcpy(buffer, text.constData(), copied);
     buffer[copied] = '\0';
     return copied;
+}
+
+unsigned long copyDefault(const char *defaultValue, char *buffer, unsigned long size)
+{
+    QByteArray fallback(defaultValue ? defaultValue : "");
+    while (!fallback.isEmpty() && isBlank(fallback.back()))
+        fallback.chop(1);
+    return copyString(fallback, buffer, size);
 }
 
 unsigned long copyList(const QByteArrayList &names, char *buffer, unsigned long size)
@@ -285,6 +303,18 @@ std::optional<QByteArray> readProfileFile(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return bytes;
+}
+
+// The lines of the file to read; nothing when there is none, or it cannot be read.
+std::optional<Lines> readLines(const char *file)
+{
+    const auto where = resolve(file);
+    if (!where || !QFileInfo::exists(where->path))
+        return std::nullopt;
+    const auto bytes = readProfileFile(where->path);
+    if (!bytes)
+        return std::nullopt;
+    return splitLines(bytes->mid(byteOrderMarkOf(*bytes).size()));
 }
 
 bool saveProfileFile(const ProfilePath &where, const QByteArray &bytes)
@@ -387,19 +417,19 @@ unsigned long GetPrivateProfileStringA(const char *section,
 {
     if (!buffer || size == 0)
         return 0;
-    const auto where = resolve(file);
-    const Lines lines
-        = splitLines(where ? readProfileFile(where->path).value_or(QByteArray()) : QByteArray());
+    // Whatever was asked for, a list too, the default stands in when it cannot be found.
+    const std::optional<Lines> lines = readLines(file);
+    if (!lines)
+        return copyDefault(defaultValue, buffer, size);
     if (!section)
-        return copyList(sectionNames(lines), buffer, size);
-    if (!key)
-        return copyList(keyNames(lines, section), buffer, size);
-    if (const auto value = lookUp(lines, section, key))
+        return copyList(sectionNames(*lines), buffer, size);
+    if (!key) {
+        if (const auto names = keyNames(*lines, section))
+            return copyList(*names, buffer, size);
+    } else if (const auto value = lookUp(*lines, section, key)) {
         return copyString(*value, buffer, size);
-    QByteArray fallback(defaultValue ? defaultValue : "");
-    while (!fallback.isEmpty() && isBlank(fallback.back()))
-        fallback.chop(1);
-    return copyString(fallback, buffer, size);
+    }
+    return copyDefault(defaultValue, buffer, size);
 }
 
 bool WritePrivateProfileStringA(const char *section,
@@ -423,7 +453,8 @@ bool WritePrivateProfileStringA(const char *section,
     const auto bytes = readProfileFile(where->path);
     if (!bytes)
         return false;
-    Lines lines = splitLines(*bytes);
+    const QByteArray byteOrderMark = byteOrderMarkOf(*bytes);
+    Lines lines = splitLines(bytes->mid(byteOrderMark.size()));
     if (!key) {
         if (!deleteSections(lines, sectionName))
             return true;
@@ -433,7 +464,7 @@ bool WritePrivateProfileStringA(const char *section,
     } else {
         setEntry(lines, sectionName, keyName, value);
     }
-    return saveProfileFile(*where, joinLines(lines));
+    return saveProfileFile(*where, byteOrderMark + joinLines(lines));
 }
 
 } // namespace quelvar::platform

@@ -8,6 +8,7 @@
 // stands, relative to the current folder. File names match case-sensitively.
 //
 // How a file is read:
+// - A UTF-8 byte order mark at the very start belongs to no line; a write keeps it.
 // - Lines end in LF or CRLF; every line is one of
 //   a section header: its first non-blank character is "[", the name runs to the first "]" (or to
 //     the end of the line) with the spaces inside the brackets trimmed;
@@ -32,6 +33,8 @@ QString profileFilePath(const QString &file);
 // A null section lists the names of every section, a null key those of every key of section: each
 // name once, in file order, followed by a code 0, and one more code 0 at the end; when the list
 // does not fit, its last name is cut and followed by two codes 0, and the result is size - 2.
+// A list of a missing or unreadable file, or of a missing section, is the default as well (as a
+// value, with one code 0); a section or file that is there but empty gives the empty list.
 // The result does not count the final code 0. A null buffer or a size of 0 gives 0 and touches
 // nothing; a null file is a missing one.
 unsigned long GetPrivateProfileStringA(const char *section,
@@ -58,5 +61,11 @@ bool WritePrivateProfileStringA(const char *section,
                                 const char *key,
                                 const char *value,
                                 const char *file);
+
+// The host's configuration file, named without a folder so that it lives in the Windows
+// directory, and its section that lists the add-ins it offers: the add-in registers there, the
+// host reads and writes it.
+inline constexpr char kHostIni[] = "VB.INI";
+inline constexpr char kAddInsSection[] = "Add-Ins32";
 
 } // namespace quelvar::platform

@@ -9,8 +9,8 @@
 namespace quelvar::startup {
 
 namespace {
-const QString kHostIni = QStringLiteral("VB.INI");
-const QString kAddInsSection = QStringLiteral("Add-Ins32");
+const QString kHostIni = QString::fromLatin1(platform::kHostIni);
+const QString kAddInsSection = QString::fromLatin1(platform::kAddInsSection);
 const QString kNotRegisteredValue = QStringLiteral("0");
 // Asked for as the default, so that it comes back when the entry is missing.
 const QString kMissingMarker = QStringLiteral("NotFound");

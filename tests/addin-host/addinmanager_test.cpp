@@ -5,14 +5,18 @@
 #include "fakeloader.h"
 #include "hostwindow.h"
 
+#include "automation/classregistry.h"
+#include "platform/messagebox.h"
 #include "support/isolation.h"
 #include "support/qtprinters.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -57,6 +61,18 @@ const QByteArray kThreeAddIns = "[Other]\n"
                                 "Beta.Connect=2\n"
                                 "[After]\n"
                                 "Gamma.Connect=0\n";
+
+// A row as the user sees it: its text, and its tool tip.
+struct Shown
+{
+    QString text;
+    QString toolTip;
+    bool operator==(const Shown &) const = default;
+    friend void PrintTo(const Shown &shown, std::ostream *os)
+    {
+        *os << shown.text.toStdString() << " (" << shown.toolTip.toStdString() << ")";
+    }
+};
 
 class AddInManagerTest : public testing::Test
 {
@@ -131,6 +147,58 @@ TEST_F(AddInManagerTest, WithoutTheFileOffersNothingButWhatIsLoaded)
     // An add-in loaded only from the command line gets no entry of its own.
     EXPECT_FALSE(QFile::exists(hostIniPath()));
     EXPECT_TRUE(loader.log.isEmpty()) << loader.log.join(u',').toStdString();
+}
+
+TEST_F(AddInManagerTest, WithoutTheSectionOffersNothing)
+{
+    for (const QByteArray &text : {QByteArray("[Other]\nNot.AnAddIn=1\n"), QByteArray()}) {
+        SCOPED_TRACE(text.constData());
+        writeHostIni(text);
+        open();
+        EXPECT_EQ(rows(), std::vector<Row>{});
+        press("cmdOK");
+        settle();
+        EXPECT_EQ(hostIniText(), text);
+        EXPECT_TRUE(loader.log.isEmpty()) << loader.log.join(u',').toStdString();
+    }
+}
+
+TEST_F(AddInManagerTest, RowsShowWhatTheAddInIsAndItsProgrammaticNameAsToolTip)
+{
+    writeHostIni("[Add-Ins32]\n"
+                 "Quelvar.QuelvarClass=0\n"
+                 "Plain.Connect=0\n"
+                 "Unregistered.Connect=0\n");
+    automation::registerClass({QStringLiteral("Quelvar.QuelvarClass"),
+                               QStringLiteral("{00000000-0000-0000-0000-000000000001}"),
+                               QStringLiteral("{00000000-0000-0000-0000-000000000002}"),
+                               QStringLiteral("Quelvar - A Launcher Utility Add-In for VB4"),
+                               QStringLiteral("/bin/true")});
+    automation::registerClass({QStringLiteral("Plain.Connect"),
+                               QStringLiteral("{00000000-0000-0000-0000-000000000003}"),
+                               QStringLiteral("{00000000-0000-0000-0000-000000000004}"),
+                               QString(),
+                               QStringLiteral("/bin/true")});
+    open();
+
+    std::vector<Shown> shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown.push_back({list->item(i)->text(), list->item(i)->toolTip()});
+    EXPECT_EQ(
+        shown,
+        (std::vector<Shown>{
+            {QStringLiteral("Quelvar - A Launcher Utility Add-In for VB4"),
+             QStringLiteral("Quelvar.QuelvarClass")},
+            {QStringLiteral("Plain.Connect"), QStringLiteral("Plain.Connect")},
+            {QStringLiteral("Unregistered.Connect"), QStringLiteral("Unregistered.Connect")}}));
+
+    // What is loaded and written is the add-in's name, not what the row shows.
+    setChecked(QStringLiteral("Quelvar - A Launcher Utility Add-In for VB4"), true);
+    press("cmdOK");
+    settle();
+    EXPECT_EQ(loader.log, QStringList{QStringLiteral("load Quelvar.QuelvarClass")});
+    EXPECT_EQ(addInsValue(QStringLiteral("Quelvar.QuelvarClass")), QStringLiteral("1"));
+    EXPECT_EQ(addInsValue(QStringLiteral("Plain.Connect")), QStringLiteral("0"));
 }
 
 TEST_F(AddInManagerTest, OkLoadsTheCheckedUnloadsTheUncheckedAndWritesOneOrZeroForEach)
@@ -226,6 +294,38 @@ TEST_F(AddInManagerTest, AFileThatCannotBeWrittenKeepsTheDialogOpenAndLoadsNothi
     EXPECT_TRUE(loader.log.isEmpty()) << loader.log.join(u',').toStdString();
 }
 
+// At least the title's text in a bold font and three buttons as wide as a line of it is high:
+// less, and a window manager cuts the title.
+int leastWidthFor(const QString &title, const QFont &font)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(title) + 3 * metrics.height();
+}
+
+TEST(HostWindowTest, TheHostsOwnWindowsAreWideEnoughForTheirTitles)
+{
+    const QString displayName = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName(QStringLiteral("Development Environment"));
+    addinhost::HostWindow window;
+    FakeLoader loader;
+    window.setLoader(&loader);
+
+    AddInManagerDialog dialog(loader, &window);
+    dialog.show();
+    EXPECT_GE(dialog.width(),
+              leastWidthFor(QStringLiteral("Add-In Manager \u2014 Development Environment"),
+                            dialog.font()));
+
+    const std::unique_ptr<QMessageBox> box = window.messageBox(QStringLiteral("Short."));
+    box->show();
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Development Environment"));
+    EXPECT_GE(box->width(), leastWidthFor(QStringLiteral("Development Environment"), box->font()));
+    box->close();
+    QApplication::setApplicationDisplayName(displayName);
+}
+
 TEST(HostWindowTest, HasTheFileAndAddInMenusAndReportsEachDeathOnce)
 {
     addinhost::HostWindow window;
@@ -269,6 +369,40 @@ TEST(HostWindowTest, ClosingUnloadsEveryAddInFirstTheLastLoadedFirst)
               (QStringList{QStringLiteral("unload Quelvar.QuelvarClass"),
                            QStringLiteral("unload Alpha.Connect")}));
     EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST(HostWindowTest, AnAddInThatEndsBadlyWhileTheHostClosesIsReportedBeforeTheWindowGoes)
+{
+    addinhost::HostWindow window;
+    FakeLoader loader;
+    window.setLoader(&loader);
+    loader.preload({QStringLiteral("Alpha.Connect"), QStringLiteral("Quelvar.QuelvarClass")});
+    loader.badEnds.insert(QStringLiteral("Quelvar.QuelvarClass"),
+                          QStringLiteral("killed by signal 11 (Segmentation fault)"));
+    window.show();
+    QList<bool> visibleAtMessage;
+    platform::setMessageBoxHandler([&](const QString &text) {
+        recordedMessages().append(text);
+        visibleAtMessage.append(window.isVisible());
+    });
+
+    window.close();
+    const bool closed = QTest::qWaitFor([&] { return !window.isVisible(); }, 5000);
+    recordMessagesInsteadOfShowing();
+    ASSERT_TRUE(closed);
+
+    const QStringList messages = takeMessages();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("Quelvar.QuelvarClass")))
+        << messages.first();
+    EXPECT_TRUE(
+        messages.first().contains(QStringLiteral("killed by signal 11 (Segmentation fault)")))
+        << messages.first();
+    EXPECT_EQ(visibleAtMessage, QList<bool>{true});
+    // The other add-in is still unloaded after it.
+    EXPECT_EQ(loader.log,
+              (QStringList{QStringLiteral("unload Quelvar.QuelvarClass"),
+                           QStringLiteral("unload Alpha.Connect")}));
 }
 
 } // namespace

@@ -24,6 +24,14 @@ public:
     {
         log.append(QStringLiteral("unload ") + progId);
         m_loaded.removeAll(progId);
+        // As the real one: the end is told before the unload completes.
+        if (const QString how = badEnds.value(progId); !how.isEmpty()) {
+            QTimer::singleShot(0, this, [this, progId, how, done = std::move(done)] {
+                emit addInEndedAbnormally(progId, how);
+                done(std::nullopt);
+            });
+            return;
+        }
         answer({}, std::move(done));
     }
     void call(const QString &progId, const QString &operation, addinhost::Completion done) override
@@ -41,14 +49,15 @@ public:
 
     // As if these had been loaded before.
     void preload(const QStringList &progIds) { m_loaded += progIds; }
-    void die(const QString &progId)
+    void die(const QString &progId, const QString &how = {})
     {
         m_loaded.removeAll(progId);
-        emit addInDied(progId);
+        emit addInDied(progId, how);
     }
 
     QStringList log;
     QMap<QString, QString> failures; // progId -> the description its load fails with
+    QMap<QString, QString> badEnds;  // progId -> how its process ends when it is unloaded
 
 private:
     void answer(const QString &failure, addinhost::Completion done)

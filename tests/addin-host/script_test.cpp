@@ -1,6 +1,7 @@
 // Script sessions of the real build/addin-host with the real build/quelvar: loading, the menu,
 // clicks, calls by name, unloading, an add-in that dies, and the start-up load from "VB.INI".
 
+#include "automation/classregistry.h"
 #include "store/programstore.h"
 #include "support/endsession.h"
 #include "support/hostsession.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,112 @@ TEST_F(ScriptSessionTest, TheEndOfInputUnloadsEverythingAndExitsCleanly)
     }
 }
 
+// A whole script session: input given at once, then its end. The output lines, split into
+// result lines and messages (without "message: "), and whether the host exited with status 0.
+struct ScriptRun
+{
+    QStringList results;
+    QStringList messages;
+    bool exitedCleanly = false;
+    QString errorOutput;
+};
+
+ScriptRun runScript(const QByteArray &input)
+{
+    QProcess session;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    session.setProcessEnvironment(environment);
+    session.start(builtProgram(QStringLiteral("addin-host")), {QStringLiteral("--script")});
+    ScriptRun run;
+    if (!session.waitForStarted(20000))
+        return run;
+    session.write(input);
+    session.closeWriteChannel();
+    if (!session.waitForFinished(60000)) {
+        session.kill();
+        session.waitForFinished();
+        run.errorOutput = QStringLiteral("(the host did not end at the end of input)\n");
+    }
+    const QString prefix = QStringLiteral("message: ");
+    for (const QString &line :
+         QString::fromLocal8Bit(session.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(prefix))
+            run.messages.append(line.mid(prefix.size()));
+        else
+            run.results.append(line);
+    }
+    run.exitedCleanly = session.exitStatus() == QProcess::NormalExit && session.exitCode() == 0;
+    run.errorOutput += QString::fromLocal8Bit(session.readAllStandardError());
+    return run;
+}
+
+TEST_F(ScriptSessionTest, ALastCommandWithoutALineEndIsRunToo)
+{
+    const ScriptRun run = runScript((kLoad + QStringLiteral("\nmenu")).toLocal8Bit());
+
+    EXPECT_EQ(run.results, QStringList{kLoaded} + menuWithPrograms({})) << run.errorOutput;
+    EXPECT_EQ(run.messages, QStringList());
+    EXPECT_TRUE(run.exitedCleanly);
+}
+
+TEST_F(ScriptSessionTest, AnAddInProcessThatEndsBadlyIsReportedOnceWithHowItEnded)
+{
+    const QString badAddIn = QStringLiteral("QuelvarTest.BadAddIn");
+    automation::registerClass({badAddIn,
+                               QStringLiteral(QUELVAR_TEST_BADADDIN_CLASSID),
+                               QStringLiteral("{5E1F0C2A-7B3D-4E6F-9A81-0C2D3E4F5A6C}"),
+                               QStringLiteral("An add-in that ends badly"),
+                               QStringLiteral(QUELVAR_TEST_BADADDIN)});
+    const QString load = QStringLiteral("load ") + badAddIn;
+    const QString unload = QStringLiteral("unload ") + badAddIn;
+    const QString end = QStringLiteral("call %1 End").arg(badAddIn);
+    const QString loaded = QStringLiteral("loaded ") + badAddIn;
+    const QString unloaded = QStringLiteral("unloaded ") + badAddIn;
+    const QString segv = QStringLiteral("killed by signal 11 (Segmentation fault)");
+    const QString status3 = QStringLiteral("exit status 3");
+
+    struct Case
+    {
+        const char *what;
+        const char *end; // QUELVAR_TEST_ADDIN_END: how DisconnectAddIn or End ends the add-in
+        QStringList commands;
+        QStringList results; // the start of each result line
+        QString how;         // in the one message; none when empty
+    };
+    const Case cases[] = {
+        {"unload, signal", "signal 11", {load, unload}, {loaded, unloaded}, segv},
+        {"unload, status", "exit 3", {load, unload}, {loaded, unloaded}, status3},
+        {"unload, clean", "", {load, unload}, {loaded, unloaded}, {}},
+        {"host closing, signal", "signal 11", {load}, {loaded}, segv},
+        {"host closing, status", "exit 3", {load}, {loaded}, status3},
+        {"while loaded, status",
+         "exit 3",
+         {load, end},
+         {loaded, QStringLiteral("error: ")},
+         status3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("QUELVAR_TEST_ADDIN_END", c.end);
+        const ScriptRun run = runScript((c.commands.join(u'\n') + u'\n').toLocal8Bit());
+
+        QStringList starts;
+        for (qsizetype i = 0; i < run.results.size(); ++i)
+            starts.append(run.results.at(i).left(c.results.value(i, run.results.at(i)).size()));
+        EXPECT_EQ(starts, c.results) << run.errorOutput.toStdString();
+        EXPECT_EQ(run.messages.size(), c.how.isEmpty() ? 0 : 1)
+            << run.messages.join(u'|').toStdString();
+        for (const QString &message : run.messages) {
+            EXPECT_TRUE(message.contains(badAddIn)) << message;
+            EXPECT_TRUE(message.contains(c.how)) << message;
+        }
+        EXPECT_TRUE(run.exitedCleanly) << run.errorOutput.toStdString();
+    }
+    qunsetenv("QUELVAR_TEST_ADDIN_END");
+}
+
 TEST_F(ScriptSessionTest, AnAddInKilledInTheMiddleLosesItsSubmenuAndIsReportedOnce)
 {
     startHost();
@@ -193,6 +301,8 @@ TEST_F(ScriptSessionTest, AnAddInKilledInTheMiddleLosesItsSubmenuAndIsReportedOn
     const QStringList messages = host->takeMessages();
     ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
     EXPECT_TRUE(messages.first().contains(kProgId)) << messages.first();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("killed by signal 9")))
+        << messages.first();
 
     // The host goes on: the add-in is no longer loaded, and loads again.
     EXPECT_TRUE(host->send(kUnload).startsWith(QStringLiteral("error: ")));

@@ -131,6 +131,20 @@ TEST(ProfileRead, ValuesFollowThePlatformsRules)
         {"default cut to size - 1", std::nullopt, "s", "k", "NotFound", 4, "Not"},
         {"default less its trailing blanks", std::nullopt, "s", "k", " d \t ", 64, " d"},
         {"null default", std::nullopt, "s", "k", nullptr, 64, ""},
+        {"byte order mark before the first section",
+         "\xEF\xBB\xBF[s]\r\nk=v\r\n",
+         "s",
+         "k",
+         "dflt",
+         64,
+         "v"},
+        {"byte order mark before a key of no section",
+         "\xEF\xBB\xBFk=v\n[s]\n",
+         "s",
+         "k",
+         "dflt",
+         64,
+         "dflt"},
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,7 +188,8 @@ TEST(ProfileRead, NullSectionOrKeyListsNamesEachOnce)
         {"sections", nullptr, 64, QByteArray("Alpha\0beta\0\0", 12), 11},
         {"keys of the first section", "alpha", 64, QByteArray("k\0other\0\0", 9), 8},
         {"keys of a section without any", "beta", 64, QByteArray("\0", 1), 0},
-        {"keys of a missing section", "gamma", 64, QByteArray("\0", 1), 0},
+        {"keys of a missing section: the default", "gamma", 64, QByteArray("dflt\0", 5), 4},
+        {"default cut to size - 1", "gamma", 3, QByteArray("df\0", 3), 2},
         {"list that just fits", nullptr, 12, QByteArray("Alpha\0beta\0\0", 12), 11},
         {"last name cut", nullptr, 11, QByteArray("Alpha\0bet\0\0", 11), 9},
         {"first name cut", nullptr, 5, QByteArray("Alp\0\0", 5), 3},
@@ -187,6 +202,34 @@ TEST(ProfileRead, NullSectionOrKeyListsNamesEachOnce)
         // The list goes on to its final code 0, one past the result.
         EXPECT_EQ(read.buffer.left(c.expected.size()), c.expected);
         EXPECT_EQ(read.result, c.result);
+    }
+}
+
+TEST(ProfileRead, AListOfWhatIsMissingIsTheDefault)
+{
+    struct MissingCase
+    {
+        const char *what;
+        std::optional<QByteArray> file;
+        const char *section;
+        const char *defaultValue;
+        QByteArray expected;
+    };
+    const MissingCase cases[] = {
+        {"keys of a missing file", std::nullopt, "s", "dflt", "dflt"},
+        {"sections of a missing file", std::nullopt, nullptr, "dflt", "dflt"},
+        {"keys of a missing section, null default", "[t]\nk=1\n", "s", nullptr, ""},
+        {"default less its trailing blanks", "[t]\nk=1\n", "s", "d  ", "d"},
+        // What is there, if empty, is no missing thing.
+        {"sections of an empty file", "", nullptr, "dflt", ""},
+        {"keys of an empty section", "[s]\n", "s", "dflt", ""},
+    };
+    for (const MissingCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(putFile(windowsFile(), c.file));
+        const Read read = readValue(c.section, nullptr, c.defaultValue, 64);
+        EXPECT_EQ(read.text(), c.expected);
+        EXPECT_EQ(read.result, static_cast<unsigned long>(c.expected.size()));
     }
 }
 

@@ -1,0 +1,84 @@
+// An add-in that ends badly, for the host's reports: it serves one class whose ConnectAddIn does
+// nothing, and whose DisconnectAddIn, or End, ends the process as QUELVAR_TEST_ADDIN_END says:
+// "exit N" exits with status N, "signal N" raises signal N with its default action; unset, they
+// answer. It exits cleanly once the host's link is gone.
+
+#include "automation/classserver.h"
+#include "automation/hostobjects.h"
+#include "automation/protocol.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace quelvar;
+
+namespace {
+
+struct BadAddIn
+{
+    virtual ~BadAddIn() = default;
+};
+
+// Returns only when told nothing: DisconnectAddIn then answers, as a good add-in's does.
+void endAsTold()
+{
+    const QString told = qEnvironmentVariable("QUELVAR_TEST_ADDIN_END");
+    if (told.isEmpty())
+        return;
+    const QStringList how = told.split(u' ');
+    const int number = how.value(1).toInt();
+    if (how.value(0) == QLatin1String("signal")) {
+        // The default action, whatever a sanitizer installed.
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+    }
+    ::_exit(number);
+}
+
+QDBusObjectPath newBadAddIn(automation::Link &link)
+{
+    const auto object = std::make_shared<BadAddIn>();
+    const auto local = automation::LocalObject::of(object);
+    return automation::reference(link, local, [&local] {
+        auto servant = std::make_unique<automation::Servant>(
+            local, QStringList{QStringLiteral("org.quelvar.Test.BadAddIn")});
+        servant->add(automation::operation::kConnectAddIn,
+                     {QStringLiteral("o"), [](const QVariantList &) {
+                          return QVariantList{};
+                      }});
+        servant->add(automation::operation::kDisconnectAddIn,
+                     {QStringLiteral("n"), [](const QVariantList &) {
+                          endAsTold();
+                          return QVariantList{};
+                      }});
+        servant->add(QStringLiteral("End"), {QString(), [](const QVariantList &) {
+                                                 endAsTold();
+                                                 return QVariantList{};
+                                             }});
+        return servant;
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString address = qEnvironmentVariable(automation::kAddressVariable);
+    qunsetenv(automation::kAddressVariable);
+    QCoreApplication app(argc, argv);
+    if (address.isEmpty())
+        return 2;
+    automation::ClassServer server;
+    server.addClass(QStringLiteral(QUELVAR_TEST_BADADDIN_CLASSID), newBadAddIn);
+    QObject::connect(&server, &automation::ClassServer::ended, &app, &QCoreApplication::quit);
+    try {
+        server.serve(address);
+    } catch (const platform::Error &error) {
+        std::fputs((error.description() + u'\n').toUtf8().constData(), stderr);
+        return 1;
+    }
+    return app.exec();
+}
