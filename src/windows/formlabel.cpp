@@ -94,6 +94,17 @@ void FormLabel::mousePressEvent(QMouseEvent *event)
     QLabel::mousePressEvent(event);
 }
 
+void FormLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // QWidget's own handler takes the double-click for a press, which made it a second Click.
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        emit doubleClicked();
+        return;
+    }
+    QLabel::mouseDoubleClickEvent(event);
+}
+
 void FormLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && m_pressed) {

@@ -5,7 +5,8 @@
 namespace quelvar::windows {
 
 // A label as the platform has them: plain text (an "&" is shown as it is), wrapped at word
-// boundaries within its width, and a Click when the mouse is pressed and released on it.
+// boundaries within its width, and a Click when the mouse is pressed and released on it. A
+// double-click is one Click and then a DblClick: its second press starts no Click of its own.
 class FormLabel : public QLabel
 {
     Q_OBJECT
@@ -26,10 +27,12 @@ public:
 
 signals:
     void clicked();
+    void doubleClicked();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -6,6 +6,7 @@
 #include "addin/quelvarclass.h"
 #include "platform/application.h"
 #include "platform/screen.h"
+#include "store/captionorder.h"
 #include "store/programstore.h"
 
 #include <QCloseEvent>
@@ -18,8 +19,8 @@ namespace quelvar::windows {
 
 namespace {
 
-// A row of the platform's sorted list box, which sorts without regard to case. Rows that differ
-// only in case keep an order of their own (case-sensitive), whatever order they came in.
+// A row of the platform's sorted list box, which sorts by the user's collation without regard to
+// case; the rows keep the order the menu's lines have.
 class SortedListItem : public QListWidgetItem
 {
 public:
@@ -27,10 +28,7 @@ public:
 
     bool operator<(const QListWidgetItem &other) const override
     {
-        const QString mine = text();
-        const QString theirs = other.text();
-        const int order = mine.compare(theirs, Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : mine < theirs;
+        return store::captionPrecedes(text(), other.text());
     }
 };
 

@@ -139,6 +139,12 @@ void frmStdAboutBox::mouseReleaseEvent(QMouseEvent *event)
         platform::runHandler([this] { showComments(); });
 }
 
+void frmStdAboutBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Not QWidget's handler, which takes the double-click for a press and so a second click.
+    event->accept();
+}
+
 void frmStdAboutBox::reject() {}
 
 void frmStdAboutBox::closeEvent(QCloseEvent *event)

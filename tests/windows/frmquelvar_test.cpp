@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
@@ -111,6 +112,39 @@ TEST_F(WindowsProgramsWindow, MaintenanceLineShowsTheStoredCaptionsSortedWithout
                            QStringLiteral("Delta"),
                            QStringLiteral("gamma")}));
     EXPECT_FALSE(window.changed());
+}
+
+// The default locale for one test, restored afterwards.
+class DefaultLocale
+{
+public:
+    explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(m_previous); }
+    DefaultLocale(const DefaultLocale &) = delete;
+    DefaultLocale &operator=(const DefaultLocale &) = delete;
+
+private:
+    QLocale m_previous;
+};
+
+TEST_F(WindowsProgramsWindow, RowsSortByTheUsersCollation)
+{
+    const DefaultLocale french(QLocale(QLocale::French, QLocale::France));
+    storePrograms({QStringLiteral("Zebra"),
+                   QStringLiteral("Éditeur"),
+                   QStringLiteral("apple"),
+                   QStringLiteral("Ecran"),
+                   QStringLiteral("écran")});
+    connectHost();
+    frmQuelvar &window = openWindow();
+    // Accents and case count only between captions that are otherwise equal; the collation
+    // puts the lower case first.
+    EXPECT_EQ(rows(window),
+              (QStringList{QStringLiteral("apple"),
+                           QStringLiteral("Ecran"),
+                           QStringLiteral("écran"),
+                           QStringLiteral("Éditeur"),
+                           QStringLiteral("Zebra")}));
 }
 
 TEST_F(WindowsProgramsWindow, EmptyStoreGivesAnEmptyListAndDeleteDoesNothing)
