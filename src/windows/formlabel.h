@@ -18,6 +18,10 @@ public:
     void setAutoSize(bool autoSize);
     bool autoSize() const { return m_autoSize; }
 
+    // The platform's single-line border (BorderStyle 1), drawn in the window-text colour of the
+    // label's window whatever colour its text has.
+    void setSingleLineBorder();
+
     // Sets the text (the platform's Caption).
     void setCaption(const QString &caption);
 
@@ -38,11 +42,13 @@ protected:
 
 private:
     void fitToText();
+    QRect textRect() const;
     QString elidedText() const;
     void updateToolTip();
 
     bool m_autoSize = false;
     bool m_elided = false;
+    bool m_singleLineBorder = false;
     bool m_pressed = false;
 };
 
