@@ -10,6 +10,7 @@
 #include "store/programstore.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -32,6 +33,44 @@ public:
     }
 };
 
+// The platform's single-selection list box: the selection follows the current row, so every
+// movement key selects the row it lands on, the row that was current already included (Home or
+// Up on the first row, which QListWidget leaves unselected as it does not move).
+class ProgramList : public QListWidget
+{
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QListWidget::keyPressEvent(event);
+        if (!isMovementKey(event->key()))
+            return;
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && !selectionModel()->isSelected(current))
+            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+    }
+
+private:
+    static bool isMovementKey(int key)
+    {
+        switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 } // namespace
 
 frmQuelvar::frmQuelvar()
@@ -42,7 +81,7 @@ frmQuelvar::frmQuelvar()
     setWindowIcon(applicationIcon());
     setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25));
 
-    lstPrograms = new QListWidget(this);
+    lstPrograms = new ProgramList(this);
     lstPrograms->setObjectName(QStringLiteral("lstPrograms"));
     lstPrograms->setSelectionMode(QAbstractItemView::SingleSelection);
     lstPrograms->setSortingEnabled(true);

@@ -224,6 +224,41 @@ TEST_F(WindowsProgramsWindow, DeleteRemovesTheRowAndTheEntryAndCloseRebuilds)
     EXPECT_TRUE(takeMessages().isEmpty());
 }
 
+TEST_F(WindowsProgramsWindow, KeysSelectTheRowTheyMoveToEvenFromTheFirstRow)
+{
+    storePrograms({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    connectHost();
+    frmQuelvar &window = openWindow();
+    const struct
+    {
+        Qt::Key key;
+        const char *name;
+        QString selected;
+    } cases[] = {
+        {Qt::Key_Home, "Home", QStringLiteral("A")},
+        {Qt::Key_Up, "Up", QStringLiteral("A")},
+        {Qt::Key_PageUp, "PageUp", QStringLiteral("A")},
+        {Qt::Key_Down, "Down", QStringLiteral("B")},
+        {Qt::Key_End, "End", QStringLiteral("C")},
+    };
+    for (const auto &move : cases) {
+        SCOPED_TRACE(move.name);
+        // The first row is current, as when the list first takes the focus, and not selected.
+        window.lstPrograms->clearSelection();
+        window.lstPrograms->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        ASSERT_TRUE(window.lstPrograms->selectedItems().isEmpty());
+        QTest::keyClick(window.lstPrograms, move.key);
+        const QList<QListWidgetItem *> selected = window.lstPrograms->selectedItems();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.constFirst()->text(), move.selected);
+        EXPECT_EQ(window.lstPrograms->currentItem(), selected.constFirst());
+    }
+    // Delete takes the row the keys selected.
+    QTest::keyClick(window.lstPrograms, Qt::Key_Home);
+    click(window.cmdDelete);
+    EXPECT_EQ(rows(window), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+}
+
 TEST_F(WindowsProgramsWindow, DeleteRemovesACaptionWithSpacesAroundIt)
 {
     storePrograms({QStringLiteral("  Spaced  "), QStringLiteral("Spaced")});
