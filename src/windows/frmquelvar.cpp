@@ -83,6 +83,8 @@ frmQuelvar::frmQuelvar()
 
     lstPrograms = new ProgramList(this);
     lstPrograms->setObjectName(QStringLiteral("lstPrograms"));
+    // The list has no label of its own for assistive technology to read.
+    lstPrograms->setAccessibleName(QStringLiteral("Programs"));
     lstPrograms->setSelectionMode(QAbstractItemView::SingleSelection);
     lstPrograms->setSortingEnabled(true);
     placeInTwips(*lstPrograms, 75, 75, 3390, 1815);
