@@ -115,13 +115,7 @@ void frmQuelvar::formLoad()
 
 void frmQuelvar::showModeless()
 {
-    frmQuelvar &window = instance();
-    // Showing a hidden window brings it to the front; one that is open is raised.
-    if (window.isVisible())
-        window.raise();
-    else
-        window.show();
-    window.activateWindow();
+    showFromMenu(instance());
 }
 
 void frmQuelvar::FillProgramList()

@@ -2,6 +2,7 @@
 
 #include "platform/screen.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 
@@ -18,6 +19,28 @@ void setUpFixedDialog(QDialog &window, int widthTwips, int heightTwips, TaskBar 
     window.setFixedSize(platform::twipsToPixelsX(widthTwips),
                         platform::twipsToPixelsY(heightTwips));
     window.setSizeGripEnabled(false);
+}
+
+namespace {
+
+void bringToFront(QWidget &window)
+{
+    if (window.windowState() & Qt::WindowMinimized)
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    if (!window.isVisible())
+        window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
+
+void showFromMenu(QWidget &window)
+{
+    bringToFront(window);
+    // The add-in's modal dialogs block all its windows.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != &window)
+        bringToFront(*modal);
 }
 
 QPushButton *newButton(const QString &name, const QString &text, QWidget *parent)

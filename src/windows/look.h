@@ -19,6 +19,13 @@ enum class TaskBar { Shown, NotShown };
 // managers keep those, transient for the application, off their task bars.
 void setUpFixedDialog(QDialog &window, int widthTwips, int heightTwips, TaskBar taskBar);
 
+// Shows a window from its menu line, modeless: shown if it is hidden, restored if it was
+// minimised (window managers offer minimising even to windows that say they have no minimise
+// button, and a window kept off the task bar is hard to find again), raised and activated. A
+// modal dialog that blocks it, such as the add-program dialog over the programs window, comes
+// back with it and on top, since the window is of no use without it.
+void showFromMenu(QWidget &window);
+
 // A button whose object name is its control's name (cmdOK, ...), so it can be found by it.
 QPushButton *newButton(const QString &name, const QString &text, QWidget *parent);
 

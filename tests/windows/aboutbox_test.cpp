@@ -176,6 +176,17 @@ TEST_F(WindowsAboutBox, AboutClickedTwiceKeepsOneWindow)
     EXPECT_EQ(named, 1);
 }
 
+TEST_F(WindowsAboutBox, AboutLineBringsBackAMinimisedAboutBox)
+{
+    connectHost();
+    frmStdAboutBox &about = openAbout();
+    about.setWindowState(about.windowState() | Qt::WindowMinimized);
+    openAbout();
+    EXPECT_EQ(frmStdAboutBox::loaded(), &about);
+    EXPECT_FALSE(about.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(about.isVisible());
+}
+
 TEST_F(WindowsAboutBox, OkAndEnterUnloadEscDoesNothing)
 {
     connectHost();

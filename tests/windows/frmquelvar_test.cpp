@@ -399,6 +399,36 @@ TEST_F(WindowsProgramsWindow, EnterEscAndTheCloseBoxCloseAsCloseDoes)
     EXPECT_TRUE(takeMessages().isEmpty());
 }
 
+TEST_F(WindowsProgramsWindow, MaintenanceLineBringsBackAMinimisedWindowAndItsDialog)
+{
+    connectHost();
+    frmQuelvar &window = openWindow();
+    window.setWindowState(window.windowState() | Qt::WindowMinimized);
+    clickMenuLine(maintenanceLine());
+    EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(window.isVisible());
+
+    // The add-program dialog minimised over it comes back with it, on top and active.
+    whileModal([&] { click(window.cmdNew); },
+               [&] {
+                   frmMaint *dialog = frmMaint::loaded();
+                   ASSERT_NE(dialog, nullptr);
+                   dialog->setWindowState(dialog->windowState() | Qt::WindowMinimized);
+                   window.setWindowState(window.windowState() | Qt::WindowMinimized);
+                   clickMenuLine(maintenanceLine());
+                   EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+                   EXPECT_FALSE(dialog->windowState() & Qt::WindowMinimized);
+                   EXPECT_TRUE(dialog->isVisible());
+                   EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+                   // Activation reaches the application through the window system's queue.
+                   QCoreApplication::processEvents();
+                   EXPECT_EQ(QApplication::activeWindow(), dialog);
+                   click(dialog->cmdCancel);
+               });
+    flushUnloadedWindows();
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
 TEST_F(WindowsProgramsWindow, DisconnectUnloadsAllThreeWindowsEvenWithTheDialogOpen)
 {
     connectHost();
