@@ -4,24 +4,48 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QPushButton>
 
 namespace quelvar::windows {
 
-void setUpFixedDialog(QDialog &window, int widthTwips, int heightTwips, TaskBar taskBar)
-{
-    const Qt::WindowFlags type = taskBar == TaskBar::NotShown ? Qt::Dialog : Qt::Window;
-    window.setWindowFlags(type | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                          | Qt::MSWindowsFixedSizeDialogHint);
-    // The sizes given for the windows are those of their client areas: taken as outer sizes,
-    // they would cut off the buttons along the windows' bottom edges.
-    window.setFixedSize(platform::twipsToPixelsX(widthTwips),
-                        platform::twipsToPixelsY(heightTwips));
-    window.setSizeGripEnabled(false);
-}
-
 namespace {
+
+// Window managers may minimise a window that says it has no minimise button. A modal dialog
+// minimised leaves every other window of the add-in blocked and no way to reach the dialog, so a
+// modal one comes straight back.
+class ModalStaysUp : public QObject
+{
+public:
+    explicit ModalStaysUp(QDialog &window)
+        : QObject(&window)
+        , m_window(window)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::WindowStateChange
+            && (m_window.windowState() & Qt::WindowMinimized) && m_window.isModal())
+            // Not from within the window system's own state change.
+            QMetaObject::invokeMethod(this, &ModalStaysUp::restore, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void restore()
+    {
+        if (!(m_window.windowState() & Qt::WindowMinimized) || !m_window.isVisible())
+            return;
+        m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
+        m_window.raise();
+        m_window.activateWindow();
+    }
+
+    QDialog &m_window;
+};
 
 void bringToFront(QWidget &window)
 {
@@ -34,6 +58,20 @@ void bringToFront(QWidget &window)
 }
 
 } // namespace
+
+void setUpFixedDialog(QDialog &window, int widthTwips, int heightTwips, TaskBar taskBar)
+{
+    const Qt::WindowFlags type = taskBar == TaskBar::NotShown ? Qt::Dialog : Qt::Window;
+    window.setWindowFlags(type | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint);
+    // The sizes given for the windows are those of their client areas: taken as outer sizes,
+    // they would cut off the buttons along the windows' bottom edges.
+    window.setFixedSize(platform::twipsToPixelsX(widthTwips),
+                        platform::twipsToPixelsY(heightTwips));
+    window.setSizeGripEnabled(false);
+    new ModalStaysUp(window);
+}
 
 void showFromMenu(QWidget &window)
 {

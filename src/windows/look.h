@@ -16,7 +16,8 @@ enum class TaskBar { Shown, NotShown };
 
 // Makes window a fixed-size dialog window without minimise and maximise buttons, whose client
 // area is width x height twips. A window left out of the task bar is a dialog-type window: window
-// managers keep those, transient for the application, off their task bars.
+// managers keep those, transient for the application, off their task bars. While the window runs
+// modally it does not stay minimised, since it would leave the add-in's other windows blocked.
 void setUpFixedDialog(QDialog &window, int widthTwips, int heightTwips, TaskBar taskBar);
 
 // Shows a window from its menu line, modeless: shown if it is hidden, restored if it was

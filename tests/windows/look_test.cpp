@@ -203,6 +203,23 @@ TEST_F(WindowsLook, AboutBox)
 
 // The platform draws a label's single-line border in the window-text colour whatever colour its
 // text has, and keeps the text a little inside it, as in every bordered label of the about box.
+// Window managers minimise windows that say they have no minimise button; a minimised modal dialog
+// would leave every window of the add-in blocked and out of reach, so it comes straight back.
+TEST_F(WindowsLook, MinimisedModalDialogComesBack)
+{
+    whileModal([] { frmMaint::showModal(); },
+               [] {
+                   frmMaint *dialog = frmMaint::loaded();
+                   ASSERT_NE(dialog, nullptr);
+                   dialog->setWindowState(dialog->windowState() | Qt::WindowMinimized);
+                   QCoreApplication::processEvents();
+                   EXPECT_FALSE(dialog->windowState() & Qt::WindowMinimized);
+                   EXPECT_TRUE(dialog->isVisible());
+                   dialog->cmdCancel->click();
+               });
+    flushUnloadedWindows();
+}
+
 TEST_F(WindowsLook, AboutBoxBordersAreInTheWindowTextColourWithTheTextInsideThem)
 {
     frmStdAboutBox &about = frmStdAboutBox::instance();
