@@ -27,7 +27,9 @@ int screenWidth();
 int screenHeight();
 
 // Moves a top-level window so that its outer (frame) rectangle is centred on its screen; its size
-// stays. A window that no window manager has framed yet counts with its client size.
+// stays. A window that no window manager has framed yet counts with its client size; once one
+// has framed it (after it is first shown), it is centred once more with its frame, unless it has
+// been moved meanwhile.
 void centreOnScreen(QWidget &window);
 
 } // namespace quelvar::platform

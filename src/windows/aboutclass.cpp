@@ -1,6 +1,7 @@
 #include "aboutclass.h"
 
 #include "frmstdaboutbox.h"
+#include "look.h"
 
 #include "platform/appinfo.h"
 
@@ -21,12 +22,7 @@ void AboutClass::AfterClick()
     about.lblCopyright->setCaption(App::legalCopyright());
     about.sComments = App::comments();
     about.lblComments->setCaption(App::comments());
-    // Showing a hidden window brings it to the front; one that is open is raised.
-    if (about.isVisible())
-        about.raise();
-    else
-        about.show();
-    about.activateWindow();
+    showFromMenu(about);
 }
 
 } // namespace quelvar::windows

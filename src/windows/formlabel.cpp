@@ -24,6 +24,15 @@ void FormLabel::setAutoSize(bool autoSize)
         fitToText();
 }
 
+void FormLabel::setSingleLineBorder()
+{
+    // A frame of its own gives the text QLabel's inset from the border.
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    m_singleLineBorder = true;
+    update();
+}
+
 void FormLabel::setCaption(const QString &caption)
 {
     setText(caption);
@@ -40,9 +49,32 @@ void FormLabel::setElidedWhenTooLong(bool elided)
     update();
 }
 
+// Where QLabel puts its text: within the margin and, for a label with a border and no indent of
+// its own, half an "x" in from the border on the sides the text is aligned to.
+QRect FormLabel::textRect() const
+{
+    const int m = margin();
+    QRect rect = contentsRect().adjusted(m, m, -m, -m);
+    int inset = indent();
+    if (inset < 0 && frameWidth() > 0)
+        inset = fontMetrics().horizontalAdvance(u'x') / 2 - m;
+    if (inset > 0) {
+        const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+        if (align & Qt::AlignLeft)
+            rect.setLeft(rect.left() + inset);
+        if (align & Qt::AlignRight)
+            rect.setRight(rect.right() - inset);
+        if (align & Qt::AlignTop)
+            rect.setTop(rect.top() + inset);
+        if (align & Qt::AlignBottom)
+            rect.setBottom(rect.bottom() - inset);
+    }
+    return rect;
+}
+
 QString FormLabel::elidedText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    return fontMetrics().elidedText(text(), Qt::ElideRight, textRect().width());
 }
 
 void FormLabel::updateToolTip()
@@ -53,19 +85,26 @@ void FormLabel::updateToolTip()
 
 void FormLabel::paintEvent(QPaintEvent *event)
 {
-    if (!m_elided) {
+    if (m_elided) {
+        QPainter painter(this);
+        drawFrame(&painter);
+        style()->drawItemText(&painter,
+                              textRect(),
+                              int(alignment()),
+                              palette(),
+                              isEnabled(),
+                              elidedText(),
+                              foregroundRole());
+    } else {
         QLabel::paintEvent(event);
-        return;
     }
-    QPainter painter(this);
-    drawFrame(&painter);
-    style()->drawItemText(&painter,
-                          contentsRect(),
-                          int(alignment()),
-                          palette(),
-                          isEnabled(),
-                          elidedText(),
-                          foregroundRole());
+    if (m_singleLineBorder) {
+        // QFrame draws a plain frame in the text's colour; the platform's border is the window's.
+        QPainter painter(this);
+        painter.setPen(window()->palette().color(QPalette::WindowText));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void FormLabel::resizeEvent(QResizeEvent *event)
@@ -92,6 +131,17 @@ void FormLabel::mousePressEvent(QMouseEvent *event)
         return;
     }
     QLabel::mousePressEvent(event);
+}
+
+void FormLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // QWidget's own handler takes the double-click for a press, which made it a second Click.
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        emit doubleClicked();
+        return;
+    }
+    QLabel::mouseDoubleClickEvent(event);
 }
 
 void FormLabel::mouseReleaseEvent(QMouseEvent *event)

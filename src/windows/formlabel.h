@@ -5,7 +5,8 @@
 namespace quelvar::windows {
 
 // A label as the platform has them: plain text (an "&" is shown as it is), wrapped at word
-// boundaries within its width, and a Click when the mouse is pressed and released on it.
+// boundaries within its width, and a Click when the mouse is pressed and released on it. A
+// double-click is one Click and then a DblClick: its second press starts no Click of its own.
 class FormLabel : public QLabel
 {
     Q_OBJECT
@@ -17,6 +18,10 @@ public:
     void setAutoSize(bool autoSize);
     bool autoSize() const { return m_autoSize; }
 
+    // The platform's single-line border (BorderStyle 1), drawn in the window-text colour of the
+    // label's window whatever colour its text has.
+    void setSingleLineBorder();
+
     // Sets the text (the platform's Caption).
     void setCaption(const QString &caption);
 
@@ -26,20 +31,24 @@ public:
 
 signals:
     void clicked();
+    void doubleClicked();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fitToText();
+    QRect textRect() const;
     QString elidedText() const;
     void updateToolTip();
 
     bool m_autoSize = false;
     bool m_elided = false;
+    bool m_singleLineBorder = false;
     bool m_pressed = false;
 };
 

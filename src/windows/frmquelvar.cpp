@@ -6,9 +6,11 @@
 #include "addin/quelvarclass.h"
 #include "platform/application.h"
 #include "platform/screen.h"
+#include "store/captionorder.h"
 #include "store/programstore.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -18,8 +20,8 @@ namespace quelvar::windows {
 
 namespace {
 
-// A row of the platform's sorted list box, which sorts without regard to case. Rows that differ
-// only in case keep an order of their own (case-sensitive), whatever order they came in.
+// A row of the platform's sorted list box, which sorts by the user's collation without regard to
+// case; the rows keep the order the menu's lines have.
 class SortedListItem : public QListWidgetItem
 {
 public:
@@ -27,10 +29,45 @@ public:
 
     bool operator<(const QListWidgetItem &other) const override
     {
-        const QString mine = text();
-        const QString theirs = other.text();
-        const int order = mine.compare(theirs, Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : mine < theirs;
+        return store::captionPrecedes(text(), other.text());
+    }
+};
+
+// The platform's single-selection list box: the selection follows the current row, so every
+// movement key selects the row it lands on, the row that was current already included (Home or
+// Up on the first row, which QListWidget leaves unselected as it does not move).
+class ProgramList : public QListWidget
+{
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QListWidget::keyPressEvent(event);
+        if (!isMovementKey(event->key()))
+            return;
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && !selectionModel()->isSelected(current))
+            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+    }
+
+private:
+    static bool isMovementKey(int key)
+    {
+        switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return false;
+        }
     }
 };
 
@@ -44,8 +81,10 @@ frmQuelvar::frmQuelvar()
     setWindowIcon(applicationIcon());
     setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25));
 
-    lstPrograms = new QListWidget(this);
+    lstPrograms = new ProgramList(this);
     lstPrograms->setObjectName(QStringLiteral("lstPrograms"));
+    // The list has no label of its own for assistive technology to read.
+    lstPrograms->setAccessibleName(QStringLiteral("Programs"));
     lstPrograms->setSelectionMode(QAbstractItemView::SingleSelection);
     lstPrograms->setSortingEnabled(true);
     placeInTwips(*lstPrograms, 75, 75, 3390, 1815);
@@ -76,13 +115,7 @@ void frmQuelvar::formLoad()
 
 void frmQuelvar::showModeless()
 {
-    frmQuelvar &window = instance();
-    // Showing a hidden window brings it to the front; one that is open is raised.
-    if (window.isVisible())
-        window.raise();
-    else
-        window.show();
-    window.activateWindow();
+    showFromMenu(instance());
 }
 
 void frmQuelvar::FillProgramList()

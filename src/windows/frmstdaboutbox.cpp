@@ -25,13 +25,6 @@ void setColour(QWidget &widget, QPalette::ColorRole role, const QColor &colour)
     widget.setPalette(palette);
 }
 
-// The platform's single-line border around a label.
-void setSingleLineBorder(FormLabel &label)
-{
-    label.setFrameStyle(QFrame::Box | QFrame::Plain);
-    label.setLineWidth(1);
-}
-
 // An opaque label shows its own background (the platform's labels are opaque unless told not).
 void setOpaque(FormLabel &label, const QColor &background)
 {
@@ -54,7 +47,7 @@ frmStdAboutBox::frmStdAboutBox()
     // was when these colours were chosen; today's light button face would set them apart.
     lblFrame = new FormLabel(QStringLiteral("lblFrame"), this);
     placeInTwips(*lblFrame, 0, 0, 3915, 915);
-    setSingleLineBorder(*lblFrame);
+    lblFrame->setSingleLineBorder();
     setOpaque(*lblFrame, colorFromBgr(kGrey));
 
     lblApp = new FormLabel(QStringLiteral("lblApp"), this);
@@ -73,14 +66,14 @@ frmStdAboutBox::frmStdAboutBox()
     lblComments = new FormLabel(QStringLiteral("lblComments"), this);
     lblComments->setCaption(QStringLiteral("Comments"));
     placeInTwips(*lblComments, 0, 975, 3915, 1365);
-    setSingleLineBorder(*lblComments);
+    lblComments->setSingleLineBorder();
     setOpaque(*lblComments, colorFromBgr(kGrey));
     lblComments->setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25));
 
     lblCopyright = new FormLabel(QStringLiteral("lblCopyright"), this);
     lblCopyright->setCaption(QStringLiteral("Copyright"));
     placeInTwips(*lblCopyright, 0, 2400, 2805, 315);
-    setSingleLineBorder(*lblCopyright);
+    lblCopyright->setSingleLineBorder();
     setOpaque(*lblCopyright, colorFromBgr(kGrey));
     setColour(*lblCopyright, QPalette::WindowText, colorFromBgr(kBlue));
     lblCopyright->setFont(platformFont(QStringLiteral("Arial"), 9.75));
@@ -137,6 +130,12 @@ void frmStdAboutBox::mouseReleaseEvent(QMouseEvent *event)
     QDialog::mouseReleaseEvent(event);
     if (click)
         platform::runHandler([this] { showComments(); });
+}
+
+void frmStdAboutBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Not QWidget's handler, which takes the double-click for a press and so a second click.
+    event->accept();
 }
 
 void frmStdAboutBox::reject() {}

@@ -32,6 +32,8 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // A double-click on the background is one click, as on a label.
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     // The close box unloads the window, as OK does.
     void closeEvent(QCloseEvent *event) override;
 

@@ -2,10 +2,62 @@
 
 #include "platform/screen.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QPushButton>
 
 namespace quelvar::windows {
+
+namespace {
+
+// Window managers may minimise a window that says it has no minimise button. A modal dialog
+// minimised leaves every other window of the add-in blocked and no way to reach the dialog, so a
+// modal one comes straight back.
+class ModalStaysUp : public QObject
+{
+public:
+    explicit ModalStaysUp(QDialog &window)
+        : QObject(&window)
+        , m_window(window)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::WindowStateChange
+            && (m_window.windowState() & Qt::WindowMinimized) && m_window.isModal())
+            // Not from within the window system's own state change.
+            QMetaObject::invokeMethod(this, &ModalStaysUp::restore, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void restore()
+    {
+        if (!(m_window.windowState() & Qt::WindowMinimized) || !m_window.isVisible())
+            return;
+        m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
+        m_window.raise();
+        m_window.activateWindow();
+    }
+
+    QDialog &m_window;
+};
+
+void bringToFront(QWidget &window)
+{
+    if (window.windowState() & Qt::WindowMinimized)
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    if (!window.isVisible())
+        window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
 
 void setUpFixedDialog(QDialog &window, int widthTwips, int heightTwips, TaskBar taskBar)
 {
@@ -18,6 +70,15 @@ void setUpFixedDialog(QDialog &window, int widthTwips, int heightTwips, TaskBar 
     window.setFixedSize(platform::twipsToPixelsX(widthTwips),
                         platform::twipsToPixelsY(heightTwips));
     window.setSizeGripEnabled(false);
+    new ModalStaysUp(window);
+}
+
+void showFromMenu(QWidget &window)
+{
+    bringToFront(window);
+    // The add-in's modal dialogs block all its windows.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != &window)
+        bringToFront(*modal);
 }
 
 QPushButton *newButton(const QString &name, const QString &text, QWidget *parent)

@@ -16,8 +16,16 @@ enum class TaskBar { Shown, NotShown };
 
 // Makes window a fixed-size dialog window without minimise and maximise buttons, whose client
 // area is width x height twips. A window left out of the task bar is a dialog-type window: window
-// managers keep those, transient for the application, off their task bars.
+// managers keep those, transient for the application, off their task bars. While the window runs
+// modally it does not stay minimised, since it would leave the add-in's other windows blocked.
 void setUpFixedDialog(QDialog &window, int widthTwips, int heightTwips, TaskBar taskBar);
+
+// Shows a window from its menu line, modeless: shown if it is hidden, restored if it was
+// minimised (window managers offer minimising even to windows that say they have no minimise
+// button, and a window kept off the task bar is hard to find again), raised and activated. A
+// modal dialog that blocks it, such as the add-program dialog over the programs window, comes
+// back with it and on top, since the window is of no use without it.
+void showFromMenu(QWidget &window);
 
 // A button whose object name is its control's name (cmdOK, ...), so it can be found by it.
 QPushButton *newButton(const QString &name, const QString &text, QWidget *parent);

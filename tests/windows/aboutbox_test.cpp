@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace quelvar::test {
@@ -131,6 +132,36 @@ TEST_F(WindowsAboutBox, CopyrightTwiceKeepsTheContactTextUntilTheNextAboutClick)
     EXPECT_EQ(about.sComments, comments());
 }
 
+TEST_F(WindowsAboutBox, DoubleClickOnCopyrightIsOneClick)
+{
+    connectHost();
+    frmStdAboutBox &about = openAbout();
+    doubleClick(about.lblCopyright);
+    EXPECT_EQ(about.lblComments->text(), contact());
+    EXPECT_EQ(about.sComments, comments()) << "a double-click is not the copyright clicked twice";
+    clickBackground(about);
+    EXPECT_EQ(about.lblComments->text(), comments());
+}
+
+TEST_F(WindowsAboutBox, DoubleClickOnALabelIsOneClickAndOneDoubleClick)
+{
+    connectHost();
+    frmStdAboutBox &about = openAbout();
+    for (windows::FormLabel *label :
+         {about.lblApp, about.lblVersion, about.lblFrame, about.lblComments, about.lblCopyright}) {
+        SCOPED_TRACE(qPrintable(label->objectName()));
+        QSignalSpy clicks(label, &windows::FormLabel::clicked);
+        QSignalSpy doubleClicks(label, &windows::FormLabel::doubleClicked);
+        // lblFrame shows only along its edges, around lblApp and lblVersion.
+        if (label == about.lblFrame)
+            QTest::mouseDClick(about.windowHandle(), Qt::LeftButton, {}, QPoint(3, 3));
+        else
+            doubleClick(label);
+        EXPECT_EQ(clicks.count(), 1);
+        EXPECT_EQ(doubleClicks.count(), 1);
+    }
+}
+
 TEST_F(WindowsAboutBox, AboutClickedTwiceKeepsOneWindow)
 {
     connectHost();
@@ -143,6 +174,17 @@ TEST_F(WindowsAboutBox, AboutClickedTwiceKeepsOneWindow)
     for (QWidget *widget : QApplication::topLevelWidgets())
         named += widget->objectName() == QStringLiteral("frmStdAboutBox");
     EXPECT_EQ(named, 1);
+}
+
+TEST_F(WindowsAboutBox, AboutLineBringsBackAMinimisedAboutBox)
+{
+    connectHost();
+    frmStdAboutBox &about = openAbout();
+    about.setWindowState(about.windowState() | Qt::WindowMinimized);
+    openAbout();
+    EXPECT_EQ(frmStdAboutBox::loaded(), &about);
+    EXPECT_FALSE(about.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(about.isVisible());
 }
 
 TEST_F(WindowsAboutBox, OkAndEnterUnloadEscDoesNothing)

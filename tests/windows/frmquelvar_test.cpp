@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
@@ -114,6 +115,39 @@ TEST_F(WindowsProgramsWindow, MaintenanceLineShowsTheStoredCaptionsSortedWithout
     EXPECT_FALSE(window.changed());
 }
 
+// The default locale for one test, restored afterwards.
+class DefaultLocale
+{
+public:
+    explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(m_previous); }
+    DefaultLocale(const DefaultLocale &) = delete;
+    DefaultLocale &operator=(const DefaultLocale &) = delete;
+
+private:
+    QLocale m_previous;
+};
+
+TEST_F(WindowsProgramsWindow, RowsSortByTheUsersCollation)
+{
+    const DefaultLocale french(QLocale(QLocale::French, QLocale::France));
+    storePrograms({QStringLiteral("Zebra"),
+                   QStringLiteral("Éditeur"),
+                   QStringLiteral("apple"),
+                   QStringLiteral("Ecran"),
+                   QStringLiteral("écran")});
+    connectHost();
+    frmQuelvar &window = openWindow();
+    // Accents and case count only between captions that are otherwise equal; the collation
+    // puts the lower case first.
+    EXPECT_EQ(rows(window),
+              (QStringList{QStringLiteral("apple"),
+                           QStringLiteral("Ecran"),
+                           QStringLiteral("écran"),
+                           QStringLiteral("Éditeur"),
+                           QStringLiteral("Zebra")}));
+}
+
 TEST_F(WindowsProgramsWindow, EmptyStoreGivesAnEmptyListAndDeleteDoesNothing)
 {
     connectHost();
@@ -189,6 +223,41 @@ TEST_F(WindowsProgramsWindow, DeleteRemovesTheRowAndTheEntryAndCloseRebuilds)
     EXPECT_EQ(menuPrograms(), QStringList());
     EXPECT_FALSE(store::readAllPrograms().has_value());
     EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST_F(WindowsProgramsWindow, KeysSelectTheRowTheyMoveToEvenFromTheFirstRow)
+{
+    storePrograms({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    connectHost();
+    frmQuelvar &window = openWindow();
+    const struct
+    {
+        Qt::Key key;
+        const char *name;
+        QString selected;
+    } cases[] = {
+        {Qt::Key_Home, "Home", QStringLiteral("A")},
+        {Qt::Key_Up, "Up", QStringLiteral("A")},
+        {Qt::Key_PageUp, "PageUp", QStringLiteral("A")},
+        {Qt::Key_Down, "Down", QStringLiteral("B")},
+        {Qt::Key_End, "End", QStringLiteral("C")},
+    };
+    for (const auto &move : cases) {
+        SCOPED_TRACE(move.name);
+        // The first row is current, as when the list first takes the focus, and not selected.
+        window.lstPrograms->clearSelection();
+        window.lstPrograms->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        ASSERT_TRUE(window.lstPrograms->selectedItems().isEmpty());
+        QTest::keyClick(window.lstPrograms, move.key);
+        const QList<QListWidgetItem *> selected = window.lstPrograms->selectedItems();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.constFirst()->text(), move.selected);
+        EXPECT_EQ(window.lstPrograms->currentItem(), selected.constFirst());
+    }
+    // Delete takes the row the keys selected.
+    QTest::keyClick(window.lstPrograms, Qt::Key_Home);
+    click(window.cmdDelete);
+    EXPECT_EQ(rows(window), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
 }
 
 TEST_F(WindowsProgramsWindow, DeleteRemovesACaptionWithSpacesAroundIt)
@@ -332,6 +401,36 @@ TEST_F(WindowsProgramsWindow, EnterEscAndTheCloseBoxCloseAsCloseDoes)
         EXPECT_EQ(frmQuelvar::loaded(), &window) << "only hidden";
         EXPECT_EQ(menuPrograms(), expected);
     }
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST_F(WindowsProgramsWindow, MaintenanceLineBringsBackAMinimisedWindowAndItsDialog)
+{
+    connectHost();
+    frmQuelvar &window = openWindow();
+    window.setWindowState(window.windowState() | Qt::WindowMinimized);
+    clickMenuLine(maintenanceLine());
+    EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(window.isVisible());
+
+    // The add-program dialog minimised over it comes back with it, on top and active.
+    whileModal([&] { click(window.cmdNew); },
+               [&] {
+                   frmMaint *dialog = frmMaint::loaded();
+                   ASSERT_NE(dialog, nullptr);
+                   dialog->setWindowState(dialog->windowState() | Qt::WindowMinimized);
+                   window.setWindowState(window.windowState() | Qt::WindowMinimized);
+                   clickMenuLine(maintenanceLine());
+                   EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+                   EXPECT_FALSE(dialog->windowState() & Qt::WindowMinimized);
+                   EXPECT_TRUE(dialog->isVisible());
+                   EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+                   // Activation reaches the application through the window system's queue.
+                   QCoreApplication::processEvents();
+                   EXPECT_EQ(QApplication::activeWindow(), dialog);
+                   click(dialog->cmdCancel);
+               });
+    flushUnloadedWindows();
     EXPECT_TRUE(takeMessages().isEmpty());
 }
 

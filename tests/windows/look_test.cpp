@@ -8,9 +8,11 @@
 #include "windows/frmquelvar.h"
 #include "windows/frmstdaboutbox.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -197,6 +199,62 @@ TEST_F(WindowsLook, AboutBox)
     expectFont(about.lblComments, 8.25, false);
     expectFont(about.lblCopyright, 9.75, false);
     expectFont(about.cmdOK, 8.25, false);
+}
+
+// The platform draws a label's single-line border in the window-text colour whatever colour its
+// text has, and keeps the text a little inside it, as in every bordered label of the about box.
+// Window managers minimise windows that say they have no minimise button; a minimised modal dialog
+// would leave every window of the add-in blocked and out of reach, so it comes straight back.
+TEST_F(WindowsLook, MinimisedModalDialogComesBack)
+{
+    whileModal([] { frmMaint::showModal(); },
+               [] {
+                   frmMaint *dialog = frmMaint::loaded();
+                   ASSERT_NE(dialog, nullptr);
+                   dialog->setWindowState(dialog->windowState() | Qt::WindowMinimized);
+                   QCoreApplication::processEvents();
+                   EXPECT_FALSE(dialog->windowState() & Qt::WindowMinimized);
+                   EXPECT_TRUE(dialog->isVisible());
+                   dialog->cmdCancel->click();
+               });
+    flushUnloadedWindows();
+}
+
+TEST_F(WindowsLook, AboutBoxBordersAreInTheWindowTextColourWithTheTextInsideThem)
+{
+    frmStdAboutBox &about = frmStdAboutBox::instance();
+    about.lblCopyright->setCaption(QStringLiteral("\u00A9 Quelvar"));
+    const QImage image = about.grab().toImage();
+    const QColor border = QApplication::palette().color(QPalette::WindowText);
+    const QColor grey(192, 192, 192);
+    constexpr int kInset = 2; // pixels of background between a border and its text
+
+    for (const QLabel *label : {about.lblFrame, about.lblComments, about.lblCopyright}) {
+        SCOPED_TRACE(qPrintable(label->objectName()));
+        const QRect outer = label->geometry();
+        int wrongBorder = 0;
+        for (int x = outer.left(); x <= outer.right(); ++x)
+            for (int y : {outer.top(), outer.bottom()})
+                wrongBorder += image.pixelColor(x, y) != border;
+        for (int y = outer.top(); y <= outer.bottom(); ++y)
+            for (int x : {outer.left(), outer.right()})
+                wrongBorder += image.pixelColor(x, y) != border;
+        EXPECT_EQ(wrongBorder, 0);
+
+        if (label->text().isEmpty())
+            continue;
+        const QRect inner = outer.adjusted(1, 1, -1, -1);
+        int textInInset = 0;
+        int textPixels = 0;
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x) {
+                const bool text = image.pixelColor(x, y) != grey;
+                textPixels += text;
+                textInInset += text && (x < inner.left() + kInset || y < inner.top() + kInset);
+            }
+        EXPECT_GT(textPixels, 0);
+        EXPECT_EQ(textInInset, 0);
+    }
 }
 
 } // namespace

@@ -124,6 +124,17 @@ void click(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
 }
 
+void doubleClick(QWidget *widget)
+{
+    ASSERT_NE(widget, nullptr);
+    QWidget *window = widget->window();
+    ASSERT_NE(window->windowHandle(), nullptr) << "the window is not shown";
+    QTest::mouseDClick(window->windowHandle(),
+                       Qt::LeftButton,
+                       Qt::NoModifier,
+                       widget->mapTo(window, widget->rect().center()));
+}
+
 void typeInto(QWidget *textBox, const QString &text)
 {
     ASSERT_NE(textBox, nullptr);

@@ -88,6 +88,11 @@ void withAddProgramDialog(const std::function<void()> &open,
 // The platform's click: press and release the left button in the middle of the widget.
 void click(QWidget *widget);
 
+// The platform's double-click, as the window system delivers it: two presses and releases in
+// quick succession at the middle of the widget, which is shown. The widget sees a press, a
+// release, a double-click and a release.
+void doubleClick(QWidget *widget);
+
 // Types text into a text box, replacing what it holds, the way a user does it: select all, type.
 void typeInto(QWidget *textBox, const QString &text);
 
