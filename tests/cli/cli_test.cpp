@@ -275,7 +275,9 @@ TEST(CommandLine, StoreErrorsAreReportedAndTheFileStays)
         {"a hand-edited line, on delete",
          "[Programs]\nOne=/bin/true\nnot a setting\n",
          {"--delete", "One"}},
-        {"a file cut off in a line, on list", "[Programs]\nOne=/bin/tr", {"--list"}},
+        {"a file cut off inside a quoted value, on add",
+         "[Programs]\nOne=\"/bin/tr",
+         {"--add", "Two", tool}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
