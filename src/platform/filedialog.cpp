@@ -2,9 +2,12 @@
 
 #include "error.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace quelvar::platform {
 
@@ -41,13 +44,44 @@ QString qtNameFilter(QString description, const QString &patterns)
     return description.isEmpty() ? joined : description + QStringLiteral(" (") + joined + u')';
 }
 
+// A modal dialog goes with the window it was opened over: when that window is hidden (unloaded),
+// the dialog closes as a cancel and its event loop ends.
+class CancelWhenOwnerHides : public QObject
+{
+public:
+    CancelWhenOwnerHides(QDialog &dialog, QWidget &owner)
+        : QObject(&dialog)
+        , m_dialog(dialog)
+    {
+        owner.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // Not a hide the window manager sends (minimising, another desktop).
+        if (event->type() == QEvent::Hide && !event->spontaneous() && m_dialog.isVisible())
+            m_dialog.reject();
+        return false;
+    }
+
+private:
+    QDialog &m_dialog;
+};
+
 std::optional<QString> showRealDialog(const CommonDialog &settings, QWidget *parent)
 {
-    QFileDialog dialog(parent);
-    configureFileDialog(dialog, settings);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // On the heap: a parent destroyed while the dialog runs takes the dialog along, which would
+    // free an object on the stack.
+    QPointer<QFileDialog> dialog = new QFileDialog(parent);
+    const auto destroy = qScopeGuard([&] { delete dialog.data(); });
+    configureFileDialog(*dialog, settings);
+    if (QWidget *owner = parent ? parent->window() : nullptr)
+        new CancelWhenOwnerHides(*dialog, *owner);
+    const int result = dialog->exec();
+    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 } // namespace

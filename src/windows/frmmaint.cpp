@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <utility>
+
 namespace quelvar::windows {
 
 using platform::Error;
@@ -81,7 +83,10 @@ frmMaint::frmMaint()
 
     const auto handle = [this](void (frmMaint::*handler)()) {
         return [this, handler] {
+            ++m_handlersRunning;
             platform::runHandler([&] { (this->*handler)(); });
+            if (--m_handlersRunning == 0 && std::exchange(m_destroyWhenHandlersEnd, false))
+                deleteLater();
         };
     };
     connect(txtProgram, &QLineEdit::textChanged, this, handle(&frmMaint::txtProgram_Change));
@@ -167,6 +172,15 @@ void frmMaint::closeEvent(QCloseEvent *event)
     // QDialog's own closeEvent would go through reject(), that is Cancel.
     event->accept();
     unload();
+}
+
+bool frmMaint::event(QEvent *event)
+{
+    if (event->type() == QEvent::DeferredDelete && m_handlersRunning > 0) {
+        m_destroyWhenHandlersEnd = true;
+        return true;
+    }
+    return QDialog::event(event);
 }
 
 bool FileExists(const QString &path)
