@@ -124,7 +124,9 @@ void frmMaint::cmdBrowse_Click()
 
         txtProgram->setText(dlgBrowse.FileName);
         const qsizetype period = dlgBrowse.FileTitle.indexOf(u'.');
-        const QString base = period >= 0 ? dlgBrowse.FileTitle.left(period) : QString();
+        // Up to the first period, as "notepad.exe" gives "notepad"; a title without one, as
+        // programs here mostly are, is taken whole rather than leaving the caption "&" alone.
+        const QString base = period >= 0 ? dlgBrowse.FileTitle.left(period) : dlgBrowse.FileTitle;
         txtCaption->setText(u'&' + base);
         update();
     } catch (const Error &error) {

@@ -188,7 +188,9 @@ TEST_F(WindowsMaintDialog, BrowseFillsProgramAndCaptionFromTheChosenFile)
     const BrowseCase cases[] = {
         {QStringLiteral("notepad.exe"), QStringLiteral("&notepad")},
         {QStringLiteral("my.tool.exe"), QStringLiteral("&my")},
-        {QStringLiteral("README"), QStringLiteral("&")},
+        // Programs here mostly have no period: the whole title.
+        {QStringLiteral("gedit"), QStringLiteral("&gedit")},
+        {QStringLiteral("x-terminal-emulator"), QStringLiteral("&x-terminal-emulator")},
         {QStringLiteral(".hidden"), QStringLiteral("&")},
     };
     FileDialogStub fileDialog;
