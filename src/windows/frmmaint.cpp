@@ -58,6 +58,8 @@ frmMaint::frmMaint()
     cmdBrowse = newButton(QStringLiteral("cmdBrowse"), QStringLiteral("..."), this);
     placeInTwips(*cmdBrowse, 3840, 105, 275, 275);
     cmdBrowse->setFont(platformFont(QStringLiteral("Arial"), 8.25));
+    // "..." says nothing to a screen reader.
+    cmdBrowse->setAccessibleName(QStringLiteral("Browse"));
     // In front of the right end of txtProgram; the text there keeps clear of it.
     cmdBrowse->raise();
     txtProgram->setTextMargins(0, 0, txtProgram->geometry().right() - cmdBrowse->x() + 1, 0);
@@ -74,11 +76,14 @@ frmMaint::frmMaint()
 
     const QString labelTexts[] = {QStringLiteral("Program"), QStringLiteral("Caption")};
     const int labelTops[] = {150, 525};
+    // Each label names the box beside it, for screen readers.
+    QLineEdit *const labelled[] = {txtProgram, txtCaption};
     for (int i = 0; i < 2; ++i) {
         lblLabel[i] = new QLabel(labelTexts[i], this);
         lblLabel[i]->setObjectName(QStringLiteral("lblLabel(%1)").arg(i));
         lblLabel[i]->setTextFormat(Qt::PlainText);
         placeInTwips(*lblLabel[i], 0, labelTops[i], 615, 240);
+        lblLabel[i]->setBuddy(labelled[i]);
     }
 
     const auto handle = [this](void (frmMaint::*handler)()) {
