@@ -155,6 +155,22 @@ QList<QUrl> withProgramFolders(QList<QUrl> places)
     return places;
 }
 
+bool asksForPrograms(const QList<FilterPair> &pairs)
+{
+    return std::any_of(
+        pairs.cbegin(), pairs.cend(), [](const FilterPair &pair) { return pair.programs; });
+}
+
+// Takes the folders of PATH that the side bar offered off it again before the dialog goes: Qt
+// saves the side bar as the user's own places, for every Qt program of the user.
+void forgetProgramFolders(QFileDialog &dialog, const QList<QUrl> &ownPlaces)
+{
+    const QList<QUrl> offered = withProgramFolders(ownPlaces).mid(ownPlaces.size());
+    QList<QUrl> places = dialog.sidebarUrls();
+    places.removeIf([&](const QUrl &place) { return offered.contains(place); });
+    dialog.setSidebarUrls(places);
+}
+
 // A modal dialog goes with the window it was opened over: when that window is hidden (unloaded),
 // the dialog closes as a cancel and its event loop ends.
 class CancelWhenOwnerHides : public QObject
@@ -185,7 +201,12 @@ std::optional<QString> showRealDialog(const CommonDialog &settings, QWidget *par
     // On the heap: a parent destroyed while the dialog runs takes the dialog along, which would
     // free an object on the stack.
     QPointer<QFileDialog> dialog = new QFileDialog(parent);
-    const auto destroy = qScopeGuard([&] { delete dialog.data(); });
+    const QList<QUrl> ownPlaces = dialog->sidebarUrls();
+    const auto destroy = qScopeGuard([&] {
+        if (dialog && asksForPrograms(filterPairs(settings.Filter)))
+            forgetProgramFolders(*dialog, ownPlaces);
+        delete dialog.data();
+    });
     configureFileDialog(*dialog, settings);
     if (QWidget *owner = parent ? parent->window() : nullptr)
         new CancelWhenOwnerHides(*dialog, *owner);
@@ -202,9 +223,7 @@ void setUpFilters(QFileDialog &dialog, const QList<FilterPair> &pairs, int filte
         filters.append(pair.qtNameFilter);
     const qsizetype selected
         = filterIndex >= 1 && filterIndex <= pairs.size() ? filterIndex - 1 : 0;
-    const bool hasPrograms = std::any_of(
-        pairs.cbegin(), pairs.cend(), [](const FilterPair &pair) { return pair.programs; });
-    if (!hasPrograms) {
+    if (!asksForPrograms(pairs)) {
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.at(selected));
         return;

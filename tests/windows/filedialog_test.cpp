@@ -9,13 +9,16 @@
 #include "support/isolation.h"
 
 #include <QAbstractProxyModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 inline void PrintTo(const QUrl &url, std::ostream *out)
@@ -116,8 +119,9 @@ TEST(WindowsFileDialog, SideBarAddsTheFoldersOfPathAfterItsOwnPlaces)
     const QDir scratch(scratchFolder());
     const QString first = scratch.filePath(QStringLiteral("path/first"));
     const QString second = scratch.filePath(QStringLiteral("path/second"));
-    ASSERT_TRUE(QDir().mkpath(first));
-    ASSERT_TRUE(QDir().mkpath(second));
+    const QString ownPlace = scratch.filePath(QStringLiteral("path/own"));
+    for (const QString &folder : {first, second, ownPlace})
+        ASSERT_TRUE(QDir().mkpath(folder));
     const QString sameAsFirst = scratch.filePath(QStringLiteral("path/same"));
     ASSERT_TRUE(QFile::link(first, sameAsFirst));
     const QStringList path = {
@@ -127,28 +131,60 @@ TEST(WindowsFileDialog, SideBarAddsTheFoldersOfPathAfterItsOwnPlaces)
         QStringLiteral("."),
         first + u'/',
         sameAsFirst,
-        QDir::homePath(), // a standard place already
+        ownPlace, // on the side bar already
         second,
     };
     const QByteArray savedPath = qgetenv("PATH");
     const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
     qputenv("PATH", path.join(QDir::listSeparator()).toLocal8Bit());
-
-    const QList<QUrl> standard = QFileDialog().sidebarUrls();
-    ASSERT_TRUE(standard.contains(QUrl::fromLocalFile(QDir::homePath())));
+    // The places Qt's dialog starts with (its own, and those the user added).
+    const QList<QUrl> places = {QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(ownPlace)};
 
     CommonDialog settings;
     settings.Filter = programsFilter;
     QFileDialog forPrograms;
+    forPrograms.setSidebarUrls(places);
     platform::configureFileDialog(forPrograms, settings);
     const QList<QUrl> programFolders = {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)};
-    EXPECT_EQ(forPrograms.sidebarUrls(), standard + programFolders);
+    EXPECT_EQ(forPrograms.sidebarUrls(), places + programFolders);
 
     // Where no programs are asked for, the side bar stays as it is.
     settings.Filter = QStringLiteral("Text (*.txt)|*.txt");
     QFileDialog forText;
+    forText.setSidebarUrls(places);
     platform::configureFileDialog(forText, settings);
-    EXPECT_EQ(forText.sidebarUrls(), QFileDialog().sidebarUrls());
+    EXPECT_EQ(forText.sidebarUrls(), places);
+}
+
+TEST(WindowsFileDialog, FoldersOfPathAreNotSavedAsTheUsersOwnPlaces)
+{
+    // Qt saves the side bar for every Qt program of the user; the folders of PATH are offered
+    // afresh at each opening and must not stay there.
+    const QString folder = QDir(scratchFolder()).filePath(QStringLiteral("on-path"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray savedPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
+    qputenv("PATH", folder.toLocal8Bit());
+
+    CommonDialog dialog;
+    dialog.Filter = programsFilter;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *open = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            shown = open->sidebarUrls().contains(QUrl::fromLocalFile(folder));
+            open->reject();
+        }
+    });
+    dialog.ShowOpen();
+    EXPECT_TRUE(shown) << "the dialog did not offer the folder of PATH";
+
+    const QStringList saved = QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+                                  .value(QStringLiteral("FileDialog/shortcuts"))
+                                  .toStringList();
+    EXPECT_TRUE(saved.contains(QStringLiteral("file:")))
+        << "Qt saved no side bar: " << qPrintable(saved.join(u' '));
+    EXPECT_FALSE(saved.contains(QUrl::fromLocalFile(folder).toString()))
+        << qPrintable(saved.join(u' '));
 }
 
 TEST(WindowsFileDialog, FiltersBecomeQtNameFilters)
