@@ -57,11 +57,10 @@ FilterPair filterPair(QString description, const QString &patterns)
         const QString trimmed = pattern.trimmed();
         if (trimmed.isEmpty())
             continue;
-        if (isProgramsPattern(trimmed)) {
+        if (isProgramsPattern(trimmed))
             pair.programs = true;
-        } else {
+        else
             qtPatterns.append(qtPattern(trimmed));
-        }
     }
     pair.otherPatterns = qtPatterns;
     if (pair.programs || qtPatterns.isEmpty())
