@@ -2,9 +2,19 @@
 
 #include "error.h"
 
+#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSortFilterProxyModel>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace quelvar::platform {
 
@@ -16,48 +26,232 @@ OpenFileHandler &handlerStorage()
     return handler;
 }
 
+// One description and pattern pair of a Filter, as Qt's dialog shows it.
+struct FilterPair
+{
+    QString description;
+    QString qtNameFilter;
+    // The pair holds "*.exe", the platform's programs, which here are the files this user may
+    // run, whatever their names. Qt's name filter then lets every name through, and
+    // ProgramsProxy shows the runnable files and those that match the pair's other patterns.
+    bool programs = false;
+    QStringList otherPatterns;
+};
+
+bool isProgramsPattern(const QString &pattern)
+{
+    return pattern.compare(QLatin1String("*.exe"), Qt::CaseInsensitive) == 0;
+}
+
 // "*.*" is the platform's "every file"; in Qt's patterns it would ask for a period.
 QString qtPattern(const QString &pattern)
 {
     return pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
 }
 
-QString qtNameFilter(QString description, const QString &patterns)
+FilterPair filterPair(QString description, const QString &patterns)
 {
+    FilterPair pair;
     QStringList qtPatterns;
     for (const QString &pattern : patterns.split(u';', Qt::SkipEmptyParts)) {
         const QString trimmed = pattern.trimmed();
-        if (!trimmed.isEmpty())
+        if (trimmed.isEmpty())
+            continue;
+        if (isProgramsPattern(trimmed))
+            pair.programs = true;
+        else
             qtPatterns.append(qtPattern(trimmed));
     }
-    if (qtPatterns.isEmpty())
-        qtPatterns.append(QStringLiteral("*"));
+    pair.otherPatterns = qtPatterns;
+    if (pair.programs || qtPatterns.isEmpty())
+        qtPatterns = QStringList{QStringLiteral("*")};
     // Qt reads the patterns from the description's last parenthesis, so the platform's own
     // "(*.*)" there has to give way to the translated patterns.
     static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
     description.remove(trailingPatterns);
     description = description.trimmed();
+    pair.description = description;
     const QString joined = qtPatterns.join(u' ');
-    return description.isEmpty() ? joined : description + QStringLiteral(" (") + joined + u')';
+    pair.qtNameFilter
+        = description.isEmpty() ? joined : description + QStringLiteral(" (") + joined + u')';
+    return pair;
 }
+
+QList<FilterPair> filterPairs(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QList<FilterPair> pairs;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        pairs.append(filterPair(parts.at(i), parts.at(i + 1)));
+    return pairs;
+}
+
+// Between Qt's file system model and the dialog's views: while a programs pair is selected, only
+// folders (to walk through), the files this user may run and the pair's other patterns show.
+class ProgramsProxy : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    // Shows what pair lets through; nullptr, or a pair without programs, shows every row.
+    void select(const FilterPair *pair)
+    {
+        m_programsOnly = pair && pair->programs;
+        m_otherNames.clear();
+        if (m_programsOnly) {
+            for (const QString &pattern : pair->otherPatterns)
+                m_otherNames.append(
+                    QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)));
+        }
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (!m_programsOnly || !files)
+            return true;
+        const QModelIndex index = files->index(row, 0, parent);
+        if (files->isDir(index))
+            return true;
+        const QFileInfo file = files->fileInfo(index);
+        if (file.isExecutable())
+            return true;
+        return std::any_of(
+            m_otherNames.cbegin(), m_otherNames.cend(), [&](const QRegularExpression &name) {
+                return name.match(file.fileName()).hasMatch();
+            });
+    }
+
+private:
+    bool m_programsOnly = false;
+    QList<QRegularExpression> m_otherNames;
+};
+
+// The side bar's places and, after them, the folders of PATH that exist, where programs live
+// here. Relative folders of PATH depend on where the add-in happens to run and are left out; a
+// folder reached twice (/bin and /usr/bin on a merged system) shows once.
+QList<QUrl> withProgramFolders(QList<QUrl> places)
+{
+    QSet<QString> known;
+    for (const QUrl &place : std::as_const(places)) {
+        if (place.isLocalFile())
+            known.insert(QFileInfo(place.toLocalFile()).canonicalFilePath());
+    }
+    const QStringList folders
+        = qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    for (const QString &folder : folders) {
+        const QFileInfo info(folder);
+        if (info.isRelative() || !info.isDir())
+            continue;
+        const QString canonical = info.canonicalFilePath();
+        if (known.contains(canonical))
+            continue;
+        known.insert(canonical);
+        places.append(QUrl::fromLocalFile(QDir::cleanPath(folder)));
+    }
+    return places;
+}
+
+bool asksForPrograms(const QList<FilterPair> &pairs)
+{
+    return std::any_of(
+        pairs.cbegin(), pairs.cend(), [](const FilterPair &pair) { return pair.programs; });
+}
+
+// Takes the folders of PATH that the side bar offered off it again before the dialog goes: Qt
+// saves the side bar as the user's own places, for every Qt program of the user.
+void forgetProgramFolders(QFileDialog &dialog, const QList<QUrl> &ownPlaces)
+{
+    const QList<QUrl> offered = withProgramFolders(ownPlaces).mid(ownPlaces.size());
+    QList<QUrl> places = dialog.sidebarUrls();
+    places.removeIf([&](const QUrl &place) { return offered.contains(place); });
+    dialog.setSidebarUrls(places);
+}
+
+// A modal dialog goes with the window it was opened over: when that window is hidden (unloaded),
+// the dialog closes as a cancel and its event loop ends.
+class CancelWhenOwnerHides : public QObject
+{
+public:
+    CancelWhenOwnerHides(QDialog &dialog, QWidget &owner)
+        : QObject(&dialog)
+        , m_dialog(dialog)
+    {
+        owner.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // Not a hide the window manager sends (minimising, another desktop).
+        if (event->type() == QEvent::Hide && !event->spontaneous() && m_dialog.isVisible())
+            m_dialog.reject();
+        return false;
+    }
+
+private:
+    QDialog &m_dialog;
+};
 
 std::optional<QString> showRealDialog(const CommonDialog &settings, QWidget *parent)
 {
-    QFileDialog dialog(parent);
-    configureFileDialog(dialog, settings);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // On the heap: a parent destroyed while the dialog runs takes the dialog along, which would
+    // free an object on the stack.
+    QPointer<QFileDialog> dialog = new QFileDialog(parent);
+    const QList<QUrl> ownPlaces = dialog->sidebarUrls();
+    const auto destroy = qScopeGuard([&] {
+        if (dialog && asksForPrograms(filterPairs(settings.Filter)))
+            forgetProgramFolders(*dialog, ownPlaces);
+        delete dialog.data();
+    });
+    configureFileDialog(*dialog, settings);
+    if (QWidget *owner = parent ? parent->window() : nullptr)
+        new CancelWhenOwnerHides(*dialog, *owner);
+    const int result = dialog->exec();
+    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
+}
+
+void setUpFilters(QFileDialog &dialog, const QList<FilterPair> &pairs, int filterIndex)
+{
+    QStringList filters;
+    for (const FilterPair &pair : pairs)
+        filters.append(pair.qtNameFilter);
+    const qsizetype selected
+        = filterIndex >= 1 && filterIndex <= pairs.size() ? filterIndex - 1 : 0;
+    if (!asksForPrograms(pairs)) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.at(selected));
+        return;
+    }
+    auto *proxy = new ProgramsProxy(&dialog);
+    dialog.setProxyModel(proxy);
+    // Qt names the pair by its whole text, or by its description alone when it hides the details.
+    const auto selectPair = [proxy, pairs](const QString &chosen) {
+        const auto pair = std::find_if(pairs.cbegin(), pairs.cend(), [&](const FilterPair &p) {
+            return p.qtNameFilter == chosen || p.description == chosen;
+        });
+        proxy->select(pair != pairs.cend() ? &*pair : nullptr);
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, proxy, selectPair);
+    // The programs pair would read "(*)": its description says what it shows.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.at(selected));
+    proxy->select(&pairs.at(selected));
+    dialog.setSidebarUrls(withProgramFolders(dialog.sidebarUrls()));
 }
 
 } // namespace
 
 QStringList qtNameFilters(const QString &filter)
 {
-    const QStringList parts = filter.split(u'|');
     QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters.append(qtNameFilter(parts.at(i), parts.at(i + 1)));
+    for (const FilterPair &pair : filterPairs(filter))
+        filters.append(pair.qtNameFilter);
     return filters;
 }
 
@@ -65,18 +259,16 @@ void configureFileDialog(QFileDialog &dialog, const CommonDialog &settings)
 {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setWindowTitle(settings.DialogTitle);
-    // Qt's own dialog on every desktop: it honours the filters exactly as translated.
+    // Qt's own dialog on every desktop: it honours the filters exactly as translated, and only it
+    // takes a proxy model.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode((settings.Flags & cdlOFNFileMustExist) ? QFileDialog::ExistingFile
                                                               : QFileDialog::AnyFile);
     if (!settings.InitDir.isEmpty())
         dialog.setDirectory(settings.InitDir);
-    const QStringList filters = qtNameFilters(settings.Filter);
-    if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters);
-        const qsizetype index = settings.FilterIndex - 1;
-        dialog.selectNameFilter(filters.at(index >= 0 && index < filters.size() ? index : 0));
-    }
+    const QList<FilterPair> pairs = filterPairs(settings.Filter);
+    if (!pairs.isEmpty())
+        setUpFilters(dialog, pairs, settings.FilterIndex);
     if (!settings.FileName.isEmpty())
         dialog.selectFile(settings.FileName);
 }

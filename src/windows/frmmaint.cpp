@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <utility>
+
 namespace quelvar::windows {
 
 using platform::Error;
@@ -45,6 +47,8 @@ frmMaint::frmMaint()
     cmdBrowse = newButton(QStringLiteral("cmdBrowse"), QStringLiteral("..."), this);
     placeInTwips(*cmdBrowse, 3840, 105, 275, 275);
     cmdBrowse->setFont(platformFont(QStringLiteral("Arial"), 8.25));
+    // "..." says nothing to a screen reader.
+    cmdBrowse->setAccessibleName(QStringLiteral("Browse"));
     // In front of the right end of txtProgram; the text there keeps clear of it.
     cmdBrowse->raise();
     txtProgram->setTextMargins(0, 0, txtProgram->geometry().right() - cmdBrowse->x() + 1, 0);
@@ -61,16 +65,22 @@ frmMaint::frmMaint()
 
     const QString labelTexts[] = {QStringLiteral("Program"), QStringLiteral("Caption")};
     const int labelTops[] = {150, 525};
+    // Each label names the box beside it, for screen readers.
+    QLineEdit *const labelled[] = {txtProgram, txtCaption};
     for (int i = 0; i < 2; ++i) {
         lblLabel[i] = new QLabel(labelTexts[i], this);
         lblLabel[i]->setObjectName(QStringLiteral("lblLabel(%1)").arg(i));
         lblLabel[i]->setTextFormat(Qt::PlainText);
         placeInTwips(*lblLabel[i], 0, labelTops[i], 615, 240);
+        lblLabel[i]->setBuddy(labelled[i]);
     }
 
     const auto handle = [this](void (frmMaint::*handler)()) {
         return [this, handler] {
+            ++m_handlersRunning;
             platform::runHandler([&] { (this->*handler)(); });
+            if (--m_handlersRunning == 0 && std::exchange(m_destroyWhenHandlersEnd, false))
+                deleteLater();
         };
     };
     connect(txtProgram, &QLineEdit::textChanged, this, handle(&frmMaint::txtProgram_Change));
@@ -108,7 +118,9 @@ void frmMaint::cmdBrowse_Click()
 
         txtProgram->setText(dlgBrowse.FileName);
         const qsizetype period = dlgBrowse.FileTitle.indexOf(u'.');
-        const QString base = period >= 0 ? dlgBrowse.FileTitle.left(period) : QString();
+        // Up to the first period, as "notepad.exe" gives "notepad"; a title without one, as
+        // programs here mostly are, is taken whole rather than leaving the caption "&" alone.
+        const QString base = period >= 0 ? dlgBrowse.FileTitle.left(period) : dlgBrowse.FileTitle;
         txtCaption->setText(u'&' + base);
         update();
     } catch (const Error &error) {
@@ -148,6 +160,15 @@ void frmMaint::closeEvent(QCloseEvent *event)
     // QDialog's own closeEvent would go through reject(), that is Cancel.
     event->accept();
     unload();
+}
+
+bool frmMaint::event(QEvent *event)
+{
+    if (event->type() == QEvent::DeferredDelete && m_handlersRunning > 0) {
+        m_destroyWhenHandlersEnd = true;
+        return true;
+    }
+    return QDialog::event(event);
 }
 
 bool FileExists(const QString &path)

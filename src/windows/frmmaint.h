@@ -43,6 +43,8 @@ public slots:
 protected:
     // The close box unloads the dialog and, unlike Cancel, leaves bCancelled alone.
     void closeEvent(QCloseEvent *event) override;
+    // Holds back the destruction of an unloaded dialog while one of its handlers runs.
+    bool event(QEvent *event) override;
 
 private:
     friend class Form<frmMaint>;
@@ -53,6 +55,11 @@ private:
     void cmdBrowse_Click();
     void cmdOK_Click();
     void cmdCancel_Click();
+
+    // A handler may run an event loop of its own (the file dialog's), in which the windows can be
+    // unloaded; the dialog goes only when its handlers have returned.
+    int m_handlersRunning = 0;
+    bool m_destroyWhenHandlersEnd = false;
 };
 
 // Whether path names a file (or folder) that has a date and time stamp; every error is suppressed.

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <ostream>
+
 // What assistive technology reads of a window's controls.
 namespace quelvar::test {
 
@@ -26,6 +28,35 @@ inline QList<QWidget *> focusableWidgets(const QWidget &window)
             focusable.append(widget);
     }
     return focusable;
+}
+
+// One widget of a window that Tab stops at: its object name and its accessible name.
+struct FocusStop
+{
+    QString objectName;
+    QString accessibleName;
+
+    friend bool operator==(const FocusStop &, const FocusStop &) = default;
+    friend void PrintTo(const FocusStop &stop, std::ostream *out)
+    {
+        *out << '{' << stop.objectName.toStdString() << ", \"" << stop.accessibleName.toStdString()
+             << "\"}";
+    }
+};
+
+// The widgets of window that Tab stops at, in tab order (the window's focus chain).
+inline QList<FocusStop> focusStops(QWidget &window)
+{
+    QList<FocusStop> stops;
+    for (QWidget *widget = window.nextInFocusChain(); widget && widget != &window;
+         widget = widget->nextInFocusChain()) {
+        const bool stopsHere = widget->window() == &window
+                               && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
+                               && widget->isEnabled() && widget->isVisibleTo(&window);
+        if (stopsHere)
+            stops.append({widget->objectName(), accessibleName(widget)});
+    }
+    return stops;
 }
 
 } // namespace quelvar::test

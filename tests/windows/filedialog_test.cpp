@@ -6,12 +6,186 @@
 #include "platform/error.h"
 #include "platform/filedialog.h"
 
+#include "support/isolation.h"
+
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+inline void PrintTo(const QUrl &url, std::ostream *out)
+{
+    *out << url.toString().toStdString();
+}
 
 namespace quelvar::test {
 namespace {
 
 using platform::CommonDialog;
+
+const QString programsFilter = QStringLiteral("Programs (*.exe)|*.exe|All Files (*.*)|*.*");
+
+// The dialog's file type box, as the user sees and changes it.
+QComboBox *fileTypes(QFileDialog &dialog)
+{
+    return dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+}
+
+// The names the dialog's views list in folder, once the folder has been read.
+QStringList listedNames(QFileDialog &dialog, const QString &folder, int entries)
+{
+    const QAbstractProxyModel *proxy = dialog.proxyModel();
+    const auto *files = proxy ? qobject_cast<QFileSystemModel *>(proxy->sourceModel()) : nullptr;
+    if (!files) {
+        ADD_FAILURE() << "the dialog has no proxy over its file system model";
+        return {};
+    }
+    const QModelIndex source = files->index(folder);
+    if (!QTest::qWaitFor([&] { return files->rowCount(source) == entries; }, 30000)) {
+        ADD_FAILURE() << "the folder was not read in 30 s";
+        return {};
+    }
+    const QModelIndex shown = proxy->mapFromSource(source);
+    QStringList names;
+    for (int row = 0; row < proxy->rowCount(shown); ++row)
+        names.append(proxy->index(row, 0, shown).data().toString());
+    names.sort();
+    return names;
+}
+
+TEST(WindowsFileDialog, ProgramsAreTheFilesThisUserMayRunAndAllFilesIsEverything)
+{
+    const QString folder = QDir(scratchFolder()).filePath(QStringLiteral("programs"));
+    ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath(QStringLiteral("bin"))));
+    const QFile::Permissions runnable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                        | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    const QFile::Permissions plain
+        = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    const std::pair<const char *, QFile::Permissions> files[] = {
+        {"gedit", runnable},
+        {"run.sh", runnable},
+        // Named as a program elsewhere, but nobody may run it.
+        {"tool.exe", plain},
+        {"notes.txt", plain},
+    };
+    for (const auto &[name, permissions] : files) {
+        QFile file(QDir(folder).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_TRUE(file.setPermissions(permissions));
+    }
+    const QStringList programs
+        = {QStringLiteral("bin"), QStringLiteral("gedit"), QStringLiteral("run.sh")};
+    const QStringList everything = {QStringLiteral("bin"),
+                                    QStringLiteral("gedit"),
+                                    QStringLiteral("notes.txt"),
+                                    QStringLiteral("run.sh"),
+                                    QStringLiteral("tool.exe")};
+
+    CommonDialog settings;
+    settings.Filter = programsFilter;
+    settings.FilterIndex = 1;
+    settings.InitDir = folder;
+    QFileDialog dialog;
+    platform::configureFileDialog(dialog, settings);
+    EXPECT_EQ(listedNames(dialog, folder, 5), programs) << "the first view";
+
+    // The user goes to "All Files" and back, with the keyboard.
+    QComboBox *types = fileTypes(dialog);
+    ASSERT_NE(types, nullptr);
+    QTest::keyClick(types, Qt::Key_Down);
+    ASSERT_EQ(types->currentText(), QStringLiteral("All Files"));
+    EXPECT_EQ(listedNames(dialog, folder, 5), everything);
+    QTest::keyClick(types, Qt::Key_Up);
+    ASSERT_EQ(types->currentText(), QStringLiteral("Programs"));
+    EXPECT_EQ(listedNames(dialog, folder, 5), programs);
+
+    settings.FilterIndex = 2;
+    QFileDialog allFiles;
+    platform::configureFileDialog(allFiles, settings);
+    EXPECT_EQ(listedNames(allFiles, folder, 5), everything) << "opened on All Files";
+}
+
+TEST(WindowsFileDialog, SideBarAddsTheFoldersOfPathAfterItsOwnPlaces)
+{
+    const QDir scratch(scratchFolder());
+    const QString first = scratch.filePath(QStringLiteral("path/first"));
+    const QString second = scratch.filePath(QStringLiteral("path/second"));
+    const QString ownPlace = scratch.filePath(QStringLiteral("path/own"));
+    for (const QString &folder : {first, second, ownPlace})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    const QString sameAsFirst = scratch.filePath(QStringLiteral("path/same"));
+    ASSERT_TRUE(QFile::link(first, sameAsFirst));
+    const QStringList path = {
+        first,
+        scratch.filePath(QStringLiteral("path/missing")),
+        QStringLiteral("relative/bin"),
+        QStringLiteral("."),
+        first + u'/',
+        sameAsFirst,
+        ownPlace, // on the side bar already
+        second,
+    };
+    const QByteArray savedPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
+    qputenv("PATH", path.join(QDir::listSeparator()).toLocal8Bit());
+    // The places Qt's dialog starts with (its own, and those the user added).
+    const QList<QUrl> places = {QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(ownPlace)};
+
+    CommonDialog settings;
+    settings.Filter = programsFilter;
+    QFileDialog forPrograms;
+    forPrograms.setSidebarUrls(places);
+    platform::configureFileDialog(forPrograms, settings);
+    const QList<QUrl> programFolders = {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)};
+    EXPECT_EQ(forPrograms.sidebarUrls(), places + programFolders);
+
+    // Where no programs are asked for, the side bar stays as it is.
+    settings.Filter = QStringLiteral("Text (*.txt)|*.txt");
+    QFileDialog forText;
+    forText.setSidebarUrls(places);
+    platform::configureFileDialog(forText, settings);
+    EXPECT_EQ(forText.sidebarUrls(), places);
+}
+
+TEST(WindowsFileDialog, FoldersOfPathAreNotSavedAsTheUsersOwnPlaces)
+{
+    // Qt saves the side bar for every Qt program of the user; the folders of PATH are offered
+    // afresh at each opening and must not stay there.
+    const QString folder = QDir(scratchFolder()).filePath(QStringLiteral("on-path"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray savedPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
+    qputenv("PATH", folder.toLocal8Bit());
+
+    CommonDialog dialog;
+    dialog.Filter = programsFilter;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *open = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            shown = open->sidebarUrls().contains(QUrl::fromLocalFile(folder));
+            open->reject();
+        }
+    });
+    dialog.ShowOpen();
+    EXPECT_TRUE(shown) << "the dialog did not offer the folder of PATH";
+
+    const QStringList saved = QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+                                  .value(QStringLiteral("FileDialog/shortcuts"))
+                                  .toStringList();
+    EXPECT_TRUE(saved.contains(QStringLiteral("file:")))
+        << "Qt saved no side bar: " << qPrintable(saved.join(u' '));
+    EXPECT_FALSE(saved.contains(QUrl::fromLocalFile(folder).toString()))
+        << qPrintable(saved.join(u' '));
+}
 
 TEST(WindowsFileDialog, FiltersBecomeQtNameFilters)
 {
@@ -21,8 +195,11 @@ TEST(WindowsFileDialog, FiltersBecomeQtNameFilters)
         QStringList expected;
     };
     const Case cases[] = {
+        // "*.exe" is the files this user may run, whatever their names: Qt's name filter lets
+        // every name through and the dialog's proxy decides.
         {QStringLiteral("Programs (*.exe)|*.exe|All Files (*.*)|*.*"),
-         {QStringLiteral("Programs (*.exe)"), QStringLiteral("All Files (*)")}},
+         {QStringLiteral("Programs (*)"), QStringLiteral("All Files (*)")}},
+        {QStringLiteral("Tools|*.EXE;*.sh"), {QStringLiteral("Tools (*)")}},
         {QStringLiteral("Scripts|*.sh;*.py"), {QStringLiteral("Scripts (*.sh *.py)")}},
         {QStringLiteral("Text (*.txt)|*.txt|Dangling"), {QStringLiteral("Text (*.txt)")}},
         {QString(), {}},
@@ -34,23 +211,27 @@ TEST(WindowsFileDialog, FiltersBecomeQtNameFilters)
 TEST(WindowsFileDialog, FlagsAndSettingsSetUpQtsDialog)
 {
     CommonDialog settings;
-    settings.Filter = QStringLiteral("Programs (*.exe)|*.exe|All Files (*.*)|*.*");
+    settings.Filter = programsFilter;
     settings.DialogTitle = QStringLiteral("Choose Program");
     settings.Flags = 528388;
 
     struct Case
     {
         int filterIndex;
-        QString selected;
+        int shownIndex;
+        QString shown;
     };
-    for (const Case &c : {Case{1, QStringLiteral("Programs (*.exe)")},
-                          Case{2, QStringLiteral("All Files (*)")},
-                          Case{0, QStringLiteral("Programs (*.exe)")},
-                          Case{7, QStringLiteral("Programs (*.exe)")}}) {
+    for (const Case &c : {Case{1, 0, QStringLiteral("Programs")},
+                          Case{2, 1, QStringLiteral("All Files")},
+                          Case{0, 0, QStringLiteral("Programs")},
+                          Case{7, 0, QStringLiteral("Programs")}}) {
         settings.FilterIndex = c.filterIndex;
         QFileDialog dialog;
         platform::configureFileDialog(dialog, settings);
-        EXPECT_EQ(dialog.selectedNameFilter(), c.selected) << c.filterIndex;
+        const QComboBox *types = fileTypes(dialog);
+        ASSERT_NE(types, nullptr);
+        EXPECT_EQ(types->currentIndex(), c.shownIndex) << c.filterIndex;
+        EXPECT_EQ(types->currentText(), c.shown) << c.filterIndex;
         EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Choose Program"));

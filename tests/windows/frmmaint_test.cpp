@@ -4,15 +4,21 @@
 
 #include "support/isolation.h"
 
+#include "addin/quelvarclass.h"
 #include "platform/error.h"
 #include "store/programstore.h"
 #include "windows/frmmaint.h"
+#include "windows/frmquelvar.h"
+#include "windows/windowsinstaller.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace quelvar::test {
 namespace {
@@ -182,7 +188,9 @@ TEST_F(WindowsMaintDialog, BrowseFillsProgramAndCaptionFromTheChosenFile)
     const BrowseCase cases[] = {
         {QStringLiteral("notepad.exe"), QStringLiteral("&notepad")},
         {QStringLiteral("my.tool.exe"), QStringLiteral("&my")},
-        {QStringLiteral("README"), QStringLiteral("&")},
+        // Programs here mostly have no period: the whole title.
+        {QStringLiteral("gedit"), QStringLiteral("&gedit")},
+        {QStringLiteral("x-terminal-emulator"), QStringLiteral("&x-terminal-emulator")},
         {QStringLiteral(".hidden"), QStringLiteral("&")},
     };
     FileDialogStub fileDialog;
@@ -248,6 +256,76 @@ TEST_F(WindowsMaintDialog, CancellingTheFileDialogChangesNothing)
         click(dialog.cmdCancel);
     });
     EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST_F(WindowsMaintDialog, UnloadingWhileTheFileDialogRunsClosesItAsACancel)
+{
+    // The real file dialog, running its own event loop inside the dialog's; the unloading comes
+    // from a timer in that inner loop, as a call from the host does. The window's destruction
+    // may be delivered before the inner loop has returned, when other posted events are due in
+    // the same pass: the second of each pair delivers it at once.
+    struct Way
+    {
+        const char *name;
+        std::function<void()> open;
+        std::function<void()> unload;
+    };
+    const auto openOnItsOwn = [] {
+        frmMaint::showModal();
+    };
+    const auto openFromTheProgramsWindow = [this] {
+        connectHost();
+        clickMenuLine(maintenanceLine());
+        ASSERT_NE(windows::frmQuelvar::loaded(), nullptr);
+        click(windows::frmQuelvar::loaded()->cmdNew);
+    };
+    const auto unloadAll = [] {
+        windows::unloadAllWindows();
+    };
+    const auto disconnect = [this] {
+        addIn->DisconnectAddIn(0);
+    };
+    const auto deliveredAtOnce = [](const std::function<void()> &unload) {
+        return [unload] {
+            unload();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+    };
+    const Way ways[] = {
+        {"the dialog on its own", openOnItsOwn, unloadAll},
+        {"the dialog on its own, destroyed at once", openOnItsOwn, deliveredAtOnce(unloadAll)},
+        {"the dialog from the programs window's New...", openFromTheProgramsWindow, disconnect},
+        {"the dialog from the programs window's New..., destroyed at once",
+         openFromTheProgramsWindow,
+         deliveredAtOnce(disconnect)},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        frmMaint::bCancelled = true;
+        bool inFileDialog = false;
+        QPointer<frmMaint> watched;
+        withAddProgramDialog(
+            [&] { way.open(); },
+            [&](frmMaint &dialog) {
+                watched = &dialog;
+                typeInto(dialog.txtProgram, QStringLiteral("typed"));
+                QTimer::singleShot(0, [&] {
+                    inFileDialog
+                        = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()) != nullptr;
+                    way.unload();
+                });
+                click(dialog.cmdBrowse);
+                EXPECT_EQ(frmMaint::loaded(), nullptr);
+            });
+        EXPECT_TRUE(inFileDialog) << "the file dialog was not running when the windows unloaded";
+        EXPECT_TRUE(watched.isNull()) << "the unloaded dialog was never destroyed";
+        EXPECT_TRUE(frmMaint::bCancelled) << "unloading is not OK";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            EXPECT_FALSE(widget->isVisible()) << qPrintable(widget->objectName());
+        EXPECT_TRUE(takeMessages().isEmpty());
+        EXPECT_FALSE(store::readAllPrograms().has_value());
+    }
 }
 
 TEST_F(WindowsMaintDialog, OtherFileDialogErrorsShowTheirDescription)
