@@ -1,0 +1,1 @@
+namespace quelvar::journeys {}
