@@ -16,6 +16,11 @@ struct ManagerCase
     Toggle toggle;
 };
 
+inline void PrintTo(const ManagerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 // The check box of the manager's first row. The list fills the middle of the dialog: its white
 // viewport starts right of the frame line found there, and its top lies below the same frame
 // colour higher up; the box sits at the left of the first row.

@@ -52,8 +52,13 @@ constexpr char kNothingCopied[] = "\x01nothing copied\x01";
 std::optional<QString> waitForNew(QClipboard::Mode mode)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
+    // Empty while the new owner has not answered yet.
     const bool changed = QTest::qWaitFor(
-        [&] { return clipboard->text(mode) != QLatin1String(kNothingCopied); }, 5000);
+        [&] {
+            const QString text = clipboard->text(mode);
+            return !text.isEmpty() && text != QLatin1String(kNothingCopied);
+        },
+        5000);
     if (!changed)
         return std::nullopt;
     return clipboard->text(mode);
@@ -147,18 +152,14 @@ void clickCloseBox(const WindowId &window)
 
 QRect geometry(const WindowId &window)
 {
-    const QString text = run(QStringLiteral("xdotool"),
-                             {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                              window})
-                             .output;
-    QHash<QString, int> values;
-    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals > 0)
-            values.insert(line.left(equals), line.mid(equals + 1).toInt());
-    }
-    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    // xwininfo, since xdotool's position of a framed window is off by the frame.
+    const QString text = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).output;
+    const auto value = [&text](const char *name) {
+        const QRegularExpression pattern(QLatin1String(name) + QStringLiteral(":\\s*(-?\\d+)"));
+        return pattern.match(text).captured(1).toInt();
+    };
+    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                 value("Height"));
 }
 
 std::optional<QMargins> frameExtents(const WindowId &window)

@@ -3,6 +3,7 @@
 #include "desktop.h"
 
 #include "support/isolation.h"
+#include "support/qtprinters.h"
 
 #include <QProcess>
 

@@ -74,6 +74,11 @@ struct MinimiseCase
     QString title;
 };
 
+inline void PrintTo(const MinimiseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class MinimiseJourney : public Journey, public testing::WithParamInterface<MinimiseCase>
 {};
 

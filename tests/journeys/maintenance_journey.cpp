@@ -122,6 +122,11 @@ struct ClosingCase
     Closing closing;
 };
 
+inline void PrintTo(const ClosingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ClosingJourney : public MaintenanceJourney, public testing::WithParamInterface<ClosingCase>
 {
 protected:
@@ -187,6 +192,11 @@ struct InputCase
     const char *caption; // nullptr: leave the copied caption
     const char *message;
 };
+
+inline void PrintTo(const InputCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class InputMessageJourney : public MaintenanceJourney, public testing::WithParamInterface<InputCase>
 {};
