@@ -88,7 +88,8 @@ TEST_P(AddInManagerJourney, CheckingLoadsQuelvarAndUncheckingUnloadsIt)
     EXPECT_EQ(hostIniValue(), QStringLiteral("0"));
 }
 
-INSTANTIATE_TEST_SUITE_P(, AddInManagerJourney,
+INSTANTIATE_TEST_SUITE_P(,
+                         AddInManagerJourney,
                          testing::Values(ManagerCase{"Mouse", Toggle::ClickTheBox},
                                          ManagerCase{"KeyboardOnly", Toggle::Space}),
                          [](const auto &info) { return std::string(info.param.name); });

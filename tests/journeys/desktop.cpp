@@ -29,9 +29,9 @@ ToolResult run(const QString &program, const QStringList &arguments)
 QList<WindowId> search(const QStringList &criteria)
 {
     // Without --onlyvisible xdotool also finds windows that are gone or hidden.
-    const ToolResult found = run(QStringLiteral("xdotool"),
-                                 QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")}
-                                     + criteria);
+    const ToolResult found
+        = run(QStringLiteral("xdotool"),
+              QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + criteria);
     return found.output.split(u'\n', Qt::SkipEmptyParts);
 }
 
@@ -128,15 +128,22 @@ void key(const QString &name)
 
 void type(const QString &text)
 {
-    xdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--"),
-             text});
+    xdotool(
+        {QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--"), text});
 }
 
 void click(const WindowId &window, QPoint at, int repeat)
 {
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
-             window, QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-             QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("1")});
+    xdotool({QStringLiteral("mousemove"),
+             QStringLiteral("--sync"),
+             QStringLiteral("--window"),
+             window,
+             QString::number(at.x()),
+             QString::number(at.y()),
+             QStringLiteral("click"),
+             QStringLiteral("--repeat"),
+             QString::number(repeat),
+             QStringLiteral("1")});
 }
 
 void clickCloseBox(const WindowId &window)
@@ -146,8 +153,12 @@ void clickCloseBox(const WindowId &window)
     // openbox puts the close box last in the title bar, as wide as the bar is high.
     const int x = client.right() + frame.right() - frame.top() / 2;
     const int y = client.top() - frame.top() / 2;
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x),
-             QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("mousemove"),
+             QStringLiteral("--sync"),
+             QString::number(x),
+             QString::number(y),
+             QStringLiteral("click"),
+             QStringLiteral("1")});
 }
 
 QRect geometry(const WindowId &window)
@@ -158,7 +169,9 @@ QRect geometry(const WindowId &window)
         const QRegularExpression pattern(QLatin1String(name) + QStringLiteral(":\\s*(-?\\d+)"));
         return pattern.match(text).captured(1).toInt();
     };
-    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+    return QRect(value("Absolute upper-left X"),
+                 value("Absolute upper-left Y"),
+                 value("Width"),
                  value("Height"));
 }
 
@@ -172,8 +185,10 @@ std::optional<QMargins> frameExtents(const WindowId &window)
     const QRegularExpressionMatch match = numbers.match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    return QMargins(match.captured(1).toInt(), match.captured(3).toInt(),
-                    match.captured(2).toInt(), match.captured(4).toInt());
+    return QMargins(match.captured(1).toInt(),
+                    match.captured(3).toInt(),
+                    match.captured(2).toInt(),
+                    match.captured(4).toInt());
 }
 
 QString mapState(const WindowId &window)
@@ -186,12 +201,14 @@ QString mapState(const WindowId &window)
 QList<QRect> openPopupMenus(const WindowId &hostWindow)
 {
     QList<QRect> popups;
-    for (const WindowId &window : search({QStringLiteral("--class"), QStringLiteral("addin-host")})) {
+    for (const WindowId &window :
+         search({QStringLiteral("--class"), QStringLiteral("addin-host")})) {
         if (window != hostWindow && overrideRedirect(window))
             popups.append(geometry(window));
     }
-    std::sort(popups.begin(), popups.end(),
-              [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    std::sort(popups.begin(), popups.end(), [](const QRect &a, const QRect &b) {
+        return a.left() < b.left();
+    });
     return popups;
 }
 
@@ -208,7 +225,8 @@ QImage picture(const WindowId &window)
 
 bool saveScreen(const QString &file)
 {
-    return runTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file})
+    return runTool(QStringLiteral("import"),
+                   {QStringLiteral("-window"), QStringLiteral("root"), file})
         .has_value();
 }
 

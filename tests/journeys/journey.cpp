@@ -63,12 +63,13 @@ void Journey::SetUp()
                                 "echo \"$status\" >> %3\n"
                                 "exit \"$status\"\n")
                      .arg(quoted(QDir(scratchFolder()).filePath(QStringLiteral("addin-data"))),
-                          quoted(quelvarExecutable()), quoted(m_statusFile))
+                          quoted(quelvarExecutable()),
+                          quoted(m_statusFile))
                      .toLocal8Bit());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    std::optional<automation::ClassRecord> record = automation::findClass(
-        QLatin1String(kQuelvarProgId));
+    std::optional<automation::ClassRecord> record
+        = automation::findClass(QLatin1String(kQuelvarProgId));
     ASSERT_TRUE(record) << "build/quelvar registered no class";
     record->executable = wrapper;
     automation::registerClass(*record);
@@ -100,7 +101,8 @@ void Journey::TearDown()
 void Journey::keepScreen(const QString &name)
 {
     QDir().mkpath(m_failureFolder);
-    saveScreen(QDir(m_failureFolder).filePath(QStringLiteral("%1-%2.png").arg(++m_shots).arg(name)));
+    saveScreen(
+        QDir(m_failureFolder).filePath(QStringLiteral("%1-%2.png").arg(++m_shots).arg(name)));
 }
 
 void Journey::checkEverythingEnded()
@@ -115,8 +117,8 @@ void Journey::checkEverythingEnded()
         EXPECT_TRUE(waitForProcessEnd(pid, kWaitMs)) << "add-in process " << pid << " still runs";
     // Everything the host and the add-in started came to this process when its parent ended.
     QList<qint64> left;
-    (void)QTest::qWaitFor(
-        [&] { return (left = runningOrphans(XServer::processIds())).isEmpty(); }, kWaitMs);
+    (void)QTest::qWaitFor([&] { return (left = runningOrphans(XServer::processIds())).isEmpty(); },
+                          kWaitMs);
     EXPECT_TRUE(left.isEmpty()) << "processes left: " << left.size();
     const QStringList statuses = exitStatuses();
     EXPECT_FALSE(statuses.isEmpty()) << "the add-in never ran";
@@ -151,7 +153,8 @@ void Journey::storePrograms(const QList<QPair<QString, QString>> &programs)
 QMap<QString, QString> Journey::storedPrograms()
 {
     QMap<QString, QString> programs;
-    for (const store::ProgramEntry &entry : store::readAllPrograms().value_or(QList<store::ProgramEntry>{}))
+    for (const store::ProgramEntry &entry :
+         store::readAllPrograms().value_or(QList<store::ProgramEntry>{}))
         programs.insert(entry.caption, entry.command);
     return programs;
 }
@@ -195,7 +198,8 @@ int Journey::popupLineHeight()
     activate(m_hostWindow);
     key(QStringLiteral("alt+f"));
     QList<QRect> popups;
-    (void)QTest::qWaitFor([&] { return (popups = openPopupMenus(m_hostWindow)).size() == 1; }, kWaitMs);
+    (void)QTest::qWaitFor([&] { return (popups = openPopupMenus(m_hostWindow)).size() == 1; },
+                          kWaitMs);
     if (popups.size() == 1)
         m_lineHeight = popups.constFirst().height();
     closeMenus();
@@ -207,7 +211,8 @@ std::optional<QRect> Journey::openAddInsMenu()
     activate(m_hostWindow);
     key(QStringLiteral("alt+a"));
     QList<QRect> popups;
-    (void)QTest::qWaitFor([&] { return (popups = openPopupMenus(m_hostWindow)).size() == 1; }, kWaitMs);
+    (void)QTest::qWaitFor([&] { return (popups = openPopupMenus(m_hostWindow)).size() == 1; },
+                          kWaitMs);
     if (popups.size() != 1)
         return std::nullopt;
     return popups.constFirst();
@@ -241,8 +246,8 @@ int Journey::waitForQuelvarSubmenu(int expectedLines)
             if (addIns && std::lround(double(addIns->height()) / lineHeight) == 2) {
                 keys({QStringLiteral("Down"), QStringLiteral("Right")});
                 QList<QRect> popups;
-                (void)QTest::qWaitFor([&] { return (popups = openPopupMenus(m_hostWindow)).size() == 2; },
-                                2000);
+                (void)QTest::qWaitFor(
+                    [&] { return (popups = openPopupMenus(m_hostWindow)).size() == 2; }, 2000);
                 if (popups.size() == 2)
                     lines = int(std::lround(double(popups.last().height()) / lineHeight));
             }

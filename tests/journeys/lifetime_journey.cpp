@@ -19,8 +19,8 @@ protected:
     // Maintenance, New..., "...": the open-file dialog up.
     std::optional<WindowId> openFileDialog()
     {
-        const std::optional<WindowId> programs = openFromQuelvarMenu(QStringLiteral("q"),
-                                                                     kProgramsTitle);
+        const std::optional<WindowId> programs
+            = openFromQuelvarMenu(QStringLiteral("q"), kProgramsTitle);
         if (!programs)
             return std::nullopt;
         key(QStringLiteral("alt+n"));
@@ -62,6 +62,8 @@ TEST_F(LifetimeJourney, ClosingTheHostWithEveryAddInWindowOpenEndsEverything)
     ASSERT_TRUE(openFileDialog()) << "no open-file dialog";
     ASSERT_TRUE(waitForWindow(kAboutTitle));
     addInProcesses();
+    // The open-file dialog covers the host's close box until the host is raised.
+    activate(m_hostWindow);
     clickCloseBox(m_hostWindow);
     EXPECT_TRUE(waitForHostEnd()) << "the host's close box did not end it";
     EXPECT_TRUE(waitForExitStatuses(1)) << "the add-in did not end";
@@ -80,7 +82,8 @@ inline void PrintTo(const MinimiseCase &c, std::ostream *os)
 }
 
 class MinimiseJourney : public Journey, public testing::WithParamInterface<MinimiseCase>
-{};
+{
+};
 
 TEST_P(MinimiseJourney, ChoosingTheLineAgainBringsTheWindowBack)
 {
@@ -89,8 +92,8 @@ TEST_P(MinimiseJourney, ChoosingTheLineAgainBringsTheWindowBack)
     const std::optional<WindowId> window = openFromQuelvarMenu(accessKey, GetParam().title);
     ASSERT_TRUE(window);
     xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), *window});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mapState(*window) != QLatin1String("IsViewable"); },
-                                kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return mapState(*window) != QLatin1String("IsViewable"); }, kWaitMs));
     ASSERT_NO_FATAL_FAILURE(chooseFromQuelvarMenu(accessKey));
     EXPECT_TRUE(waitForWindow(GetParam().title)) << "the window did not come back";
     EXPECT_TRUE(QTest::qWaitFor(
@@ -102,7 +105,8 @@ TEST_P(MinimiseJourney, ChoosingTheLineAgainBringsTheWindowBack)
         << "map state " << mapState(*window).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(, MinimiseJourney,
+INSTANTIATE_TEST_SUITE_P(,
+                         MinimiseJourney,
                          testing::Values(MinimiseCase{"ProgramsWindow", "q", kProgramsTitle},
                                          MinimiseCase{"AboutBox", "a", kAboutTitle}),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -129,7 +133,8 @@ TEST_F(LifetimeJourney, AProgramListWithACommentLineStillHasMaintenanceAndAbout)
 }
 
 class OverflowJourney : public Journey, public testing::WithParamInterface<int>
-{};
+{
+};
 
 TEST_P(OverflowJourney, TooManyProgramsAreReportedAtLoad)
 {

@@ -18,8 +18,8 @@ protected:
     // The programs window, then its New... dialog, both up and the dialog focused.
     std::pair<WindowId, WindowId> openDialog()
     {
-        const std::optional<WindowId> programs = openFromQuelvarMenu(QStringLiteral("q"),
-                                                                     kProgramsTitle);
+        const std::optional<WindowId> programs
+            = openFromQuelvarMenu(QStringLiteral("q"), kProgramsTitle);
         if (!programs)
             return {};
         key(QStringLiteral("alt+n"));
@@ -59,7 +59,8 @@ TEST_F(MaintenanceJourney, NewProgramWithSpacesIsListedStoredAndStartedFromTheHo
 
     activate(programs);
     EXPECT_EQ(listRows(programs),
-              (QStringList{QStringLiteral("Apple"), QStringLiteral("Spa&ced Tool"),
+              (QStringList{QStringLiteral("Apple"),
+                           QStringLiteral("Spa&ced Tool"),
                            QStringLiteral("Zebra")}));
     EXPECT_EQ(storedPrograms().value(QStringLiteral("Spa&ced Tool")), program);
 
@@ -103,8 +104,8 @@ TEST_F(MaintenanceJourney, DeleteRemovesTheRowTheStoredProgramAndItsMenuLine)
     storePrograms({{QStringLiteral("Apple"), apple}, {QStringLiteral("Zebra"), apple}});
     ASSERT_NO_FATAL_FAILURE(startHost());
     ASSERT_EQ(waitForQuelvarSubmenu(), 4);
-    const std::optional<WindowId> programs = openFromQuelvarMenu(QStringLiteral("q"),
-                                                                 kProgramsTitle);
+    const std::optional<WindowId> programs
+        = openFromQuelvarMenu(QStringLiteral("q"), kProgramsTitle);
     ASSERT_TRUE(programs);
     click(*programs, kLstPrograms);
     key(QStringLiteral("alt+d"));
@@ -152,8 +153,8 @@ TEST_P(ClosingJourney, TheProgramsWindowClosesAndRebuildsTheMenuAfterADelete)
     storePrograms({{QStringLiteral("Apple"), apple}});
     ASSERT_NO_FATAL_FAILURE(startHost());
     ASSERT_EQ(waitForQuelvarSubmenu(), 3);
-    const std::optional<WindowId> programs = openFromQuelvarMenu(QStringLiteral("q"),
-                                                                 kProgramsTitle);
+    const std::optional<WindowId> programs
+        = openFromQuelvarMenu(QStringLiteral("q"), kProgramsTitle);
     ASSERT_TRUE(programs);
     click(*programs, kLstPrograms);
     key(QStringLiteral("alt+d"));
@@ -178,7 +179,8 @@ TEST_P(ClosingJourney, TheDialogSavesOnlyOnEnter)
         << "the programs window's rows";
 }
 
-INSTANTIATE_TEST_SUITE_P(, ClosingJourney,
+INSTANTIATE_TEST_SUITE_P(,
+                         ClosingJourney,
                          testing::Values(ClosingCase{"Enter", Closing::Enter},
                                          ClosingCase{"Escape", Closing::Escape},
                                          ClosingCase{"CloseBox", Closing::CloseBox}),
@@ -199,14 +201,15 @@ inline void PrintTo(const InputCase &c, std::ostream *os)
 }
 
 class InputMessageJourney : public MaintenanceJourney, public testing::WithParamInterface<InputCase>
-{};
+{
+};
 
 TEST_P(InputMessageJourney, IsShownAndTheDialogKeepsItsInput)
 {
     const InputCase &input = GetParam();
-    const QString program = QString::fromUtf8(input.program)
-                                .replace(QStringLiteral("RECORDER"),
-                                         recorderAt(QStringLiteral("bin/tool")));
+    const QString program
+        = QString::fromUtf8(input.program)
+              .replace(QStringLiteral("RECORDER"), recorderAt(QStringLiteral("bin/tool")));
     ASSERT_NO_FATAL_FAILURE(startHost());
     const auto [programs, dialog] = openDialog();
     ASSERT_FALSE(dialog.isEmpty());
@@ -232,10 +235,12 @@ TEST_P(InputMessageJourney, IsShownAndTheDialogKeepsItsInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , InputMessageJourney,
+    ,
+    InputMessageJourney,
     testing::Values(InputCase{"EmptyProgram", "", "Caption", "Program Name must be entered"},
                     InputCase{"BlankCaption", "RECORDER", "   ", "Caption Must be entered"},
-                    InputCase{"MissingProgram", "/nowhere/tool", nullptr, "Program does not exist"}),
+                    InputCase{
+                        "MissingProgram", "/nowhere/tool", nullptr, "Program does not exist"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace quelvar::journeys

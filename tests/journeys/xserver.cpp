@@ -87,8 +87,16 @@ QString XServer::start()
         return {};
     }
     // -displayfd: the server picks a free display itself and writes its number when it is ready.
-    m_server = spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                      "-dpi", "96"},
+    m_server = spawn({"Xvfb",
+                      "-displayfd",
+                      "1",
+                      "-screen",
+                      "0",
+                      "1024x768x24",
+                      "-nolisten",
+                      "tcp",
+                      "-dpi",
+                      "96"},
                      pipeFds[1]);
     close(pipeFds[1]);
     if (!m_server) {
@@ -124,7 +132,8 @@ QString XServer::start()
             return display;
         usleep(20000);
     }
-    m_why = QStringLiteral("openbox did not take the screen within %1 s").arg(kStartTimeoutMs / 1000);
+    m_why
+        = QStringLiteral("openbox did not take the screen within %1 s").arg(kStartTimeoutMs / 1000);
     return {};
 }
 
