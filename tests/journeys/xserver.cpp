@@ -121,19 +121,25 @@ QString XServer::start()
     const QString display = u':' + QString::fromLatin1(number.trimmed());
     const QByteArray displayName = display.toLocal8Bit();
     setenv("DISPLAY", displayName.constData(), 1);
-    m_windowManager = spawn({"openbox", "--sm-disable"}, -1);
-    if (!m_windowManager) {
-        m_why = QStringLiteral("openbox could not be started (is the package openbox installed?)");
-        return {};
+    // A window manager that has not taken the screen after a while is started again: under
+    // load one of many starting at once has been seen to hang.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_windowManager = spawn({"openbox", "--sm-disable"}, -1);
+        if (!m_windowManager) {
+            m_why = QStringLiteral(
+                "openbox could not be started (is the package openbox installed?)");
+            return {};
+        }
+        runningServer() = this;
+        for (int waited = 0; waited < kStartTimeoutMs / 3; waited += 20) {
+            if (windowManagerRuns(display))
+                return display;
+            usleep(20000);
+        }
+        endProcess(std::exchange(m_windowManager, 0));
     }
-    runningServer() = this;
-    for (int waited = 0; waited < kStartTimeoutMs; waited += 20) {
-        if (windowManagerRuns(display))
-            return display;
-        usleep(20000);
-    }
-    m_why
-        = QStringLiteral("openbox did not take the screen within %1 s").arg(kStartTimeoutMs / 1000);
+    m_why = QStringLiteral("openbox did not take the screen in three tries of %1 s")
+                .arg(kStartTimeoutMs / 3000);
     return {};
 }
 
