@@ -8,6 +8,9 @@ QUELVAR_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fontconfig valgrind desktop-file-utils
 )
+# Only the user journeys' stage of scripts/test needs these: an X server, a window manager, X
+# input, xwininfo and xprop, and ImageMagick's import for pictures of the screen.
+QUELVAR_JOURNEY_PACKAGES=(xvfb openbox xdotool x11-utils imagemagick)
 
 quelvar_missing_packages() {
     local pkg

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "desktop.h"
+
+#include "support/isolation.h"
+#include "support/qtprinters.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// One user journey: the real build/addin-host and build/quelvar on this process's X server, in a
+// home of the test's own. The add-in is started through a wrapper that records its exit status;
+// at the end every journey checks that the host and each add-in process ended with 0 and that
+// nothing they started is left. On a failure the screen is kept in a folder the failure names.
+namespace quelvar::journeys {
+
+inline const QString kHostTitle = QStringLiteral("^Development Environment$");
+inline const QString kProgramsTitle = QStringLiteral("^Quelvar Programs$");
+inline const QString kDialogTitle = QStringLiteral("^Add new program\\.\\.\\.$");
+inline const QString kAboutTitle = QStringLiteral("^About Quelvar$");
+inline const QString kMessageTitle = QStringLiteral("^Quelvar$"); // the add-in's message boxes
+inline const QString kBrowseTitle = QStringLiteral("^Choose Program$");
+inline const QString kManagerTitle = QStringLiteral("^Add-In Manager$");
+
+// Places in the add-in's windows, in pixels of their client areas (designed in twips, 15 a pixel
+// at the 96 DPI of the test's screen).
+inline constexpr QPoint kTxtProgram{150, 15};
+inline constexpr QPoint kBrowseButton{265, 16};
+inline constexpr QPoint kTxtCaption{150, 40};
+inline constexpr QPoint kLstPrograms{110, 10}; // the first row
+inline constexpr QRect kLblComments{2, 67, 257, 87};
+inline constexpr QPoint kLblCopyright{90, 170};
+inline constexpr QPoint kLblApp{130, 20};
+
+class Journey : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A copy of the test recorder at path (under the home folder when relative).
+    QString recorderAt(const QString &path);
+    void storePrograms(const QList<QPair<QString, QString>> &programs);
+    // The store as caption → command.
+    QMap<QString, QString> storedPrograms();
+    // Quelvar's value in VB.INI's [Add-Ins32].
+    QString hostIniValue();
+
+    // Starts the host (with Quelvar loaded, or only offered) and waits for its window; with
+    // Quelvar loaded, also until its submenu is there.
+    void startHost(bool loadQuelvar = true);
+    // The lines of the Quelvar submenu once the add-in's menu is built, after waiting for it
+    // (0 when the host shows no Quelvar submenu within the timeout).
+    int waitForQuelvarSubmenu(int expectedLines = -1);
+    // The host's "&Add-Ins" menu opened (the first line is selected), or nothing.
+    std::optional<QRect> openAddInsMenu();
+    int addInsMenuLines();
+    // Opens the Quelvar submenu and presses the access key of one of its lines.
+    void chooseFromQuelvarMenu(const QString &accessKey);
+    // Chooses a line and waits for the window it shows; activated.
+    std::optional<WindowId> openFromQuelvarMenu(const QString &accessKey, const QString &title);
+    void closeMenus();
+    // The Add-In Manager, from the host's menu by keyboard.
+    std::optional<WindowId> openAddInManager();
+
+    // Texts as a user copies them: a text box (clicked first), the programs window's rows, the
+    // text of a message box.
+    QString fieldText(const WindowId &window, QPoint field);
+    QStringList listRows(const WindowId &programsWindow);
+    QString messageText(const WindowId &box);
+    // Dismisses the message box with Enter and waits until it is gone.
+    void dismissMessage(const WindowId &box);
+
+    // The add-in processes running below the host now.
+    QList<qint64> addInProcesses();
+    // The exit statuses the wrapper recorded, one per add-in process that ended.
+    QStringList exitStatuses();
+    bool waitForExitStatuses(int count);
+
+    // File > Exit, as a user leaves; waits for the host to end.
+    void exitHostByMenu();
+    bool waitForHostEnd();
+    bool hostRuns() const { return m_host.state() != QProcess::NotRunning; }
+    // Kept as evidence in the failure folder (the screen, at the moment a check failed).
+    void keepScreen(const QString &name);
+    QString failureFolder() const { return m_failureFolder; }
+    // Where the test recorder writes when a program line starts it.
+    QString recordFile() const { return m_recordFile; }
+
+    WindowId m_hostWindow;
+
+private:
+    void endEverything();
+    void checkEverythingEnded();
+    int popupLineHeight();
+
+    std::unique_ptr<test::IsolatedEnvironment> m_environment;
+    QProcess m_host;
+    QString m_statusFile;
+    QString m_recordFile;
+    QString m_failureFolder;
+    QList<qint64> m_seenAddIns;
+    int m_lineHeight = 0;
+    int m_shots = 0;
+};
+
+} // namespace quelvar::journeys
