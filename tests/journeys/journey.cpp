@@ -172,7 +172,7 @@ QString Journey::hostIniValue()
     return QStringLiteral("<no entry>");
 }
 
-void Journey::startHost(bool loadQuelvar)
+void Journey::startHost(bool loadQuelvar, AtLoad atLoad)
 {
     QStringList arguments;
     if (loadQuelvar)
@@ -185,7 +185,7 @@ void Journey::startHost(bool loadQuelvar)
                         << visibleTitles().join(QStringLiteral(" | ")).toStdString();
     m_hostWindow = *window;
     ASSERT_TRUE(activate(m_hostWindow));
-    if (loadQuelvar) {
+    if (loadQuelvar && atLoad == AtLoad::SubmenuShown) {
         ASSERT_GE(waitForQuelvarSubmenu(), 2) << "the Quelvar submenu never came";
     }
 }

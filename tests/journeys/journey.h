@@ -49,9 +49,10 @@ protected:
     // Quelvar's value in VB.INI's [Add-Ins32].
     QString hostIniValue();
 
-    // Starts the host (with Quelvar loaded, or only offered) and waits for its window; with
-    // Quelvar loaded, also until its submenu is there.
-    void startHost(bool loadQuelvar = true);
+    // Starts the host and waits for its window; with Quelvar loaded, also for its submenu unless
+    // a message box of the add-in is expected to come first (it takes the focus from the menus).
+    enum class AtLoad { SubmenuShown, MessageShown };
+    void startHost(bool loadQuelvar = true, AtLoad atLoad = AtLoad::SubmenuShown);
     // The lines of the Quelvar submenu once the add-in's menu is built, after waiting for it
     // (0 when the host shows no Quelvar submenu within the timeout).
     int waitForQuelvarSubmenu(int expectedLines = -1);

@@ -144,7 +144,7 @@ TEST_P(OverflowJourney, TooManyProgramsAreReportedAtLoad)
         programs.append({QStringLiteral("Program %1").arg(i, 3, 10, QChar(u'0')), program});
     storePrograms(programs);
 
-    ASSERT_NO_FATAL_FAILURE(startHost(true));
+    ASSERT_NO_FATAL_FAILURE(startHost(true, AtLoad::MessageShown));
     const std::optional<WindowId> box = waitForWindow(kMessageTitle);
     ASSERT_TRUE(box) << "no message at load";
     EXPECT_FALSE(messageText(*box).trimmed().isEmpty());

@@ -87,7 +87,11 @@ QString XServer::start()
         return {};
     }
     // -displayfd: the server picks a free display itself and writes its number when it is ready.
+    // -r: no auto-repeat. On a loaded machine the release of a key can come late enough for the
+    // server to repeat it, and the repeat lands in the next window (Enter in the file dialog
+    // pressing OK in the dialog below it).
     m_server = spawn({"Xvfb",
+                      "-r",
                       "-displayfd",
                       "1",
                       "-screen",
