@@ -145,10 +145,8 @@ bool reportingErrors(const std::function<void()> &step)
     try {
         step();
         return true;
-    } catch (const platform::Error &error) {
-        platform::printErrorLine(error.description());
-    } catch (const std::exception &error) {
-        platform::printErrorLine(QString::fromLocal8Bit(error.what()));
+    } catch (const std::exception &) {
+        platform::printErrorLine(platform::describeCurrentException());
     }
     return false;
 }

@@ -17,10 +17,8 @@ int reportingErrors(const std::function<int()> &operation)
 {
     try {
         return operation();
-    } catch (const platform::Error &error) {
-        printErrorLine(error.description());
-    } catch (const std::exception &error) {
-        printErrorLine(QString::fromLocal8Bit(error.what()));
+    } catch (const std::exception &) {
+        printErrorLine(platform::describeCurrentException());
     }
     return 1;
 }

@@ -44,16 +44,15 @@ Error tooManyPrograms(int stored)
                      .arg(platform::settingsFilePath(platform::App::title()), wayOut));
 }
 
-// Adds a line in slot and connects handler to it. The slot is checked before the host is asked,
-// so the submenu always holds exactly the lines of slots 0 to count - 1. The slot's connection is
-// cleared first: a line whose connection failed is not taken for connected by an earlier build.
+// Adds a line in slot, which the caller has checked, and connects handler to it. The slot's
+// connection is cleared first: a line whose connection failed is not taken for connected by an
+// earlier build.
 void addConnectedLine(MenuState &state,
                       host::HostMenuItems &items,
                       int slot,
                       const QString &caption,
                       const std::shared_ptr<host::ClickHandler> &handler)
 {
-    checkedSlot(slot);
     state.gMenuLines[slot] = items.addLine(caption);
     state.gConnected[slot] = false;
     state.gConnectIds[slot] = required(state.gMenuLines[slot])->connectEvents(handler);
@@ -70,10 +69,8 @@ void QuelvarClass::ConnectAddIn(const std::shared_ptr<host::HostApplication> &VB
         const auto items = required(required(state.gVBInstance)->addInMenu())->menuItems();
         state.gProgramMenu = required(items)->addMenu(kSubmenuCaption);
         AddMenuItems();
-    } catch (const Error &error) {
-        platform::MsgBox(error.description());
-    } catch (const std::exception &error) {
-        platform::MsgBox(QString::fromLocal8Bit(error.what()));
+    } catch (const std::exception &) {
+        platform::MsgBox(platform::describeCurrentException());
     }
 }
 
@@ -111,6 +108,8 @@ void QuelvarClass::AddMenuItems()
     const auto items = required(required(state.gProgramMenu)->menuItems());
     const auto programs = store::readAllPrograms();
 
+    // Each slot is checked before the host is asked for its line, so the submenu always holds
+    // exactly the lines of slots 0 to count - 1.
     const int stored = programs ? int(programs->size()) : 0;
     const auto slotFor = [stored](int slot) {
         if (slot >= kMenuSlots)
@@ -124,16 +123,14 @@ void QuelvarClass::AddMenuItems()
             auto launchItem = std::make_shared<LaunchItemClass>();
             launchItem->LaunchProg = program.command;
             state.gLaunchItems[slotFor(slot)] = launchItem;
-            addConnectedLine(state, *items, slot, program.caption, launchItem);
-            ++slot;
+            addConnectedLine(state, *items, slot++, program.caption, launchItem);
         }
     }
 
-    addConnectedLine(state, *items, slotFor(slot), kMaintenanceCaption, shared_from_this());
-    ++slot;
-    slotFor(slot);
+    addConnectedLine(state, *items, slotFor(slot++), kMaintenanceCaption, shared_from_this());
+    const int aboutSlot = slotFor(slot);
     state.gAboutItem = addInWindows().newAboutHandler();
-    addConnectedLine(state, *items, slot, kAboutCaption, state.gAboutItem);
+    addConnectedLine(state, *items, aboutSlot, kAboutCaption, state.gAboutItem);
 }
 
 } // namespace quelvar::addin

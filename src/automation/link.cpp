@@ -220,13 +220,10 @@ void Link::serve(const QDBusMessage &message)
         if (message.signature() != operation->signature)
             throw wrongArguments(member, operation->signature, message.signature());
         reply = message.createReply(operation->run(message.arguments()));
-    } catch (const Error &error) {
-        reply = errorReply(message, error);
-    } catch (const std::exception &error) {
-        reply = errorReply(
-            message, automationError(AutomationFailure, QString::fromLocal8Bit(error.what())));
     } catch (...) {
-        reply = errorReply(message, automationError(AutomationFailure));
+        reply = errorReply(message, platform::currentError([](const QString &detail) {
+                               return automationError(AutomationFailure, detail);
+                           }));
     }
     if (m_open && message.isReplyRequired())
         m_connection.send(reply);

@@ -200,11 +200,10 @@ void clickLine(QAction *line, ClickDone done)
         try {
             handler->AfterClick();
             click->answered(i, std::nullopt);
-        } catch (const Error &error) {
-            click->answered(i, error);
-        } catch (const std::exception &error) {
-            click->answered(
-                i, Error(automation::AutomationFailure, QString::fromLocal8Bit(error.what())));
+        } catch (const std::exception &) {
+            click->answered(i, platform::currentError([](const QString &text) {
+                                return Error(automation::AutomationFailure, text);
+                            }));
         }
     }
     click->settle();

@@ -20,10 +20,8 @@ void runHandler(const std::function<void()> &handler)
 {
     try {
         handler();
-    } catch (const Error &error) {
-        MsgBox(error.description());
-    } catch (const std::exception &error) {
-        MsgBox(QString::fromLocal8Bit(error.what()));
+    } catch (const std::exception &) {
+        MsgBox(describeCurrentException());
     }
 }
 

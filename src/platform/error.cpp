@@ -2,6 +2,22 @@
 
 namespace quelvar::platform {
 
+namespace {
+
+// The text of the exception being handled, which is no Error.
+QString foreignText()
+{
+    try {
+        throw;
+    } catch (const std::exception &exception) {
+        return QString::fromLocal8Bit(exception.what());
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
 Error::Error(int number)
     : Error(number, standardDescription(number))
 {}
@@ -31,6 +47,28 @@ QString Error::standardDescription(int number)
         return QStringLiteral("Cancel was selected.");
     default:
         return QStringLiteral("Application-defined or object-defined error");
+    }
+}
+
+Error currentError(const ForeignError &foreign)
+{
+    try {
+        throw;
+    } catch (const Error &error) {
+        return error;
+    } catch (...) {
+        return foreign(foreignText());
+    }
+}
+
+QString describeCurrentException()
+{
+    try {
+        throw;
+    } catch (const Error &error) {
+        return error.description();
+    } catch (...) {
+        return foreignText();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 namespace quelvar::platform {
 
@@ -19,6 +20,10 @@ enum ErrorNumber : int {
 
 // An error raised by the add-in or one of its platform services: a number and a description, as
 // the platform's error object carries them. Raised as an exception; never returned.
+//
+// The rule for failures: the profile functions (GetPrivateProfileStringA, ...) return codes, as
+// the platform's own do; everything else raises an Error; a programming error, which no input
+// can cause, is a Q_ASSERT.
 class Error : public std::exception
 {
 public:
@@ -38,5 +43,17 @@ private:
     QString m_description;
     QByteArray m_what;
 };
+
+// Makes the Error that stands for an exception that is no Error, from its text: the what() of a
+// std::exception, no text for anything else thrown.
+using ForeignError = std::function<Error(const QString &text)>;
+
+// The exception being handled, as the Error it stands for: an Error as it was raised, any other
+// as foreign makes it. Only inside a catch block.
+Error currentError(const ForeignError &foreign);
+
+// The text that tells of the exception being handled: an Error's description, another
+// exception's what(), no text for anything else thrown. Only inside a catch block.
+QString describeCurrentException();
 
 } // namespace quelvar::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/application.h"
+
 #include <QPointer>
 
 // Each window exists once per process and is reached by its name, as the platform's forms are:
@@ -40,6 +42,16 @@ public:
             window->hide();
             window->deleteLater();
         }
+    }
+
+protected:
+    // A slot that runs one of the window's handlers as the event dispatch would: an error the
+    // handler raises is shown, and the window goes on.
+    auto handlerSlot(void (Window::*handler)())
+    {
+        return [window = static_cast<Window *>(this), handler] {
+            platform::runHandler([&] { (window->*handler)(); });
+        };
     }
 
 private:

@@ -3,7 +3,6 @@
 #include "look.h"
 #include "programchecks.h"
 
-#include "platform/application.h"
 #include "platform/error.h"
 #include "platform/filetime.h"
 #include "platform/messagebox.h"
@@ -76,9 +75,9 @@ frmMaint::frmMaint()
     }
 
     const auto handle = [this](void (frmMaint::*handler)()) {
-        return [this, handler] {
+        return [this, run = handlerSlot(handler)] {
             ++m_handlersRunning;
-            platform::runHandler([&] { (this->*handler)(); });
+            run();
             if (--m_handlersRunning == 0 && std::exchange(m_destroyWhenHandlersEnd, false))
                 deleteLater();
         };
@@ -126,8 +125,8 @@ void frmMaint::cmdBrowse_Click()
     } catch (const Error &error) {
         if (error.number() != platform::CancelSelected)
             platform::MsgBox(error.description());
-    } catch (const std::exception &error) {
-        platform::MsgBox(QString::fromLocal8Bit(error.what()));
+    } catch (const std::exception &) {
+        platform::MsgBox(platform::describeCurrentException());
     }
 }
 

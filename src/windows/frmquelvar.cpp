@@ -4,7 +4,6 @@
 #include "look.h"
 
 #include "addin/quelvarclass.h"
-#include "platform/application.h"
 #include "platform/screen.h"
 #include "store/captionorder.h"
 #include "store/programstore.h"
@@ -97,14 +96,9 @@ frmQuelvar::frmQuelvar()
     placeInTwips(*cmdClose, 2400, 1950, 1065, 315);
     cmdClose->setDefault(true);
 
-    const auto handle = [this](void (frmQuelvar::*handler)()) {
-        return [this, handler] {
-            platform::runHandler([&] { (this->*handler)(); });
-        };
-    };
-    connect(cmdNew, &QPushButton::clicked, this, handle(&frmQuelvar::cmdNew_Click));
-    connect(cmdDelete, &QPushButton::clicked, this, handle(&frmQuelvar::cmdDelete_Click));
-    connect(cmdClose, &QPushButton::clicked, this, handle(&frmQuelvar::cmdClose_Click));
+    connect(cmdNew, &QPushButton::clicked, this, handlerSlot(&frmQuelvar::cmdNew_Click));
+    connect(cmdDelete, &QPushButton::clicked, this, handlerSlot(&frmQuelvar::cmdDelete_Click));
+    connect(cmdClose, &QPushButton::clicked, this, handlerSlot(&frmQuelvar::cmdClose_Click));
 }
 
 void frmQuelvar::formLoad()

@@ -86,14 +86,10 @@ frmStdAboutBox::frmStdAboutBox()
     cmdOK->setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25));
     cmdOK->setDefault(true);
 
-    const auto handle = [this](void (frmStdAboutBox::*handler)()) {
-        return [this, handler] {
-            platform::runHandler([&] { (this->*handler)(); });
-        };
-    };
     for (FormLabel *label : {lblApp, lblVersion, lblFrame, lblComments})
-        connect(label, &FormLabel::clicked, this, handle(&frmStdAboutBox::showComments));
-    connect(lblCopyright, &FormLabel::clicked, this, handle(&frmStdAboutBox::lblCopyright_Click));
+        connect(label, &FormLabel::clicked, this, handlerSlot(&frmStdAboutBox::showComments));
+    connect(
+        lblCopyright, &FormLabel::clicked, this, handlerSlot(&frmStdAboutBox::lblCopyright_Click));
     connect(cmdOK, &QPushButton::clicked, this, [] { unload(); });
 }
 

@@ -11,6 +11,17 @@ namespace quelvar::windows {
 
 namespace {
 
+// Shown if it is hidden, restored if it is minimised, raised and activated.
+void bringToFront(QWidget &window)
+{
+    if (window.windowState() & Qt::WindowMinimized)
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    if (!window.isVisible())
+        window.show();
+    window.raise();
+    window.activateWindow();
+}
+
 // Window managers may minimise a window that says it has no minimise button. A modal dialog
 // minimised leaves every other window of the add-in blocked and no way to reach the dialog, so a
 // modal one comes straight back.
@@ -37,25 +48,12 @@ protected:
 private:
     void restore()
     {
-        if (!(m_window.windowState() & Qt::WindowMinimized) || !m_window.isVisible())
-            return;
-        m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
-        m_window.raise();
-        m_window.activateWindow();
+        if ((m_window.windowState() & Qt::WindowMinimized) && m_window.isVisible())
+            bringToFront(m_window);
     }
 
     QDialog &m_window;
 };
-
-void bringToFront(QWidget &window)
-{
-    if (window.windowState() & Qt::WindowMinimized)
-        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-    if (!window.isVisible())
-        window.show();
-    window.raise();
-    window.activateWindow();
-}
 
 } // namespace
 

@@ -93,6 +93,7 @@ TEST_F(LinkTest, AnErrorRaisedInAServedCallArrivesWithItsNumberAndDescription)
          "negative numbers travel too"},
         {[] { throw Error(32755, QString()); }, 32755, QString()},
         {[] { throw std::runtime_error("not an Error"); }, 440, "Automation error: not an Error"},
+        {[] { throw 42; }, 440, "Automation error"},
     };
     for (const Case &expected : cases) {
         SCOPED_TRACE(expected.description.toStdString());
