@@ -117,17 +117,40 @@ void checkRoom(const QString &path, qint64 growth)
 SettingsFile::SettingsFile(const QString &application)
 {
     const QString path = settingsFilePath(application);
-    m_stamp = stampOf(path);
-    if (m_stamp.size >= 0 && !QFileInfo(path).isFile())
-        raiseUnreadable(path);
-    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    checkReadable(*m_settings);
+    open(path);
     std::unique_ptr<QSettings> &kept = keptSettings();
     if (!kept || kept->fileName() != m_settings->fileName())
         kept = std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
 SettingsFile::~SettingsFile() = default;
+
+// Qt reads a file that changed when a QSettings on it is made, so the stamp taken just before
+// names the file Qt parsed.
+void SettingsFile::open(const QString &path)
+{
+    m_stamp = stampOf(path);
+    if (m_stamp.size >= 0 && !QFileInfo(path).isFile())
+        raiseUnreadable(path);
+    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    checkReadable(*m_settings);
+}
+
+// The file's bytes as Qt parsed them. Another process may have replaced the file since: then it
+// is opened again, so that Qt's keys and the lines looked at come from the same file. Should the
+// file keep changing under the check, the last bytes read are taken.
+QByteArray SettingsFile::contentsAsParsed()
+{
+    const QString path = this->path();
+    QByteArray contents;
+    for (int attempt = 0;; ++attempt) {
+        QFile file(path);
+        contents = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (stampOf(path) == m_stamp || attempt == kReopenAttempts)
+            return contents;
+        open(path);
+    }
+}
 
 QString SettingsFile::path() const
 {
@@ -180,10 +203,8 @@ void SettingsFile::checkRewriteKeepsEveryLine()
 {
     const QString path = this->path();
     CheckedFile &checked = checkedFiles()[path];
-    if (!(checked.stamp == m_stamp) || m_stamp.size < 0) {
-        QFile file(path);
-        const QByteArray contents = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        const IniLines lines = scanIniLines(contents);
+    if (!(checked.stamp == stampOf(path)) || !(checked.stamp == m_stamp) || m_stamp.size < 0) {
+        const IniLines lines = scanIniLines(contentsAsParsed());
         checked = {m_stamp, lines.firstUnkept, lines.settings};
     }
     if (checked.firstUnkept)

@@ -48,6 +48,10 @@ public:
     };
 
 private:
+    static constexpr int kReopenAttempts = 20;
+
+    void open(const QString &path);
+    QByteArray contentsAsParsed();
     void checkRewriteKeepsEveryLine();
     void checkWritable(qint64 growth);
     void commit(const QString &qtKey, const std::optional<QVariant> &before);
