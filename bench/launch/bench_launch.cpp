@@ -4,14 +4,12 @@
 // real build/quelvar added to the host's menu, over the link to AfterClick in the add-in's
 // process, until the helper has started. floor_ms is a bare spawn in the same iterations, so that
 // a shared machine's load falls on both alike; ratio = click / floor.
-// The helper opens the FIFO named by its argument and writes one byte; every benchmark waits for
-// that byte. Collecting the ended helper (the event loop for the click, waitpid for the floor) and
+// The helper opens the FIFO named by its argument and writes its process id; every benchmark waits
+// for that. Collecting the ended helper (the event loop for the click, waitpid for the floor) and
 // the click's answer are left out of the timings. All measure real time: the work is mostly in
 // other processes.
 
 #include "support/isolation.h"
-
-#include "support/processes.h"
 
 #include "addin/launchitemclass.h"
 #include "addin/registration.h"
@@ -75,14 +73,14 @@ public:
     bool ready() const { return m_read >= 0 && m_write >= 0; }
     const QByteArray &path() const { return m_path; }
 
-    // Waits up to five seconds for the helper's byte.
-    bool wait() const
+    // Waits up to five seconds for the helper's word; gives its process id, 0 when none came.
+    pid_t wait() const
     {
         pollfd entry{m_read, POLLIN, 0};
         if (poll(&entry, 1, 5000) != 1)
-            return false;
-        char byte = 0;
-        return read(m_read, &byte, 1) == 1;
+            return 0;
+        pid_t started = 0;
+        return read(m_read, &started, sizeof started) == sizeof started ? started : 0;
     }
 
 private:
@@ -220,14 +218,15 @@ struct ConnectedAddIn
 };
 
 // Waits, untimed, until the add-in has answered the click and collected the ended helper.
-bool settle(const std::optional<QList<platform::Error>> &answer, qint64 addInPid)
+bool settle(const std::optional<QList<platform::Error>> &answer, pid_t helper)
 {
     QDeadlineTimer deadline(60000);
     while (!answer && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    // Not a spinning wait: that would slow the next timed start.
-    while (!test::descendantsOf(addInPid).isEmpty() && !deadline.hasExpired())
-        QThread::usleep(200);
+    // The add-in's child, so only its going can be watched: with a light check and a pause, as a
+    // scan of /proc or a spinning wait would slow the next timed start.
+    while (::kill(helper, 0) == 0 && !deadline.hasExpired())
+        QThread::usleep(100);
     return !deadline.hasExpired();
 }
 
@@ -248,7 +247,6 @@ void BM_ClickToStart(benchmark::State &state)
         state.SkipWithError(addIn.failure ? addIn.failure->what() : "no program line");
         return;
     }
-    const qint64 addInPid = addIn.connection.processId();
 
     QElapsedTimer timer;
     qint64 clickNanoseconds = 0;
@@ -257,14 +255,14 @@ void BM_ClickToStart(benchmark::State &state)
         std::optional<QList<platform::Error>> answer;
         timer.start();
         hostmodel::clickLine(line, [&](const QList<platform::Error> &errors) { answer = errors; });
-        const bool clickStarted = started.wait();
+        const pid_t clickStarted = started.wait();
         clickNanoseconds += timer.nsecsElapsed();
         if (!clickStarted) {
             state.SkipWithError("the helper did not say it started");
             break;
         }
         state.PauseTiming();
-        const bool settled = settle(answer, addInPid);
+        const bool settled = settle(answer, clickStarted);
         if (!settled || !answer->isEmpty()) {
             state.SkipWithError(settled ? answer->first().what() : "the click was not answered");
             break;
