@@ -5,6 +5,7 @@
 
 #include "faultfixture.h"
 
+#include "support/patience.h"
 #include "support/qtprinters.h"
 
 #include "platform/error.h"
@@ -112,7 +113,7 @@ TEST_F(FaultTruncatedStore, TheAddInsMenuBuildReportsTheFileAndRecoversOnceItIsM
                 return host->errorOutput().contains(QStringLiteral("message: "))
                        && host->errorOutput().contains(storeFile());
             },
-            10000))
+            kPatienceMs))
             << host->errorOutput().toStdString();
         EXPECT_EQ(host->menu(), (QStringList{kManagerRow, QStringLiteral("2 Quelvar")}));
 

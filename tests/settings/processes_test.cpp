@@ -3,6 +3,8 @@
 
 #include "settingsfixture.h"
 
+#include "support/patience.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -35,10 +37,6 @@ std::unique_ptr<QProcess> startSaver(const QString &prefix, int count, int value
                  {kApp, kSection, prefix, QString::number(count), QString::number(valueBytes)});
     return saver;
 }
-
-// How long a saver may take to do what a test waits for: generous, so that a machine busy with
-// other work only slows the test down.
-constexpr int kPatienceMs = 60'000;
 
 // A saver's reports, read as they come: the saves it has begun and completed, and how long the
 // last completed one took.

@@ -2,6 +2,7 @@
 
 #include "shellfixture.h"
 
+#include "support/patience.h"
 #include "support/qtprinters.h"
 
 #include "platform/error.h"
@@ -47,7 +48,8 @@ TEST_F(ShellTest, ChildStartsDetachedInHomeWithNothingOfOursAndIsReaped)
     // The recorder counts every descriptor it has: it must hold only those of 0, 1 and 2 we had.
     EXPECT_EQ(started->openDescriptors, standardDescriptorsOpen());
     EXPECT_FALSE(started->addinAddressSeen);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reaped(pid_t(pid)); }, 5000)) << "a zombie stayed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reaped(pid_t(pid)); }, test::kPatienceMs))
+        << "a zombie stayed";
 }
 
 TEST_F(ShellTest, ProgramIsFoundAsTheLineNamesIt)
