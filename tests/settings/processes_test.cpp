@@ -81,9 +81,9 @@ private:
         while ((end = m_pending.indexOf('\n')) >= 0) {
             const QList<QByteArray> words = m_pending.left(end).split(' ');
             m_pending.remove(0, end + 1);
-            if (words.value(0) == "begin")
+            if (words.value(0) == "begin") {
                 ++m_begun;
-            else if (words.value(0) == "done") {
+            } else if (words.value(0) == "done") {
                 ++m_completed;
                 m_lastSaveMicroseconds = words.value(2).toLongLong();
             }
