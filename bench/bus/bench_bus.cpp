@@ -12,6 +12,7 @@
 //                         falls on all of them alike: their mean times and ratios as counters
 //  BM_IdleMemory          resident size of the idle add-in after ConnectAddIn with 99 programs,
 //                         and of the floors after their one call
+// All measure real time: most of the work is in the other process.
 // The machines these run on are shared: compare medians of --benchmark_repetitions=5.
 
 #include "support/isolation.h"
@@ -176,7 +177,7 @@ void BM_BusRoundTrip(benchmark::State &state)
             return;
     }
 }
-BENCHMARK(BM_BusRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_BusMenuBuild(benchmark::State &state)
 {
@@ -228,7 +229,7 @@ void BM_BusMenuBuild(benchmark::State &state)
     state.counters["round_trip_us"] = double(roundTripNanoseconds) * 1e-3 / double(hostCalls);
     state.counters["goal_ratio"] = double(nanoseconds) / double(roundTripNanoseconds);
 }
-BENCHMARK(BM_BusMenuBuild)->Arg(99)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusMenuBuild)->Arg(99)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Creates progId's object and connects it between startTimer and stopTimer; then unloads it,
 // with the benchmark's own timing paused.
@@ -281,9 +282,9 @@ void BM_ActivationFloorGui(benchmark::State &state)
 {
     activation(state, kFloorGui);
 }
-BENCHMARK(BM_Activation)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ActivationFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ActivationFloorGui)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Activation)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ActivationFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ActivationFloorGui)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ActivationCompared(benchmark::State &state)
 {
@@ -315,7 +316,7 @@ void BM_ActivationCompared(benchmark::State &state)
     state.counters["ratio"] = milliseconds(0) / milliseconds(1);
     state.counters["ratio_gui"] = milliseconds(0) / milliseconds(2);
 }
-BENCHMARK(BM_ActivationCompared)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_ActivationCompared)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 double residentKilobytes(qint64 pid)
 {
@@ -329,15 +330,10 @@ double residentKilobytes(qint64 pid)
     return 0;
 }
 
-// The resident size of host's add-in after its ConnectAddIn, once it sat idle for a moment.
-double idleResidentKilobytes(Host &host)
+// Whether host's add-in was created and connected.
+bool connected(Host &host)
 {
-    if (host.failure || host.connectAddIn())
-        return 0;
-    QEventLoop idle;
-    QTimer::singleShot(500, &idle, &QEventLoop::quit);
-    idle.exec();
-    return residentKilobytes(host.connection->processId());
+    return !host.failure && !host.connectAddIn();
 }
 
 void BM_IdleMemory(benchmark::State &state)
@@ -349,11 +345,19 @@ void BM_IdleMemory(benchmark::State &state)
         Host addIn(kQuelvar);
         Host floor(kFloor);
         Host floorGui(kFloorGui);
-        const double addInKb = idleResidentKilobytes(addIn);
-        const double floorKb = idleResidentKilobytes(floor);
-        const double floorGuiKb = idleResidentKilobytes(floorGui);
-        if (addInKb == 0 || floorKb == 0 || floorGuiKb == 0) {
+        if (!connected(addIn) || !connected(floor) || !connected(floorGui)) {
             state.SkipWithError("an add-in did not start or connect");
+            return;
+        }
+        // All three sit idle for the same moment after their one call.
+        QEventLoop idle;
+        QTimer::singleShot(500, &idle, &QEventLoop::quit);
+        idle.exec();
+        const double addInKb = residentKilobytes(addIn.connection->processId());
+        const double floorKb = residentKilobytes(floor.connection->processId());
+        const double floorGuiKb = residentKilobytes(floorGui.connection->processId());
+        if (addInKb == 0 || floorKb == 0 || floorGuiKb == 0) {
+            state.SkipWithError("an add-in was gone before it was measured");
             return;
         }
         state.counters["addin_kB"] = addInKb;
@@ -363,6 +367,6 @@ void BM_IdleMemory(benchmark::State &state)
         state.counters["ratio_gui"] = addInKb / floorGuiKb;
     }
 }
-BENCHMARK(BM_IdleMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

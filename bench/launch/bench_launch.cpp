@@ -1,17 +1,33 @@
 // BM_Launch: a click on a program line (LaunchItemClass::AfterClick) until the helper has started.
-// BM_SpawnFloor: a bare posix_spawn of the same helper, the same wait. The helper opens the FIFO
-// named by its argument and writes one byte; both sides wait for that byte. Collecting the ended
-// helper (the event loop for the click, waitpid for the floor) is left out of both timings.
+// BM_SpawnFloor: a bare posix_spawn of the same helper, the same wait.
+// BM_ClickToStart: the whole way of a user's click: the host model's clickLine on the line the
+// real build/quelvar added to the host's menu, over the link to AfterClick in the add-in's
+// process, until the helper has started. floor_ms is a bare spawn in the same iterations, so that
+// a shared machine's load falls on both alike; ratio = click / floor.
+// The helper opens the FIFO named by its argument and writes its process id; every benchmark waits
+// for that. Collecting the ended helper (the event loop for the click, waitpid for the floor) and
+// the click's answer are left out of the timings. All measure real time: the work is mostly in
+// other processes.
 
 #include "support/isolation.h"
 
 #include "addin/launchitemclass.h"
+#include "addin/registration.h"
+#include "automation/addinconnection.h"
+#include "automation/classregistry.h"
+#include "hostmodel/modelhost.h"
 #include "platform/error.h"
+#include "store/programstore.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QMenu>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -57,14 +73,14 @@ public:
     bool ready() const { return m_read >= 0 && m_write >= 0; }
     const QByteArray &path() const { return m_path; }
 
-    // Waits up to five seconds for the helper's byte.
-    bool wait() const
+    // Waits up to five seconds for the helper's word; gives its process id, 0 when none came.
+    pid_t wait() const
     {
         pollfd entry{m_read, POLLIN, 0};
         if (poll(&entry, 1, 5000) != 1)
-            return false;
-        char byte = 0;
-        return read(m_read, &byte, 1) == 1;
+            return 0;
+        pid_t started = 0;
+        return read(m_read, &started, sizeof started) == sizeof started ? started : 0;
     }
 
 private:
@@ -115,7 +131,13 @@ void BM_Launch(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Launch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Launch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Starts the helper with a bare posix_spawn and waits for its byte; collects it after.
+bool spawnOnce(char *const argv[], const StartedSignal &started, pid_t *pid)
+{
+    return posix_spawn(pid, argv[0], nullptr, nullptr, argv, environ) == 0 && started.wait();
+}
 
 void BM_SpawnFloor(benchmark::State &state)
 {
@@ -130,8 +152,7 @@ void BM_SpawnFloor(benchmark::State &state)
     char *argv[] = {helper.data(), fifo.data(), nullptr};
     for (auto _ : state) {
         pid_t pid = 0;
-        if (posix_spawn(&pid, helper.constData(), nullptr, nullptr, argv, environ) != 0
-            || !started.wait()) {
+        if (!spawnOnce(argv, started, &pid)) {
             state.SkipWithError("the helper did not say it started");
             break;
         }
@@ -140,6 +161,128 @@ void BM_SpawnFloor(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SpawnFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SpawnFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+using automation::AddInConnection;
+using automation::Completion;
+using automation::Outcome;
+
+// Runs the host's event loop until the call started completes (a minute at most).
+Outcome waitFor(const std::function<void(Completion)> &start)
+{
+    struct Wait
+    {
+        QEventLoop loop;
+        std::optional<Outcome> outcome;
+    };
+    auto wait = std::make_shared<Wait>();
+    start([wait](const Outcome &outcome) {
+        wait->outcome = outcome;
+        wait->loop.quit();
+    });
+    if (!wait->outcome) {
+        QTimer::singleShot(60000, &wait->loop, &QEventLoop::quit);
+        wait->loop.exec();
+    }
+    return wait->outcome.value_or(platform::Error(-1, QStringLiteral("no answer in time")));
+}
+
+// The host's add-in menu with the real add-in created and connected in it, headless.
+struct ConnectedAddIn
+{
+    explicit ConnectedAddIn(const QString &programLine)
+    {
+        automation::registerClass({QString::fromLatin1(addin::kProgId),
+                                   QString::fromLatin1(addin::kClassId),
+                                   QString::fromLatin1(addin::kInterfaceId),
+                                   QString::fromLatin1(addin::kTypeLibraryDescription),
+                                   QStringLiteral(QUELVAR_BUILD_DIR "/quelvar")});
+        store::saveProgram({QStringLiteral("&Started"), programLine});
+        menu.addAction(QStringLiteral("&Add-In Manager..."));
+        connection.setHeadless(true);
+        failure = waitFor(
+            [&](Completion done) { connection.create(QString::fromLatin1(addin::kProgId), done); });
+        if (!failure)
+            failure = waitFor([&](Completion done) { connection.connectAddIn(application, done); });
+    }
+    ~ConnectedAddIn()
+    {
+        waitFor([&](Completion done) { connection.unload(done); });
+    }
+
+    QMenu menu;
+    std::shared_ptr<hostmodel::ModelApplication> application
+        = std::make_shared<hostmodel::ModelApplication>(&menu);
+    AddInConnection connection;
+    Outcome failure;
+};
+
+// Waits, untimed, until the add-in has answered the click and collected the ended helper.
+bool settle(const std::optional<QList<platform::Error>> &answer, pid_t helper)
+{
+    QDeadlineTimer deadline(60000);
+    while (!answer && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    // The add-in's child, so only its going can be watched: with a light check and a pause, as a
+    // scan of /proc or a spinning wait would slow the next timed start.
+    while (::kill(helper, 0) == 0 && !deadline.hasExpired())
+        QThread::usleep(100);
+    return !deadline.hasExpired();
+}
+
+void BM_ClickToStart(benchmark::State &state)
+{
+    test::IsolatedEnvironment environment;
+    StartedSignal started(test::scratchFolder());
+    if (!started.ready()) {
+        state.SkipWithError("no FIFO");
+        return;
+    }
+    QByteArray helper(kHelper);
+    QByteArray fifo = started.path();
+    char *argv[] = {helper.data(), fifo.data(), nullptr};
+    ConnectedAddIn addIn(QFile::decodeName(helper) + u' ' + QFile::decodeName(fifo));
+    QAction *line = hostmodel::actionAt(&addIn.menu, QStringLiteral("2.1"));
+    if (addIn.failure || !line) {
+        state.SkipWithError(addIn.failure ? addIn.failure->what() : "no program line");
+        return;
+    }
+
+    QElapsedTimer timer;
+    qint64 clickNanoseconds = 0;
+    qint64 floorNanoseconds = 0;
+    for (auto _ : state) {
+        std::optional<QList<platform::Error>> answer;
+        timer.start();
+        hostmodel::clickLine(line, [&](const QList<platform::Error> &errors) { answer = errors; });
+        const pid_t clickStarted = started.wait();
+        clickNanoseconds += timer.nsecsElapsed();
+        if (!clickStarted) {
+            state.SkipWithError("the helper did not say it started");
+            break;
+        }
+        state.PauseTiming();
+        const bool settled = settle(answer, clickStarted);
+        if (!settled || !answer->isEmpty()) {
+            state.SkipWithError(settled ? answer->first().what() : "the click was not answered");
+            break;
+        }
+        pid_t pid = 0;
+        timer.start();
+        const bool floorStarted = spawnOnce(argv, started, &pid);
+        floorNanoseconds += timer.nsecsElapsed();
+        if (!floorStarted) {
+            state.SkipWithError("the helper did not say it started");
+            break;
+        }
+        waitpid(pid, nullptr, 0);
+        state.ResumeTiming();
+    }
+    if (floorNanoseconds == 0)
+        return;
+    state.counters["floor_ms"] = double(floorNanoseconds) * 1e-6 / double(state.iterations());
+    state.counters["ratio"] = double(clickNanoseconds) / double(floorNanoseconds);
+}
+BENCHMARK(BM_ClickToStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

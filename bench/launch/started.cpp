@@ -1,5 +1,5 @@
-// Says "started" by writing one byte to the FIFO named by its argument, and ends. It inherits no
-// descriptor from a Quelvar start, so it opens the FIFO itself.
+// Says "started" by writing its process id to the FIFO named by its argument, and ends. It inherits
+// no descriptor from a Quelvar start, so it opens the FIFO itself.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +11,6 @@ int main(int argc, char **argv)
     const int fd = open(argv[1], O_WRONLY);
     if (fd < 0)
         return 3;
-    const char byte = 's';
-    return write(fd, &byte, 1) == 1 ? 0 : 4;
+    const pid_t self = getpid(); // smaller than PIPE_BUF: written whole
+    return write(fd, &self, sizeof self) == sizeof self ? 0 : 4;
 }

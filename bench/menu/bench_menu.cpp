@@ -50,6 +50,9 @@ void BM_MenuBuild(benchmark::State &state)
         addin->ConnectAddIn(host);
         addin->DisconnectAddIn(0);
         state.PauseTiming();
+        // Every event the build posted, not only the deletions: left queued, they pile up and
+        // each round's deletions walk the whole queue.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
@@ -59,6 +62,6 @@ void BM_MenuBuild(benchmark::State &state)
     addin::setAddInWindows(nullptr);
     platform::setMessageBoxHandler({});
 }
-BENCHMARK(BM_MenuBuild)->Arg(0)->Arg(10)->Arg(99)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuBuild)->Arg(0)->Arg(10)->Arg(99)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

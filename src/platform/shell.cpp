@@ -14,6 +14,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,7 +105,13 @@ QString describe(const QString &reason, const QString &program)
     }
 }
 
+[[noreturn]] void raiseNotAProgram(int number, const QString &why, const QString &program)
+{
+    throw Error(number, QStringLiteral("\"%1\" %2").arg(program, why));
+}
+
 // The absolute path of the program to run; raises the error a start would meet, with its name.
+// What exists but cannot be run says what it is, rather than that nothing was found.
 QString resolveProgram(const QString &program)
 {
     if (!program.contains(u'/')) {
@@ -113,13 +120,35 @@ QString resolveProgram(const QString &program)
             raiseStartError(ENOENT, program);
         return found;
     }
-    const QFileInfo info(program);
-    // A folder is no program; the rest (not executable, no format the system runs) the start
-    // itself reports.
-    if (!info.isFile())
-        raiseStartError(ENOENT, program);
+    const QByteArray path = QFile::encodeName(program);
+    struct stat info = {};
+    if (::stat(path.constData(), &info) != 0)
+        raiseStartError(errno, program);
+    if (S_ISDIR(info.st_mode))
+        raiseNotAProgram(FileNotFound, QStringLiteral("is a folder, not a program"), program);
+    if (!S_ISREG(info.st_mode))
+        raiseNotAProgram(FileNotFound, QStringLiteral("is not a program"), program);
+    if (::access(path.constData(), X_OK) != 0) {
+        if (errno == EACCES)
+            raiseNotAProgram(PermissionDenied, QStringLiteral("is not executable"), program);
+        raiseStartError(errno, program);
+    }
     // Absolute, because the child changes to the home folder before it runs the program.
-    return info.absoluteFilePath();
+    return QFileInfo(program).absoluteFilePath();
+}
+
+// When no file was found, the program is only the line's first word; a line like
+// "/opt/Old Tools/gone --x" is then reported whole, so the user recognises the entry.
+QString resolveProgramOf(const CommandLine &parsed, const QString &commandLine)
+{
+    try {
+        return resolveProgram(parsed.program);
+    } catch (const Error &error) {
+        if (parsed.program == commandLine.trimmed())
+            throw;
+        throw Error(error.number(),
+                    error.description() + QStringLiteral(" (command line: %1)").arg(commandLine));
+    }
 }
 
 QString startFolder()
@@ -232,20 +261,6 @@ CommandLine parseCommandLine(const QString &commandLine)
     if (firstBlank < 0)
         return {line.toString(), {}};
     return {line.left(firstBlank).toString(), splitArguments(line.mid(firstBlank))};
-}
-
-// When no file was found, the program is only the line's first word; a line like
-// "/opt/Old Tools/gone --x" is then reported whole, so the user recognises the entry.
-QString resolveProgramOf(const CommandLine &parsed, const QString &commandLine)
-{
-    try {
-        return resolveProgram(parsed.program);
-    } catch (const Error &error) {
-        if (parsed.program == commandLine.trimmed())
-            throw;
-        throw Error(error.number(),
-                    error.description() + QStringLiteral(" (command line: %1)").arg(commandLine));
-    }
 }
 
 qint64 Shell(const QString &commandLine, int windowStyle)

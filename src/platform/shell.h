@@ -43,10 +43,10 @@ CommandLine parseCommandLine(const QString &commandLine);
 
 // Starts the program of commandLine detached, in the user's home folder, and gives its task id
 // (the process id). Raises Error naming the program when it cannot be started: 53 when there is
-// no such program (also a folder), 70 when it may not be run, 5 with the system's reason else, 5
-// for an empty line. The child gets our environment without QUELVAR_AUTOMATION_ADDRESS, no
-// descriptor besides 0, 1 and 2, default signal handling, a session of its own, and is reaped by
-// the event loop when it ends.
+// no such program, or what is there is a folder or no regular file; 70 when it may not be run (not
+// executable) or looked at; 5 with the system's reason else, 5 for an empty line. The child gets
+// our environment without QUELVAR_AUTOMATION_ADDRESS, no descriptor besides 0, 1 and 2, default
+// signal handling, a session of its own, and is reaped by the event loop when it ends.
 qint64 Shell(const QString &commandLine, int windowStyle = vbMinimizedFocus);
 
 } // namespace quelvar::platform

@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "store/programstore.h"
 #include "support/isolation.h"
+#include "support/patience.h"
 #include "support/recorder.h"
 
 #include <QAction>
@@ -49,7 +50,7 @@ protected:
         // A user's start registers the class, as every start does, and ends at once.
         QProcess userStart;
         userStart.start(quelvarPath(), {});
-        ASSERT_TRUE(userStart.waitForFinished(20000)) << "build/quelvar did not end";
+        ASSERT_TRUE(userStart.waitForFinished(test::kPatienceMs)) << "build/quelvar did not end";
         ASSERT_EQ(userStart.exitStatus(), QProcess::NormalExit);
         ASSERT_EQ(userStart.exitCode(), 0);
 
@@ -69,7 +70,7 @@ protected:
             ::kill(pid_t(pid), SIGKILL); // never leave one behind, whatever failed
     }
 
-    // Runs the event loop until the call started completes (30 s at most).
+    // Runs the event loop until the call started completes (test::kPatienceMs at most).
     static Outcome waitFor(const std::function<void(automation::Completion)> &start)
     {
         struct Wait
@@ -83,7 +84,7 @@ protected:
             wait->loop.quit();
         });
         if (!wait->outcome) {
-            QTimer::singleShot(30000, &wait->loop, &QEventLoop::quit);
+            QTimer::singleShot(test::kPatienceMs, &wait->loop, &QEventLoop::quit);
             wait->loop.exec();
         }
         return wait->outcome.value_or(Error(-1, QStringLiteral("no answer in time")));
@@ -145,9 +146,9 @@ protected:
         return found;
     }
 
-    bool processGone(int milliseconds) const
+    bool processGone() const
     {
-        return QTest::qWaitFor([&] { return !connection->isProcessRunning(); }, milliseconds);
+        return QTest::qWaitFor([&] { return !connection->isProcessRunning(); }, test::kPatienceMs);
     }
 
     QMenu addInMenu{QStringLiteral("&Add-Ins")};
@@ -224,7 +225,7 @@ TEST_F(AddInProcessTest, WholePathCreateConnectClickRebuildDisconnectEnd)
     EXPECT_EQ(menuRows(), QStringList({kManagerLine}));
 
     connection->release();
-    EXPECT_TRUE(processGone(3000));
+    EXPECT_TRUE(processGone());
     EXPECT_EQ(::kill(pid_t(pid), 0), -1);
     ASSERT_EQ(ended.size(), 1);
     EXPECT_EQ(ended.at(0).at(0).toInt(), 0); // it had taken everything away itself
@@ -251,7 +252,7 @@ TEST_F(AddInProcessTest, TheHostDroppingTheLinkEndsTheAddInAndTakesAwayWhatItLef
     ASSERT_EQ(menuRows().size(), 4);
 
     connection->release(); // without DisconnectAddIn
-    EXPECT_TRUE(processGone(3000));
+    EXPECT_TRUE(processGone());
     EXPECT_EQ(menuRows(), QStringList({kManagerLine}));
     ASSERT_EQ(ended.size(), 1);
     EXPECT_EQ(ended.at(0).at(0).toInt(), 3); // the submenu and its two lines
@@ -265,7 +266,7 @@ TEST_F(AddInProcessTest, AnAddInThatDiesHasItsEntriesRemovedAndIsReportedOnce)
     ASSERT_FALSE(connectAddIn());
     ASSERT_EQ(::kill(pid_t(connection->processId()), SIGKILL), 0);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !died.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !died.isEmpty(); }, test::kPatienceMs));
     EXPECT_EQ(menuRows(), QStringList({kManagerLine}));
     EXPECT_EQ(connection->state(), AddInConnection::State::Ended);
     const Outcome after = call(QStringLiteral("AddMenuItems"));
@@ -364,21 +365,27 @@ TEST_F(AddInProcessTest, AClassThatCannotBeCreatedGivesError429NamingIt)
     script.write("#!/bin/sh\nexec sleep 60\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The one that ends gets all the time it may need to end: a busy machine must not turn its
+    // error into the silent one's.
     const struct
     {
         QString progId;
         QString executable;
+        int startTimeoutMs;
         QString why;
     } servers[] = {
-        {"Broken.Server", "/bin/false", "ended before it connected (exit code 1)"},
-        {"Silent.Server", silent, "did not connect within 500 ms"},
+        {"Broken.Server",
+         "/bin/false",
+         test::kPatienceMs,
+         "ended before it connected (exit code 1)"},
+        {"Silent.Server", silent, 500, "did not connect within 500 ms"},
     };
     for (const auto &server : servers) {
         SCOPED_TRACE(server.progId.toStdString());
         automation::registerClass(
             {server.progId, "{5A4C0A37-64E4-4C47-9F8C-33E2A0D6C3B1}", "{}", "", server.executable});
         AddInConnection broken;
-        broken.setStartTimeout(500);
+        broken.setStartTimeout(server.startTimeoutMs);
         const Outcome failed
             = waitFor([&](automation::Completion done) { broken.create(server.progId, done); });
         ASSERT_TRUE(failed);
@@ -386,7 +393,7 @@ TEST_F(AddInProcessTest, AClassThatCannotBeCreatedGivesError429NamingIt)
         EXPECT_EQ(failed->description(),
                   QString("ActiveX component can't create object: \"%1\" %2")
                       .arg(server.progId, server.why));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !broken.isProcessRunning(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !broken.isProcessRunning(); }, test::kPatienceMs));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "linkpair.h"
 #include "support/callbackhandler.h"
+#include "support/patience.h"
 #include "support/raised.h"
 
 #include "automation/hostobjects.h"
@@ -63,7 +64,7 @@ Outcome outcomeOf(const std::function<void(automation::Completion)> &start)
         outcome = result;
         done = true;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, test::kPatienceMs));
     return outcome;
 }
 
@@ -164,7 +165,7 @@ TEST_F(LinkTest, ReferencesComeBackAsTheObjectItselfAndReleasedExportsAreDropped
     ASSERT_EQ(hostmodel::connectedHandlers(first).size(), 1);
     std::optional<QList<Error>> clickErrors;
     hostmodel::clickLine(first, [&](const QList<Error> &errors) { clickErrors = errors; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clickErrors.has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clickErrors.has_value(); }, test::kPatienceMs));
     EXPECT_TRUE(clickErrors->isEmpty());
     EXPECT_EQ(clicks, 1);
 
@@ -176,11 +177,12 @@ TEST_F(LinkTest, ReferencesComeBackAsTheObjectItselfAndReleasedExportsAreDropped
     EXPECT_EQ(hostmodel::describeMenu(&addInMenu), QStringList({"1 Quelvar", "1.1 &Second"}));
     // The host dropped the handler when it was disconnected, and the add-in its export.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return pair.onAddIn([](Link &link) { return link.exportCount(); }) == 0; }, 5000));
+        [&] { return pair.onAddIn([](Link &link) { return link.exportCount(); }) == 0; },
+        test::kPatienceMs));
 
     EXPECT_GT(pair.host().exportCount(), 0);
     pair.onAddIn([&](Link &) { state.reset(); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pair.host().exportCount() == 0; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pair.host().exportCount() == 0; }, test::kPatienceMs))
         << pair.host().exportCount() << " exports left";
     // Dropped: the host holds its application alone again.
     EXPECT_EQ(application.use_count(), 1);
@@ -192,7 +194,7 @@ TEST_F(LinkTest, CallsForObjectsThatAreGoneGetAnErrorReplyAndTheLinkGoesOn)
     const QDBusObjectPath released = automation::reference(pair.host(), items);
     pair.onAddIn(
         [&](Link &link) { automation::object<host::HostMenuItems>(link, released).reset(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pair.host().exportCount() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pair.host().exportCount() == 0; }, test::kPatienceMs));
 
     for (const QString &path :
          {released.path(), QString("/host/999"), QString("/host"), QString("/elsewhere")}) {
@@ -215,7 +217,7 @@ TEST_F(LinkTest, CallsForObjectsThatAreGoneGetAnErrorReplyAndTheLinkGoesOn)
                               outcome = result;
                               answered = true;
                           });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, test::kPatienceMs));
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->number(), automation::AutomationFailure);
 
@@ -298,7 +300,7 @@ TEST_F(LinkTest, WhenTheLinkEndsPendingAndLaterCallsFailAndBothEndsKnow)
         = outcomeOf([&](automation::Completion done) { closer->afterClickAsync(std::move(done)); });
     ASSERT_TRUE(pending);
     EXPECT_EQ(pending->number(), automation::AutomationFailure);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hostSawTheEnd; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hostSawTheEnd; }, test::kPatienceMs));
     EXPECT_FALSE(pair.host().isOpen());
 
     const Outcome later

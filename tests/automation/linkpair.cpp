@@ -1,5 +1,7 @@
 #include "linkpair.h"
 
+#include "support/patience.h"
+
 #include <QDBusConnection>
 #include <QDBusServer>
 #include <QTemporaryDir>
@@ -35,7 +37,7 @@ LinkPair::LinkPair()
         m_addInReady = m_addIn->isOpen();
     });
     // isUp() tells the test when this failed.
-    static_cast<void>(QTest::qWaitFor([this] { return isUp(); }, 10000));
+    static_cast<void>(QTest::qWaitFor([this] { return isUp(); }, kPatienceMs));
     // One connection only, as a host accepts.
     m_server.reset();
 }
@@ -73,7 +75,7 @@ void LinkPair::runOnAddIn(const std::function<void(automation::Link &)> &job)
         }
         run->done = true;
     });
-    if (!QTest::qWaitFor([&run] { return run->done.load(); }, 30000))
+    if (!QTest::qWaitFor([&run] { return run->done.load(); }, kPatienceMs))
         throw std::runtime_error("the add-in's end did not finish its job in time");
     if (run->error)
         std::rethrow_exception(run->error);

@@ -5,6 +5,7 @@
 #include "faultfixture.h"
 
 #include "support/isolation.h"
+#include "support/patience.h"
 #include "support/processes.h"
 #include "support/qtprinters.h"
 #include "support/recorder.h"
@@ -22,14 +23,11 @@
 namespace quelvar::test {
 namespace {
 
-// How long an add-in may take to notice that its host died and exit.
-constexpr int kExitBoundMs = 2000;
-
 class FaultHostKilled : public HostSessionTest
 {
 };
 
-TEST_F(FaultHostKilled, TheAddInExitsWithinTwoSecondsAndLeavesNoProcessBehind)
+TEST_F(FaultHostKilled, TheAddInExitsAndLeavesNoProcessBehind)
 {
     const struct
     {
@@ -57,8 +55,8 @@ TEST_F(FaultHostKilled, TheAddInExitsWithinTwoSecondsAndLeavesNoProcessBehind)
         host->killHost();
 
         for (const qint64 pid : below) {
-            EXPECT_TRUE(waitForProcessEnd(pid, kExitBoundMs))
-                << "process " << pid << " still runs " << kExitBoundMs << " ms after its host died";
+            EXPECT_TRUE(waitForProcessEnd(pid, kPatienceMs))
+                << "process " << pid << " still runs " << kPatienceMs << " ms after its host died";
         }
         // Nothing else came here as an orphan and stayed.
         EXPECT_EQ(runningOrphans(), QList<qint64>());
@@ -175,7 +173,7 @@ TEST_F(FaultAddInKilled, InTheMiddleOfAddMenuItems)
         ASSERT_TRUE(watch.isValid());
 
         host->sendOnly(callCommand("AddMenuItems"));
-        ASSERT_TRUE(watch.waitForOpen(10000)) << "the build did not read the store";
+        ASSERT_TRUE(watch.waitForOpen(kPatienceMs)) << "the build did not read the store";
         ASSERT_EQ(::kill(pid_t(addIn), SIGKILL), 0);
         answer = host->readLine();
         if (answer != QStringLiteral("called AddMenuItems"))

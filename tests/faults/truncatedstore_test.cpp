@@ -6,6 +6,7 @@
 
 #include "faultfixture.h"
 
+#include "support/patience.h"
 #include "support/qtprinters.h"
 
 #include "platform/error.h"

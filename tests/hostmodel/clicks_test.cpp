@@ -8,6 +8,7 @@
 #include "hostmodel/modelhost.h"
 #include "support/callbackhandler.h"
 #include "support/isolation.h"
+#include "support/patience.h"
 #include "support/qtprinters.h"
 
 #include <QAction>
@@ -111,7 +112,7 @@ TEST_F(ClickTest, AnAddInsHandlersAreCalledWithoutWaitingAndAnswerInConnectionOr
     hostmodel::clickLine(action, [&](const QList<Error> &result) { errors = result; });
     EXPECT_FALSE(errors); // the add-in's handlers answer later
     EXPECT_EQ(calls, QStringList({"host"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.has_value(); }, test::kPatienceMs));
     EXPECT_EQ(addInClicks, 1);
     EXPECT_EQ(texts(*errors),
               QStringList({"70 Permission denied: \"/etc/shadow\"", "9 Subscript out of range"}));
@@ -120,7 +121,7 @@ TEST_F(ClickTest, AnAddInsHandlersAreCalledWithoutWaitingAndAnswerInConnectionOr
     pair.host().close();
     errors.reset();
     hostmodel::clickLine(action, [&](const QList<Error> &result) { errors = result; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.has_value(); }, test::kPatienceMs));
     ASSERT_EQ(errors->size(), 3);
     EXPECT_EQ((*errors)[0].number(), automation::AutomationFailure);
     EXPECT_EQ((*errors)[2].number(), automation::AutomationFailure);

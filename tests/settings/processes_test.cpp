@@ -3,6 +3,9 @@
 
 #include "settingsfixture.h"
 
+#include "support/patience.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -34,12 +38,64 @@ std::unique_ptr<QProcess> startSaver(const QString &prefix, int count, int value
     return saver;
 }
 
-// The saves a saver has reported as complete.
-int completedSaves(QProcess &saver, QByteArray &output)
+// A saver's reports, read as they come: the saves it has begun and completed, and how long the
+// last completed one took.
+class SaverProgress
 {
-    output += saver.readAllStandardOutput();
-    return int(output.count('\n'));
-}
+public:
+    explicit SaverProgress(QProcess &saver)
+        : m_saver(saver)
+    {}
+
+    int begun() const { return m_begun; }
+    int completed() const { return m_completed; }
+    qint64 lastSaveMicroseconds() const { return m_lastSaveMicroseconds; }
+
+    // Reads reports until reached() holds.
+    testing::AssertionResult waitUntil(const std::function<bool()> &reached)
+    {
+        const QDeadlineTimer deadline(kPatienceMs);
+        readAvailable();
+        while (!reached()) {
+            if (m_saver.state() == QProcess::NotRunning)
+                return testing::AssertionFailure()
+                       << "the saver ended (exit code " << m_saver.exitCode() << ") after "
+                       << m_completed << " saves: " << m_saver.readAllStandardError().toStdString();
+            if (deadline.hasExpired())
+                return testing::AssertionFailure() << "the saver completed " << m_completed
+                                                   << " saves in " << kPatienceMs << " ms";
+            m_saver.waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 1)));
+            readAvailable();
+        }
+        return testing::AssertionSuccess();
+    }
+
+    // The reports that came before the saver ended.
+    void readRest() { readAvailable(); }
+
+private:
+    void readAvailable()
+    {
+        m_pending += m_saver.readAllStandardOutput();
+        qsizetype end;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            const QList<QByteArray> words = m_pending.left(end).split(' ');
+            m_pending.remove(0, end + 1);
+            if (words.value(0) == "begin") {
+                ++m_begun;
+            } else if (words.value(0) == "done") {
+                ++m_completed;
+                m_lastSaveMicroseconds = words.value(2).toLongLong();
+            }
+        }
+    }
+
+    QProcess &m_saver;
+    QByteArray m_pending;
+    int m_begun = 0;
+    int m_completed = 0;
+    qint64 m_lastSaveMicroseconds = 0;
+};
 
 ino_t inodeOf(const QString &path)
 {
@@ -88,7 +144,8 @@ TEST(SettingsProcesses, ASaveReplacesTheFileWhole)
 }
 
 // A large entry makes every save long, so that a kill lands inside the write: a store written in
-// place would be left truncated.
+// place would be left truncated. Each round kills a saver at a random moment of one save's length
+// into a save, whatever that length is on the machine now.
 TEST(SettingsProcesses, ASaverKilledAtAnyMomentLeavesAWholeFile)
 {
     constexpr int kRounds = 8;
@@ -99,14 +156,16 @@ TEST(SettingsProcesses, ASaverKilledAtAnyMomentLeavesAWholeFile)
         SCOPED_TRACE(round);
         const QString prefix = QStringLiteral("round%1-").arg(round);
         auto saver = startSaver(prefix, 10'000);
-        QByteArray output;
-        while (completedSaves(*saver, output) < 2)
-            ASSERT_TRUE(saver->waitForReadyRead(10'000)) << "the saver made no progress";
-        QThread::usleep(QRandomGenerator::global()->bounded(20'000));
+        SaverProgress progress(*saver);
+        // Two saves done tell how long one takes now, however busy the machine; the kill comes
+        // at a random moment of about that length into the next save.
+        ASSERT_TRUE(progress.waitUntil([&] { return progress.begun() > 2; }));
+        const qint64 saveMicroseconds = qMax<qint64>(progress.lastSaveMicroseconds(), 1);
+        QThread::usleep(QRandomGenerator::global()->bounded(saveMicroseconds));
         saver->kill();
-        ASSERT_TRUE(saver->waitForFinished(10'000));
-        const int completed = completedSaves(*saver, output);
-
+        ASSERT_TRUE(saver->waitForFinished(kPatienceMs)) << "the killed saver did not end";
+        progress.readRest();
+        const int completed = progress.completed();
         std::optional<QList<SettingsRow>> rows;
         ASSERT_NO_THROW(rows = platform::GetAllSettings(kApp, kSection));
         ASSERT_TRUE(rows);

@@ -1,11 +1,13 @@
 // quelvar-settings-saver APPLICATION SECTION PREFIX COUNT [VALUE_BYTES]: saves the keys
-// PREFIX0000, PREFIX0001, ... one save at a time, and prints each key's number once its save has
-// returned, so that a test knows which saves were complete when it killed the process.
+// PREFIX0000, PREFIX0001, ... one save at a time. It prints "begin N" as save N starts and
+// "done N MICROSECONDS" once it has returned, so that a test knows which saves were complete when
+// it killed the process, and how long a save takes on this machine now.
 
 #include "platform/error.h"
 #include "platform/settings.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <cstdio>
 
@@ -21,10 +23,14 @@ int main(int argc, char **argv)
     const int count = args.at(4).toInt();
     const QString value = QString(args.value(5, QStringLiteral("16")).toInt(), u'v');
     try {
+        QElapsedTimer timer;
         for (int i = 0; i < count; ++i) {
             const QString number = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+            std::printf("begin %d\n", i);
+            std::fflush(stdout);
+            timer.start();
             quelvar::platform::SaveSetting(application, section, prefix + number, value + number);
-            std::printf("%d\n", i);
+            std::printf("done %d %lld\n", i, static_cast<long long>(timer.nsecsElapsed() / 1000));
             std::fflush(stdout);
         }
     } catch (const quelvar::platform::Error &error) {

@@ -2,6 +2,7 @@
 
 #include "shellfixture.h"
 
+#include "support/patience.h"
 #include "support/qtprinters.h"
 
 #include "platform/error.h"
@@ -47,7 +48,8 @@ TEST_F(ShellTest, ChildStartsDetachedInHomeWithNothingOfOursAndIsReaped)
     // The recorder counts every descriptor it has: it must hold only those of 0, 1 and 2 we had.
     EXPECT_EQ(started->openDescriptors, standardDescriptorsOpen());
     EXPECT_FALSE(started->addinAddressSeen);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reaped(pid_t(pid)); }, 5000)) << "a zombie stayed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reaped(pid_t(pid)); }, test::kPatienceMs))
+        << "a zombie stayed";
 }
 
 TEST_F(ShellTest, ProgramIsFoundAsTheLineNamesIt)
@@ -105,6 +107,8 @@ TEST_F(ShellTest, ProgramThatCannotStartRaisesAnErrorNamingIt)
     junk.write("\x01\x02 no interpreter line; a shell would run this\n");
     junk.close();
     junk.setPermissions(junk.permissions() | QFile::ExeOwner);
+    ASSERT_TRUE(QDir(d).mkdir("tools"));
+    ASSERT_TRUE(QFile::link(d + "/tools", d + "/tools-link"));
 
     const struct
     {
@@ -122,8 +126,17 @@ TEST_F(ShellTest, ProgramThatCannotStartRaisesAnErrorNamingIt)
         {"quelvar-no-such-program x",
          53,
          "File not found: \"quelvar-no-such-program\" (command line: quelvar-no-such-program x)"},
-        {d, 53, "File not found: \"" + d + "\""},
-        {d + "/notes.txt", 70, "Permission denied: \"" + d + "/notes.txt\""},
+        {d, 53, "\"" + d + "\" is a folder, not a program"},
+        {d + "/tools -x",
+         53,
+         "\"" + d + "/tools\" is a folder, not a program (command line: " + d + "/tools -x)"},
+        {d + "/tools-link", 53, "\"" + d + "/tools-link\" is a folder, not a program"},
+        {"/dev/null", 53, "\"/dev/null\" is not a program"},
+        {d + "/notes.txt", 70, "\"" + d + "/notes.txt\" is not executable"},
+        {d + "/notes.txt --x",
+         70,
+         "\"" + d + "/notes.txt\" is not executable (command line: " + d + "/notes.txt --x)"},
+        {d + "/notes.txt/x", 53, "File not found: \"" + d + "/notes.txt/x\""},
         {d + "/junk tool",
          5,
          QString::fromLocal8Bit(std::strerror(ENOEXEC)) + ": \"" + d + "/junk tool\""},

@@ -5,6 +5,7 @@
 #include "support/endsession.h"
 #include "support/hostsession.h"
 #include "support/isolation.h"
+#include "support/patience.h"
 #include "support/processes.h"
 #include "support/qtprinters.h"
 #include "support/recorder.h"
@@ -125,7 +126,7 @@ TEST_F(SoakHostSession, TwoHundredCyclesLeaveNothingBehindAndHoldFlat)
     // What came here as an orphan is a program a line started (it ends by itself at once), or a
     // leftover that would run on.
     for (const qint64 pid : runningOrphans())
-        EXPECT_TRUE(waitForProcessEnd(pid, 5000)) << "process " << pid << " was left behind";
+        EXPECT_TRUE(waitForProcessEnd(pid, kPatienceMs)) << "process " << pid << " was left behind";
 }
 
 } // namespace

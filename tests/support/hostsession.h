@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "patience.h"
+
 // A script session of the stand-in host in a process of its own, started from any command line
 // that runs one (build/addin-host --script, or the same under valgrind), in the environment the
 // test runs in (its own home and config folders) and without a display. The host's process is
@@ -29,14 +31,14 @@ QString builtProgram(const QString &name);
 // Runs build/quelvar --quiet once, as a user would: Main, then its class registry record, then it
 // exits.
 // Gives its exit code, or -1 when it crashed or did not exit within the timeout.
-int runQuelvarOnce(int timeoutMs = 20000);
+int runQuelvarOnce(int timeoutMs = kPatienceMs);
 
 class HostSession
 {
 public:
     // The command line's first word is the program; replyTimeoutMs bounds every wait for a line.
     explicit HostSession(const QStringList &commandLine = defaultCommandLine(),
-                         int replyTimeoutMs = 20000);
+                         int replyTimeoutMs = kPatienceMs);
     // Ends the host (closing its input, then killing it) and kills every add-in process whose id
     // it gave, so that nothing outlives the test.
     ~HostSession();

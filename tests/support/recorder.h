@@ -26,7 +26,7 @@ QString copyRecorderTo(const QString &path);
 // Points the recorder (through the environment its children inherit) at a fresh record file.
 QString armRecorder();
 
-// Waits (up to a few seconds, running the event loop) for the recorder to write its record.
+// Waits (running the event loop, up to kPatienceMs) for the recorder to write its record.
 std::optional<RecordedStart> waitForRecord(const QString &recordFile);
 
 } // namespace quelvar::test

@@ -1,6 +1,7 @@
 #include "recorder.h"
 
 #include "isolation.h"
+#include "patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ QString armRecorder()
 
 std::optional<RecordedStart> waitForRecord(const QString &recordFile)
 {
-    if (!QTest::qWaitFor([&] { return QFileInfo::exists(recordFile); }, 10000))
+    if (!QTest::qWaitFor([&] { return QFileInfo::exists(recordFile); }, kPatienceMs))
         return std::nullopt;
     QFile file(recordFile);
     if (!file.open(QIODevice::ReadOnly))
