@@ -49,7 +49,12 @@ void unloadAll(AddInLoader &loader, std::function<void()> done)
 {
     QStringList progIds = loader.loaded();
     std::reverse(progIds.begin(), progIds.end());
-    unloadInOrder(loader, progIds, std::move(done));
+    unloadInOrder(loader, progIds, [&loader, done = std::move(done)]() mutable {
+        loader.afterPendingReports([done = std::move(done)] {
+            if (done)
+                done();
+        });
+    });
 }
 
 } // namespace quelvar::addinhost

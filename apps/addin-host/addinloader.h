@@ -40,6 +40,9 @@ public:
     bool isLoaded(const QString &progId) const { return loaded().contains(progId); }
     // The add-in's process id, or 0 when it has none.
     virtual qint64 processId(const QString &progId) const = 0;
+    // Runs done once every add-in that died has been reported, so that a host that closes
+    // still tells of one whose process was not reaped yet.
+    virtual void afterPendingReports(std::function<void()> done) { done(); }
 
 signals:
     // The add-in's process ended without being unloaded; what it added to the menus is gone.
@@ -56,7 +59,7 @@ signals:
 void loadInOrder(AddInLoader &loader, const QStringList &progIds, std::function<void()> done = {});
 
 // Unloads every loaded add-in, the last loaded first, one after the other; shows the error of an
-// unload that failed and goes on. done runs at the end.
+// unload that failed and goes on. done runs at the end, once every death has been reported.
 void unloadAll(AddInLoader &loader, std::function<void()> done = {});
 
 } // namespace quelvar::addinhost

@@ -10,6 +10,7 @@
 #include "hostmodel/modelhost.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quelvar::addinhost {
 
@@ -72,11 +73,27 @@ void AutomationLoader::reportDeath(AddInConnection *connection, const QString &p
         return;
     }
     // The link usually goes a moment before the process is reaped.
-    connect(connection, &AddInConnection::processEnded, this, report);
-    QTimer::singleShot(kDeathGraceMs, connection, [this, connection, report] {
+    ++m_pendingReports;
+    auto reportOnce = [this, report] {
+        report();
+        if (--m_pendingReports == 0) {
+            for (const std::function<void()> &done : std::exchange(m_afterReports, {}))
+                done();
+        }
+    };
+    connect(connection, &AddInConnection::processEnded, this, reportOnce);
+    QTimer::singleShot(kDeathGraceMs, connection, [connection, reportOnce] {
         if (connection->isProcessRunning())
-            report();
+            reportOnce();
     });
+}
+
+void AutomationLoader::afterPendingReports(std::function<void()> done)
+{
+    if (m_pendingReports == 0)
+        done();
+    else
+        m_afterReports.push_back(std::move(done));
 }
 
 void AutomationLoader::load(const QString &progId, Completion done)

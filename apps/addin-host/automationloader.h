@@ -34,6 +34,7 @@ public:
     void click(QAction *line, Completion done) override;
     QStringList loaded() const override;
     qint64 processId(const QString &progId) const override;
+    void afterPendingReports(std::function<void()> done) override;
 
 private:
     struct AddIn
@@ -51,6 +52,8 @@ private:
     std::shared_ptr<host::HostApplication> m_application;
     bool m_headless;
     std::vector<AddIn> m_addIns;
+    int m_pendingReports = 0; // deaths waiting for their process to be reaped
+    std::vector<std::function<void()>> m_afterReports;
 };
 
 // The loader addin-host runs with.
