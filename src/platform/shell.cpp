@@ -234,6 +234,8 @@ CommandLine parseCommandLine(const QString &commandLine)
     return {line.left(firstBlank).toString(), splitArguments(line.mid(firstBlank))};
 }
 
+namespace {
+
 // When no file was found, the program is only the line's first word; a line like
 // "/opt/Old Tools/gone --x" is then reported whole, so the user recognises the entry.
 QString resolveProgramOf(const CommandLine &parsed, const QString &commandLine)
@@ -247,6 +249,8 @@ QString resolveProgramOf(const CommandLine &parsed, const QString &commandLine)
                     error.description() + QStringLiteral(" (command line: %1)").arg(commandLine));
     }
 }
+
+} // namespace
 
 qint64 Shell(const QString &commandLine, int windowStyle)
 {
