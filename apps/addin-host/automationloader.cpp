@@ -1,13 +1,12 @@
 #include "automationloader.h"
 
 #include "automation/addinconnection.h"
+#include "hostmodel/hostmodel.h"
 
 #include <QAction>
-#include <QMenu> // before modelhost.h: its inline accessors need the complete type
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
-
-#include "hostmodel/modelhost.h"
 
 #include <algorithm>
 #include <utility>

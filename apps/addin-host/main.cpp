@@ -46,34 +46,55 @@ bool hasDisplay()
            || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The host's command line. Read before the application object exists, so that --help, --version
+// and a wrong option need no display.
+struct HostOptions
 {
-    // Read before the application object exists, so that --help, --version and a wrong option
-    // need no display.
-    platform::OptionParser options(QStringLiteral("The stand-in development environment."),
-                                   QStringLiteral("addin-host ") + platform::App::version());
-    QCommandLineParser &parser = options.parser;
-    const QCommandLineOption scriptOption(QStringLiteral("script"),
-                                          QStringLiteral("No window: read commands from standard "
-                                                         "input, one a line."));
-    const QCommandLineOption loadOption(QStringLiteral("load"),
-                                        QStringLiteral("Load the add-in at start-up as well."),
-                                        QStringLiteral("PROGID"));
-    QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-                                        QStringLiteral("Save a picture of the screen with the "
-                                                       "add-in menu open, then exit."),
-                                        QStringLiteral("FILE"));
-    screenshotOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({scriptOption, loadOption, screenshotOption});
-    if (const auto done = options.parse(argc, argv))
-        return *done;
-    if (!parser.positionalArguments().isEmpty())
-        return options.usageError(QStringLiteral("Unexpected argument: ")
-                                  + parser.positionalArguments().constFirst());
+    platform::OptionParser reader{QStringLiteral("The stand-in development environment."),
+                                  QStringLiteral("addin-host ") + platform::App::version()};
+    const QCommandLineOption script{QStringLiteral("script"),
+                                    QStringLiteral("No window: read commands from standard "
+                                                   "input, one a line.")};
+    const QCommandLineOption load{QStringLiteral("load"),
+                                  QStringLiteral("Load the add-in at start-up as well."),
+                                  QStringLiteral("PROGID")};
+    QCommandLineOption screenshot{QStringLiteral("screenshot"),
+                                  QStringLiteral("Save a picture of the screen with the "
+                                                 "add-in menu open, then exit."),
+                                  QStringLiteral("FILE")};
 
-    const bool script = parser.isSet(scriptOption);
+    HostOptions()
+    {
+        screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
+        reader.parser.addOptions({script, load, screenshot});
+    }
+
+    // The exit status when the program is done already.
+    std::optional<int> read(int argc, char **argv)
+    {
+        if (const auto done = reader.parse(argc, argv))
+            return done;
+        const QStringList positional = reader.parser.positionalArguments();
+        if (!positional.isEmpty())
+            return reader.usageError(QStringLiteral("Unexpected argument: ")
+                                     + positional.constFirst());
+        return std::nullopt;
+    }
+
+    bool isScript() const { return reader.parser.isSet(script); }
+    QStringList requestedAddIns() const { return reader.parser.values(load); }
+    std::optional<QString> screenshotFile() const
+    {
+        if (!reader.parser.isSet(screenshot))
+            return std::nullopt;
+        return reader.parser.value(screenshot);
+    }
+};
+
+// Readies the process for its mode before the application object exists: the window needs a
+// display, a script none. Gives the exit status when the host cannot run.
+std::optional<int> prepareProcess(bool script)
+{
     if (!script && !hasDisplay()) {
         platform::printErrorLine(QStringLiteral("addin-host: no display to show the window on; "
                                                 "--script runs the host without one."));
@@ -86,40 +107,66 @@ int main(int argc, char **argv)
     // take its number and be read as commands.
     if (script && fcntl(STDIN_FILENO, F_GETFD) == -1)
         open("/dev/null", O_RDONLY);
+    return std::nullopt;
+}
+
+// --script: commands from standard input, message boxes as lines on standard output.
+int runScript(AddInLoader &loader, HostWindow &window, const QStringList &startup)
+{
+    ScriptSession session(loader, window.addInMenu(), window.addInManagerAction(), STDIN_FILENO);
+    platform::setMessageBoxHandler(
+        [&session](const QString &text) { session.printLine(QStringLiteral("message: ") + text); });
+    QObject::connect(&session, &ScriptSession::finished, QCoreApplication::instance(), [] {
+        QApplication::exit(0);
+    });
+    session.start(startup);
+    const int code = QApplication::exec();
+    platform::setMessageBoxHandler({});
+    return code;
+}
+
+// The window, with the add-ins loaded in order; with a screenshot file, a picture once they are.
+int runWindow(AddInLoader &loader,
+              HostWindow &window,
+              const QStringList &startup,
+              const std::optional<QString> &screenshotFile)
+{
+    // The host's own boxes carry the host's name, not the add-in's.
+    platform::setMessageBoxHandler([&window](const QString &text) { window.showMessage(text); });
+    window.show();
+    if (screenshotFile) {
+        const QString file = *screenshotFile;
+        loadInOrder(loader, startup, [&window, file] { screenshotWithSubmenuOpen(window, file); });
+    } else {
+        loadInOrder(loader, startup);
+    }
+    const int code = QApplication::exec();
+    platform::setMessageBoxHandler({});
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    HostOptions options;
+    if (const auto done = options.read(argc, argv))
+        return *done;
+    const bool script = options.isScript();
+    if (const auto failed = prepareProcess(script))
+        return *failed;
 
     platform::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("addin-host"));
     QApplication::setApplicationDisplayName(QStringLiteral("Development Environment"));
 
-    const QStringList startup = startupAddIns(parser.values(loadOption));
+    const QStringList startup = startupAddIns(options.requestedAddIns());
 
     HostWindow window;
     std::unique_ptr<AddInLoader> loader = makeAddInLoader(window.addInMenu(), script);
     window.setLoader(loader.get());
 
-    if (script) {
-        ScriptSession session(
-            *loader, window.addInMenu(), window.addInManagerAction(), STDIN_FILENO);
-        platform::setMessageBoxHandler([&session](const QString &text) {
-            session.printLine(QStringLiteral("message: ") + text);
-        });
-        QObject::connect(&session, &ScriptSession::finished, &app, [] { QApplication::exit(0); });
-        session.start(startup);
-        const int code = QApplication::exec();
-        platform::setMessageBoxHandler({});
-        return code;
-    }
-
-    // The host's own boxes carry the host's name, not the add-in's.
-    platform::setMessageBoxHandler([&window](const QString &text) { window.showMessage(text); });
-    window.show();
-    if (parser.isSet(screenshotOption)) {
-        const QString file = parser.value(screenshotOption);
-        loadInOrder(*loader, startup, [&window, file] { screenshotWithSubmenuOpen(window, file); });
-    } else {
-        loadInOrder(*loader, startup);
-    }
-    const int code = QApplication::exec();
-    platform::setMessageBoxHandler({});
-    return code;
+    if (script)
+        return runScript(*loader, window, startup);
+    return runWindow(*loader, window, startup, options.screenshotFile());
 }

@@ -2,7 +2,7 @@
 
 #include "addinloader.h"
 
-#include "hostmodel/modelhost.h"
+#include "hostmodel/hostmodel.h"
 #include "platform/messagebox.h"
 
 #include <QAction>

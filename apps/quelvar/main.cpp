@@ -175,23 +175,67 @@ int registerByHand(bool quiet)
     return 0;
 }
 
+// What a host hands its add-in process in the environment.
+struct HostHandOver
+{
+    bool startedByHost = false;
+    QString address;
+    bool headless = false;
+};
+
+// Takes the hand-over out of the environment, so that no program this process starts sees it.
+HostHandOver takeHostHandOver()
+{
+    HostHandOver handOver;
+    handOver.startedByHost = qEnvironmentVariableIsSet(automation::kAddressVariable);
+    handOver.address = qEnvironmentVariable(automation::kAddressVariable);
+    handOver.headless = qgetenv(automation::kHeadlessVariable) == "1";
+    qunsetenv(automation::kAddressVariable);
+    qunsetenv(automation::kHeadlessVariable);
+    return handOver;
+}
+
+// The toolkit's command line: argv, and "-platform offscreen" for a process without a display.
+class ToolkitArguments
+{
+public:
+    ToolkitArguments(int argc, char **argv, bool offscreen)
+        : m_arguments(argv, argv + argc)
+    {
+        if (offscreen) {
+            m_arguments.push_back(m_platformOption);
+            m_arguments.push_back(m_platformName);
+        }
+        m_count = int(m_arguments.size());
+        m_arguments.push_back(nullptr);
+    }
+    ToolkitArguments(const ToolkitArguments &) = delete;
+    ToolkitArguments &operator=(const ToolkitArguments &) = delete;
+
+    // What QApplication takes: a count it may change and the arguments it points into.
+    int &count() { return m_count; }
+    char **values() { return m_arguments.data(); }
+
+private:
+    char m_platformOption[10] = "-platform";
+    char m_platformName[10] = "offscreen";
+    std::vector<char *> m_arguments;
+    int m_count = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     // Before anything else, so that no program this process starts ever sees them.
-    const bool startedByHost = qEnvironmentVariableIsSet(automation::kAddressVariable);
-    const QString address = qEnvironmentVariable(automation::kAddressVariable);
-    const bool headless = qgetenv(automation::kHeadlessVariable) == "1";
-    qunsetenv(automation::kAddressVariable);
-    qunsetenv(automation::kHeadlessVariable);
+    const HostHandOver handOver = takeHostHandOver();
 
     Options options;
     if (const auto done = options.read(argc, argv))
         return *done;
     app::moveToHomeFolder();
 
-    if (options.managing() || !startedByHost) {
+    if (options.managing() || !handOver.startedByHost) {
         // Neither needs a display: the toolkit's windows belong to a host's session.
         QCoreApplication app(argc, argv);
         if (options.managing())
@@ -199,18 +243,9 @@ int main(int argc, char **argv)
         return registerByHand(options.reader.parser.isSet(options.quiet));
     }
 
-    const bool offscreen = headless || !hasDisplay();
-    std::vector<char *> arguments(argv, argv + argc);
-    char platformOption[] = "-platform";
-    char platformName[] = "offscreen";
-    if (offscreen) {
-        arguments.push_back(platformOption);
-        arguments.push_back(platformName);
-    }
-    int argumentCount = int(arguments.size());
-    arguments.push_back(nullptr);
-
-    platform::Application app(argumentCount, arguments.data());
+    const bool offscreen = handOver.headless || !hasDisplay();
+    ToolkitArguments arguments(argc, argv, offscreen);
+    platform::Application app(arguments.count(), arguments.values());
     if (offscreen)
         writeMessagesToStandardError();
 
@@ -228,7 +263,7 @@ int main(int argc, char **argv)
         app.quit();
     });
     try {
-        server.serve(address);
+        server.serve(handOver.address);
     } catch (const platform::Error &error) {
         std::fputs((error.description() + u'\n').toUtf8().constData(), stderr);
         return 1;

@@ -34,6 +34,41 @@ bool save(QWidget &window, const QDir &folder)
     return true;
 }
 
+// The programs the shots show, in the temporary store.
+void savePrograms()
+{
+    using namespace quelvar;
+    platform::runHandler([] {
+        store::saveProgram({QStringLiteral("&Notepad"), QStringLiteral("/usr/bin/notepad")});
+        store::saveProgram(
+            {QStringLiteral("calculator"), QStringLiteral("/usr/bin/gnome-calculator")});
+        store::saveProgram({QStringLiteral("&Image Editor"), QStringLiteral("/usr/bin/gimp")});
+    });
+}
+
+// Each window as the shots show it, saved to folder; false when one could not be written.
+bool saveWindows(const QDir &folder)
+{
+    using namespace quelvar;
+    bool saved = true;
+    platform::runHandler([&] {
+        windows::frmMaint &dialog = windows::frmMaint::instance();
+        dialog.txtProgram->setText(QStringLiteral("/usr/bin/gnome-calculator"));
+        dialog.txtCaption->setText(QStringLiteral("&gnome-calculator"));
+        saved = save(dialog, folder) && saved;
+
+        windows::frmQuelvar &programs = windows::frmQuelvar::instance();
+        programs.lstPrograms->setCurrentRow(1);
+        saved = save(programs, folder) && saved;
+
+        windows::AboutClass().AfterClick();
+        saved = save(windows::frmStdAboutBox::instance(), folder) && saved;
+    });
+    windows::unloadAllWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -63,28 +98,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    platform::runHandler([] {
-        store::saveProgram({QStringLiteral("&Notepad"), QStringLiteral("/usr/bin/notepad")});
-        store::saveProgram(
-            {QStringLiteral("calculator"), QStringLiteral("/usr/bin/gnome-calculator")});
-        store::saveProgram({QStringLiteral("&Image Editor"), QStringLiteral("/usr/bin/gimp")});
-    });
-
-    bool saved = true;
-    platform::runHandler([&] {
-        windows::frmMaint &dialog = windows::frmMaint::instance();
-        dialog.txtProgram->setText(QStringLiteral("/usr/bin/gnome-calculator"));
-        dialog.txtCaption->setText(QStringLiteral("&gnome-calculator"));
-        saved = save(dialog, folder) && saved;
-
-        windows::frmQuelvar &programs = windows::frmQuelvar::instance();
-        programs.lstPrograms->setCurrentRow(1);
-        saved = save(programs, folder) && saved;
-
-        windows::AboutClass().AfterClick();
-        saved = save(windows::frmStdAboutBox::instance(), folder) && saved;
-    });
-    windows::unloadAllWindows();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    savePrograms();
+    const bool saved = saveWindows(folder);
     return saved && failures == 0 ? 0 : 1;
 }

@@ -20,7 +20,7 @@
 #include "addin/registration.h"
 #include "automation/addinconnection.h"
 #include "automation/classregistry.h"
-#include "hostmodel/modelhost.h"
+#include "hostmodel/hostmodel.h"
 #include "platform/application.h"
 #include "store/programstore.h"
 

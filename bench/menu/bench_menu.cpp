@@ -6,7 +6,7 @@
 #include "addin/addinwindows.h"
 #include "addin/menustate.h"
 #include "addin/quelvarclass.h"
-#include "hostmodel/modelhost.h"
+#include "hostmodel/hostmodel.h"
 #include "platform/messagebox.h"
 #include "store/programstore.h"
 

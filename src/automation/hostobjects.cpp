@@ -365,7 +365,7 @@ void RemoteClickHandler::AfterClick()
     call(kAfterClick);
 }
 
-void RemoteClickHandler::afterClickAsync(Completion done)
+void RemoteClickHandler::afterClickAsync(host::ClickAnswer done)
 {
     callAsync(
         kAfterClick, {}, [done = std::move(done)](const Outcome &outcome, const QVariantList &) {

@@ -2,6 +2,7 @@
 
 #include "link.h"
 
+#include "host/asyncclickhandler.h"
 #include "host/host.h"
 
 #include <QDBusObjectPath>
@@ -50,7 +51,7 @@ QDBusObjectPath pathResult(const QVariantList &values);
 
 // A click handler of the other end: the add-in's LaunchItemClass, AboutClass or QuelvarClass,
 // as the host holds it on its lines.
-class RemoteClickHandler : public host::ClickHandler, public Proxy
+class RemoteClickHandler : public host::AsyncClickHandler, public Proxy
 {
 public:
     RemoteClickHandler(Link *link, const QDBusObjectPath &path);
@@ -59,7 +60,7 @@ public:
     void AfterClick() override;
     // Calls AfterClick without waiting; done runs once, from the event loop, with the error the
     // handler raised or nothing.
-    void afterClickAsync(Completion done);
+    void afterClickAsync(host::ClickAnswer done) override;
 };
 
 // Takes away what link's other end added to this end's menus and did not remove, the latest

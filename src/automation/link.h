@@ -20,7 +20,8 @@
 //
 // Objects travel as object paths. Each end names its own objects under a prefix of its own
 // ("/host/N", "/addin/N"), so a path that comes back is recognised and turned into the object
-// itself, never into a proxy of a proxy. A path of the other end's arrives as a proxy (proxy.h).
+// itself, never into a proxy of a proxy. A path of the other end's arrives as a proxy
+// (hostobjects.h).
 //
 // Lifetime: every time an end passes one of its objects, it counts one reference for the other
 // end; the proxy that receives it counts what it received and, when its last shared_ptr goes,

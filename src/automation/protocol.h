@@ -66,14 +66,12 @@ inline constexpr QLatin1String kRemoveMenuItems("RemoveMenuItems");
 inline constexpr QLatin1String kAddMenuItems("AddMenuItems");
 } // namespace operation
 
-// The numbers of the errors the automation layer raises itself.
-enum AutomationErrorNumber : int {
-    TypeMismatch = 13,
-    CannotCreateObject = 429,
-    NotSupported = 438,
-    AutomationFailure = 440,
-    WrongArguments = 450,
-};
+// The numbers of the errors the automation layer raises itself, as it spells them.
+using platform::AutomationFailure;
+using platform::CannotCreateObject;
+using platform::NotSupported;
+using platform::TypeMismatch;
+using platform::WrongArguments;
 
 // Errors with the platform's texts for those numbers; detail, when given, follows the text.
 platform::Error automationError(int number, const QString &detail = {});

@@ -7,14 +7,19 @@
 
 namespace quelvar::platform {
 
-// The error numbers that the add-in raises or tests for.
+// The error numbers that the add-in, the host and the calls between them raise or test for.
 enum ErrorNumber : int {
     InvalidProcedureCall = 5,
     SubscriptOutOfRange = 9,
+    TypeMismatch = 13,
     FileNotFound = 53,
     PermissionDenied = 70,
     PathFileAccessError = 75,
     ObjectNotSet = 91,
+    CannotCreateObject = 429,
+    NotSupported = 438,
+    AutomationFailure = 440,
+    WrongArguments = 450,
     CancelSelected = 32755,
 };
 

@@ -52,24 +52,38 @@ struct LogicalLine
     bool lastLine = false; // no line end follows
 };
 
-// Reads the line that starts at or after `pos`; false at the end of the file.
-bool readLine(QByteArrayView contents, qsizetype &pos, LogicalLine &line)
+// A ";" comment line runs to its line end whatever it holds.
+void readCommentLine(QByteArrayView contents, qsizetype &pos, LogicalLine &line)
+{
+    line.comment = true;
+    while (pos < contents.size() && !isLineEnd(contents[pos]))
+        ++pos;
+    line.end = pos;
+    line.lastLine = pos >= contents.size();
+}
+
+// Past a backslash at i: the escaped byte, or a line end that the line runs on after.
+qsizetype skipEscape(QByteArrayView contents, qsizetype i, LogicalLine &line)
 {
     const qsizetype size = contents.size();
-    while (pos < size && isBlank(contents[pos]))
-        ++pos;
-    if (pos >= size)
-        return false;
-    line = LogicalLine{};
-    line.start = pos;
-    if (contents[pos] == ';') {
-        line.comment = true;
-        while (pos < size && !isLineEnd(contents[pos]))
-            ++pos;
-        line.end = pos;
-        line.lastLine = pos >= size;
-        return true;
+    if (i + 1 >= size) {
+        line.cutOff = true;
+    } else if (isLineEnd(contents[i + 1])) {
+        line.runsOnAfterBackslash = true;
+        ++i;
+        if (i + 1 < size && isLineEnd(contents[i + 1]) && contents[i + 1] != contents[i])
+            ++i; // "\r\n" or "\n\r" is one line end
+    } else {
+        ++i;
     }
+    return i;
+}
+
+// Where the line ends: at the first line end outside quotes or ";" outside quotes, noting the
+// first "=" outside quotes and how the line runs on.
+qsizetype scanToLineEnd(QByteArrayView contents, qsizetype pos, LogicalLine &line)
+{
+    const qsizetype size = contents.size();
     bool inQuotes = false;
     qsizetype i = pos;
     for (; i < size; ++i) {
@@ -82,16 +96,7 @@ bool readLine(QByteArrayView contents, qsizetype &pos, LogicalLine &line)
                 break;
             line.runsOnInQuotes = true;
         } else if (c == '\\') {
-            if (i + 1 >= size) {
-                line.cutOff = true;
-            } else if (isLineEnd(contents[i + 1])) {
-                line.runsOnAfterBackslash = true;
-                ++i;
-                if (i + 1 < size && isLineEnd(contents[i + 1]) && contents[i + 1] != contents[i])
-                    ++i; // "\r\n" or "\n\r" is one line end
-            } else {
-                ++i;
-            }
+            i = skipEscape(contents, i, line);
         } else if (c == '"') {
             inQuotes = !inQuotes;
         } else if (c == ';' && !inQuotes) {
@@ -99,9 +104,27 @@ bool readLine(QByteArrayView contents, qsizetype &pos, LogicalLine &line)
             break;
         }
     }
-    line.end = i;
     if (inQuotes && i >= size)
         line.cutOff = true;
+    return i;
+}
+
+// Reads the line that starts at or after `pos`; false at the end of the file.
+bool readLine(QByteArrayView contents, qsizetype &pos, LogicalLine &line)
+{
+    const qsizetype size = contents.size();
+    while (pos < size && isBlank(contents[pos]))
+        ++pos;
+    if (pos >= size)
+        return false;
+    line = LogicalLine{};
+    line.start = pos;
+    if (contents[pos] == ';') {
+        readCommentLine(contents, pos, line);
+        return true;
+    }
+    qsizetype i = scanToLineEnd(contents, pos, line);
+    line.end = i;
     if (line.trailingComment) {
         while (i < size && !isLineEnd(contents[i]))
             ++i;

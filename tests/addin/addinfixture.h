@@ -2,7 +2,7 @@
 
 #include "addin/addinwindows.h"
 #include "addin/quelvarclass.h"
-#include "hostmodel/modelhost.h"
+#include "hostmodel/hostmodel.h"
 #include "store/programstore.h"
 
 #include "support/qtprinters.h"

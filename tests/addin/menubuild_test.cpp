@@ -260,7 +260,7 @@ struct OperationCase
     bool reportsInAMessageBox; // else it raises
 };
 
-void PrintTo(const OperationCase &c, std::ostream *out)
+static void PrintTo(const OperationCase &c, std::ostream *out)
 {
     *out << c.name;
 }

@@ -6,7 +6,7 @@
 #include "automation/addinconnection.h"
 #include "automation/classregistry.h"
 #include "automation/protocol.h"
-#include "hostmodel/modelhost.h"
+#include "hostmodel/hostmodel.h"
 #include "platform/settings.h"
 #include "store/programstore.h"
 #include "support/isolation.h"

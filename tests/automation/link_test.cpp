@@ -9,7 +9,7 @@
 
 #include "automation/hostobjects.h"
 #include "automation/protocol.h"
-#include "hostmodel/modelhost.h"
+#include "hostmodel/hostmodel.h"
 
 #include <QAction>
 #include <QMenu>

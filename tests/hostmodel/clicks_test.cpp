@@ -5,7 +5,7 @@
 
 #include "automation/hostobjects.h"
 #include "automation/protocol.h"
-#include "hostmodel/modelhost.h"
+#include "hostmodel/hostmodel.h"
 #include "support/callbackhandler.h"
 #include "support/isolation.h"
 #include "support/patience.h"

@@ -13,7 +13,7 @@ using namespace quelvar;
 using store::ProgramEntry;
 
 namespace quelvar::store {
-void PrintTo(const ProgramEntry &entry, std::ostream *os)
+static void PrintTo(const ProgramEntry &entry, std::ostream *os)
 {
     *os << entry.caption << " -> " << entry.command;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostmodel/modelhost.h"
+#include "hostmodel/hostmodel.h"
 #include "platform/filedialog.h"
 #include "store/programstore.h"
 #include "windows/frmmaint.h"

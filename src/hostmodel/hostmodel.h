@@ -35,7 +35,7 @@ public:
     explicit ModelMenu(QMenu *menu);
 
     std::shared_ptr<host::HostMenuItems> menuItems() override;
-    QMenu *menu() const { return m_menu; }
+    QMenu *menu() const;
 
 private:
     QPointer<QMenu> m_menu;
@@ -67,7 +67,7 @@ public:
     qint32 connectEvents(const std::shared_ptr<host::ClickHandler> &handler) override;
     void disconnectEvents(qint32 connectionId) override;
 
-    QAction *action() const { return m_action; }
+    QAction *action() const;
 
 private:
     QAction *liveAction() const;
@@ -81,10 +81,10 @@ QList<std::shared_ptr<host::ClickHandler>> connectedHandlers(QAction *action);
 using ClickDone = std::function<void(const QList<platform::Error> &errors)>;
 
 // Clicks line: calls AfterClick on each handler connected to it, in connection order. The host's
-// own handlers run at once; an add-in's (automation::RemoteClickHandler) is called without
-// waiting, so the host keeps serving while the add-in works. done runs once, when every handler
-// has answered: before clickLine returns when none is an add-in's, else later from the event
-// loop (a handler whose add-in died answers with error 440).
+// own handlers run at once; one that answers later (host::AsyncClickHandler, as an add-in's does)
+// is called without waiting, so the host keeps serving while the add-in works. done runs once, when
+// every handler has answered: before clickLine returns when none is an add-in's, else later from
+// the event loop (a handler whose add-in died answers with error 440).
 void clickLine(QAction *line, ClickDone done);
 
 // The menu as the stand-in host prints it: one row per entry, "POSITION CAPTION", positions

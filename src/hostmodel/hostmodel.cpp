@@ -1,7 +1,6 @@
-#include "modelhost.h"
+#include "hostmodel.h"
 
-#include "automation/hostobjects.h"
-#include "automation/protocol.h"
+#include "host/asyncclickhandler.h"
 #include "platform/error.h"
 #include "platform/messagebox.h"
 
@@ -103,6 +102,11 @@ ModelMenu::ModelMenu(QMenu *menu)
     : m_menu(menu)
 {}
 
+QMenu *ModelMenu::menu() const
+{
+    return m_menu;
+}
+
 std::shared_ptr<host::HostMenuItems> ModelMenu::menuItems()
 {
     if (!m_menu)
@@ -158,6 +162,11 @@ ModelMenuLine::ModelMenuLine(QAction *action)
     : m_action(action)
 {}
 
+QAction *ModelMenuLine::action() const
+{
+    return m_action;
+}
+
 QAction *ModelMenuLine::liveAction() const
 {
     if (!m_action)
@@ -192,9 +201,9 @@ void clickLine(QAction *line, ClickDone done)
     click->done = std::move(done);
     for (size_t i = 0; i < size_t(handlers.size()); ++i) {
         const auto &handler = handlers[qsizetype(i)];
-        if (auto *remote = dynamic_cast<automation::RemoteClickHandler *>(handler.get())) {
-            remote->afterClickAsync(
-                [click, i](const automation::Outcome &outcome) { click->answered(i, outcome); });
+        if (auto *later = dynamic_cast<host::AsyncClickHandler *>(handler.get())) {
+            later->afterClickAsync(
+                [click, i](const std::optional<Error> &outcome) { click->answered(i, outcome); });
             continue;
         }
         try {
@@ -202,7 +211,7 @@ void clickLine(QAction *line, ClickDone done)
             click->answered(i, std::nullopt);
         } catch (const std::exception &) {
             click->answered(i, platform::currentError([](const QString &text) {
-                                return Error(automation::AutomationFailure, text);
+                                return Error(platform::AutomationFailure, text);
                             }));
         }
     }
