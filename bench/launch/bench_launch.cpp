@@ -15,7 +15,7 @@
 #include "addin/registration.h"
 #include "automation/addinconnection.h"
 #include "automation/classregistry.h"
-#include "hostmodel/modelhost.h"
+#include "hostmodel/hostmodel.h"
 #include "platform/error.h"
 #include "store/programstore.h"
 
