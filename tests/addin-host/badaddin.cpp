@@ -1,7 +1,8 @@
 // An add-in that ends badly, for the host's reports: it serves one class whose ConnectAddIn does
 // nothing, and whose DisconnectAddIn, or End, ends the process as QUELVAR_TEST_ADDIN_END says:
 // "exit N" exits with status N, "signal N" raises signal N with its default action; unset, they
-// answer. It exits cleanly once the host's link is gone.
+// answer. A third word "late" first closes the link and ends a second later, as a process that
+// takes its time to go. It exits cleanly once the host's link is gone.
 
 #include "automation/classserver.h"
 #include "automation/hostobjects.h"
@@ -30,6 +31,11 @@ void endAsTold()
         return;
     const QStringList how = told.split(u' ');
     const int number = how.value(1).toInt();
+    if (how.value(2) == QLatin1String("late")) {
+        for (int fd = 3; fd < 1024; ++fd)
+            ::close(fd);
+        ::sleep(1);
+    }
     if (how.value(0) == QLatin1String("signal")) {
         // The default action, whatever a sanitizer installed.
         std::signal(number, SIG_DFL);

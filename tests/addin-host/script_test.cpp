@@ -266,6 +266,12 @@ TEST_F(ScriptSessionTest, AnAddInProcessThatEndsBadlyIsReportedOnceWithHowItEnde
          {load, end},
          {loaded, QStringLiteral("error: ")},
          status3},
+        // The session ends while the process that died is not reaped yet.
+        {"while loaded, reaped after the end of input",
+         "exit 3 late",
+         {load, end},
+         {loaded, QStringLiteral("error: ")},
+         status3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
