@@ -16,6 +16,7 @@
 // The machines these run on are shared: compare medians of --benchmark_repetitions=5.
 
 #include "support/isolation.h"
+#include "support/waitforcompletion.h"
 
 #include "addin/registration.h"
 #include "automation/addinconnection.h"
@@ -70,26 +71,6 @@ void storePrograms(int count)
             {QStringLiteral("Program %1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("/bin/true")});
 }
 
-// Runs the host's event loop until the call started completes.
-Outcome waitFor(const std::function<void(Completion)> &start)
-{
-    struct Wait
-    {
-        QEventLoop loop;
-        std::optional<Outcome> outcome;
-    };
-    auto wait = std::make_shared<Wait>();
-    start([wait](const Outcome &outcome) {
-        wait->outcome = outcome;
-        wait->loop.quit();
-    });
-    if (!wait->outcome) {
-        QTimer::singleShot(60000, &wait->loop, &QEventLoop::quit);
-        wait->loop.exec();
-    }
-    return wait->outcome.value_or(platform::Error(-1, QStringLiteral("no answer in time")));
-}
-
 void deleteLaterObjects()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -102,15 +83,17 @@ struct Host
     {
         connection->setHeadless(true);
         connection->setStandardErrorFile(errorFile);
-        failure = waitFor([&](Completion done) { connection->create(progId, done); });
+        failure
+            = test::waitForCompletion([&](Completion done) { connection->create(progId, done); });
     }
     ~Host()
     {
-        waitFor([&](Completion done) { connection->unload(done); });
+        test::waitForCompletion([&](Completion done) { connection->unload(done); });
     }
     Outcome connectAddIn()
     {
-        return waitFor([&](Completion done) { connection->connectAddIn(application, done); });
+        return test::waitForCompletion(
+            [&](Completion done) { connection->connectAddIn(application, done); });
     }
     QString errorOutput() const
     {
@@ -155,7 +138,7 @@ struct EchoHost : Host
     // The floor makes count empty calls into the host while the host serves them.
     Outcome roundTrips(int count)
     {
-        return waitFor([&](Completion done) {
+        return test::waitForCompletion([&](Completion done) {
             connection->call(
                 QStringLiteral("Calls"),
                 {count},
@@ -211,8 +194,8 @@ void BM_BusMenuBuild(benchmark::State &state)
             return;
         const bool complete
             = hostmodel::describeMenu(&host.menu).size() == 1 + int(state.range(0)) + 2;
-        const Outcome disconnected
-            = waitFor([&](Completion done) { host.connection->disconnectAddIn(0, done); });
+        const Outcome disconnected = test::waitForCompletion(
+            [&](Completion done) { host.connection->disconnectAddIn(0, done); });
         deleteLaterObjects();
         state.ResumeTiming();
         if (skipOnError(state, connected, "ConnectAddIn")
@@ -242,13 +225,14 @@ Outcome activateOnce(benchmark::State &state,
     auto connection = std::make_unique<AddInConnection>();
     connection->setHeadless(true);
     startTimer();
-    const Outcome created = waitFor([&](Completion done) { connection->create(progId, done); });
-    const Outcome connected
-        = created ? created
-                  : waitFor([&](Completion done) { connection->connectAddIn(application, done); });
+    const Outcome created
+        = test::waitForCompletion([&](Completion done) { connection->create(progId, done); });
+    const Outcome connected = created ? created : test::waitForCompletion([&](Completion done) {
+        connection->connectAddIn(application, done);
+    });
     stopTimer();
     state.PauseTiming();
-    waitFor([&](Completion done) { connection->unload(done); });
+    test::waitForCompletion([&](Completion done) { connection->unload(done); });
     connection.reset();
     deleteLaterObjects();
     state.ResumeTiming();

@@ -10,6 +10,7 @@
 // other processes.
 
 #include "support/isolation.h"
+#include "support/waitforcompletion.h"
 
 #include "addin/launchitemclass.h"
 #include "addin/registration.h"
@@ -167,26 +168,6 @@ using automation::AddInConnection;
 using automation::Completion;
 using automation::Outcome;
 
-// Runs the host's event loop until the call started completes (a minute at most).
-Outcome waitFor(const std::function<void(Completion)> &start)
-{
-    struct Wait
-    {
-        QEventLoop loop;
-        std::optional<Outcome> outcome;
-    };
-    auto wait = std::make_shared<Wait>();
-    start([wait](const Outcome &outcome) {
-        wait->outcome = outcome;
-        wait->loop.quit();
-    });
-    if (!wait->outcome) {
-        QTimer::singleShot(60000, &wait->loop, &QEventLoop::quit);
-        wait->loop.exec();
-    }
-    return wait->outcome.value_or(platform::Error(-1, QStringLiteral("no answer in time")));
-}
-
 // The host's add-in menu with the real add-in created and connected in it, headless.
 struct ConnectedAddIn
 {
@@ -200,14 +181,15 @@ struct ConnectedAddIn
         store::saveProgram({QStringLiteral("&Started"), programLine});
         menu.addAction(QStringLiteral("&Add-In Manager..."));
         connection.setHeadless(true);
-        failure = waitFor(
+        failure = test::waitForCompletion(
             [&](Completion done) { connection.create(QString::fromLatin1(addin::kProgId), done); });
         if (!failure)
-            failure = waitFor([&](Completion done) { connection.connectAddIn(application, done); });
+            failure = test::waitForCompletion(
+                [&](Completion done) { connection.connectAddIn(application, done); });
     }
     ~ConnectedAddIn()
     {
-        waitFor([&](Completion done) { connection.unload(done); });
+        test::waitForCompletion([&](Completion done) { connection.unload(done); });
     }
 
     QMenu menu;

@@ -12,6 +12,7 @@
 #include "support/isolation.h"
 #include "support/patience.h"
 #include "support/recorder.h"
+#include "support/waitforcompletion.h"
 
 #include <QAction>
 #include <QDBusConnection>
@@ -70,42 +71,25 @@ protected:
             ::kill(pid_t(pid), SIGKILL); // never leave one behind, whatever failed
     }
 
-    // Runs the event loop until the call started completes (test::kPatienceMs at most).
-    static Outcome waitFor(const std::function<void(automation::Completion)> &start)
-    {
-        struct Wait
-        {
-            QEventLoop loop;
-            std::optional<Outcome> outcome;
-        };
-        auto wait = std::make_shared<Wait>();
-        start([wait](const Outcome &result) {
-            wait->outcome = result;
-            wait->loop.quit();
-        });
-        if (!wait->outcome) {
-            QTimer::singleShot(test::kPatienceMs, &wait->loop, &QEventLoop::quit);
-            wait->loop.exec();
-        }
-        return wait->outcome.value_or(Error(-1, QStringLiteral("no answer in time")));
-    }
-
     Outcome create(const QString &progId = kProgId)
     {
-        return waitFor([&](automation::Completion done) { connection->create(progId, done); });
+        return test::waitForCompletion(
+            [&](automation::Completion done) { connection->create(progId, done); });
     }
     Outcome connectAddIn()
     {
-        return waitFor(
+        return test::waitForCompletion(
             [&](automation::Completion done) { connection->connectAddIn(application, done); });
     }
     Outcome call(const QString &operation)
     {
-        return waitFor([&](automation::Completion done) { connection->call(operation, done); });
+        return test::waitForCompletion(
+            [&](automation::Completion done) { connection->call(operation, done); });
     }
     Outcome disconnectAddIn()
     {
-        return waitFor([&](automation::Completion done) { connection->disconnectAddIn(0, done); });
+        return test::waitForCompletion(
+            [&](automation::Completion done) { connection->disconnectAddIn(0, done); });
     }
 
     // Clicks the line at position and waits for its handlers' answers; gives their errors.
@@ -115,7 +99,7 @@ protected:
         if (!line)
             return {Error(-1, QStringLiteral("no line at ") + position)};
         auto errors = std::make_shared<QList<Error>>();
-        const Outcome outcome = waitFor([&](automation::Completion done) {
+        const Outcome outcome = test::waitForCompletion([&](automation::Completion done) {
             hostmodel::clickLine(line, [errors, done](const QList<Error> &result) {
                 *errors = result;
                 done(std::nullopt);
@@ -238,7 +222,8 @@ TEST_F(AddInProcessTest, UnloadDisconnectsReleasesAndCompletesWhenTheProcessEnde
 {
     ASSERT_FALSE(create());
     ASSERT_FALSE(connectAddIn());
-    EXPECT_FALSE(waitFor([&](automation::Completion done) { connection->unload(done); }));
+    EXPECT_FALSE(
+        test::waitForCompletion([&](automation::Completion done) { connection->unload(done); }));
     EXPECT_FALSE(connection->isProcessRunning());
     EXPECT_EQ(menuRows(), QStringList({kManagerLine}));
     EXPECT_EQ(errorOutput(), QString());
@@ -386,8 +371,8 @@ TEST_F(AddInProcessTest, AClassThatCannotBeCreatedGivesError429NamingIt)
             {server.progId, "{5A4C0A37-64E4-4C47-9F8C-33E2A0D6C3B1}", "{}", "", server.executable});
         AddInConnection broken;
         broken.setStartTimeout(server.startTimeoutMs);
-        const Outcome failed
-            = waitFor([&](automation::Completion done) { broken.create(server.progId, done); });
+        const Outcome failed = test::waitForCompletion(
+            [&](automation::Completion done) { broken.create(server.progId, done); });
         ASSERT_TRUE(failed);
         EXPECT_EQ(failed->number(), automation::CannotCreateObject);
         EXPECT_EQ(failed->description(),

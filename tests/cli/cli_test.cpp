@@ -7,6 +7,7 @@
 #include "support/endsession.h"
 #include "support/hostsession.h"
 #include "support/isolation.h"
+#include "support/programrun.h"
 #include "support/qtprinters.h"
 #include "support/recorder.h"
 
@@ -20,12 +21,7 @@
 namespace quelvar::test {
 namespace {
 
-struct Outcome
-{
-    int status = -1; // -1: crashed or did not end
-    QString out;
-    QString err;
-};
+using Outcome = ProgramRun;
 
 // Runs a program of the build tree without any display, from folder (the test's own current
 // folder when empty).
@@ -34,22 +30,7 @@ Outcome run(const QString &program, const QStringList &arguments, const QString 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(variable));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    if (!folder.isEmpty())
-        process.setWorkingDirectory(folder);
-    process.start(builtProgram(program), arguments);
-    Outcome outcome;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return outcome;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        outcome.status = process.exitCode();
-    outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    outcome.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return outcome;
+    return runProgram(builtProgram(program), arguments, environment, folder);
 }
 
 Outcome quelvar(const QStringList &arguments, const QString &folder = {})

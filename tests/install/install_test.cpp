@@ -5,6 +5,7 @@
 #include "support/endsession.h"
 #include "support/hostsession.h"
 #include "support/isolation.h"
+#include "support/programrun.h"
 #include "support/qtprinters.h"
 #include "support/recorder.h"
 
@@ -22,30 +23,12 @@ namespace {
 
 const QString kAppId = QStringLiteral("org.example.Quelvar");
 
-struct Outcome
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Outcome = ProgramRun;
 
 Outcome
 run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    Outcome outcome;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return outcome;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        outcome.status = process.exitCode();
-    outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    outcome.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return outcome;
+    return runProgram(program, arguments, environment);
 }
 
 QByteArray bytesOf(const QString &path)
