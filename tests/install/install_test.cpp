@@ -116,6 +116,10 @@ TEST_F(Installed, TheProgramsTheirDesktopEntryIconsAndReadmeOnly)
 
     for (const QString &file : installedFiles()) {
         SCOPED_TRACE(file.toStdString());
+        // A sanitizer's instrumentation names the sources of the globals it watches, whatever
+        // is stripped; what a user installs is the build without one.
+        if (QUELVAR_SANITIZED && file.startsWith(QLatin1String("usr/bin/")))
+            continue;
         EXPECT_FALSE(bytesOf(QDir(destDir).filePath(file)).contains(kTree));
     }
 }
