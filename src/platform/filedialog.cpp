@@ -2,11 +2,13 @@
 
 #include "error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -195,6 +197,75 @@ private:
     QDialog &m_dialog;
 };
 
+// A key that closes the dialog (Enter on a file name, Escape) is still down when the window
+// below gets the focus back: its release, and its repeats while the user holds it, would land
+// there, where Enter presses the default button. Kept from the dialog's start on, it swallows
+// those until the key comes up; another key or a click ends it, should a release go missing.
+class KeysDownAcrossClose : public QObject
+{
+public:
+    KeysDownAcrossClose() { QCoreApplication::instance()->installEventFilter(this); }
+
+    // The dialog has gone: from now on the keys still down are swallowed.
+    void swallowUntilReleased()
+    {
+        m_swallowing = true;
+        if (m_down.isEmpty())
+            stop();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return keyEvent(*static_cast<QKeyEvent *>(event));
+        case QEvent::MouseButtonPress:
+            if (m_swallowing)
+                stop();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool keyEvent(const QKeyEvent &event)
+    {
+        const int key = event.key();
+        const bool press = event.type() == QEvent::KeyPress;
+        if (!m_swallowing) {
+            if (!event.isAutoRepeat()) {
+                if (press)
+                    m_down.insert(key);
+                else
+                    m_down.remove(key);
+            }
+            return false;
+        }
+        if (!m_down.contains(key) || (press && !event.isAutoRepeat())) {
+            stop();
+            return false;
+        }
+        if (!press && !event.isAutoRepeat()) {
+            m_down.remove(key);
+            if (m_down.isEmpty())
+                stop();
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QSet<int> m_down;
+    bool m_swallowing = false;
+};
+
 std::optional<QString> showRealDialog(const CommonDialog &settings, QWidget *parent)
 {
     // On the heap: a parent destroyed while the dialog runs takes the dialog along, which would
@@ -209,7 +280,9 @@ std::optional<QString> showRealDialog(const CommonDialog &settings, QWidget *par
     configureFileDialog(*dialog, settings);
     if (QWidget *owner = parent ? parent->window() : nullptr)
         new CancelWhenOwnerHides(*dialog, *owner);
+    auto *keysDown = new KeysDownAcrossClose;
     const int result = dialog->exec();
+    keysDown->swallowUntilReleased();
     if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return dialog->selectedFiles().constFirst();

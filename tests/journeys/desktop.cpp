@@ -52,13 +52,13 @@ constexpr char kNothingCopied[] = "\x01nothing copied\x01";
 std::optional<QString> waitForNew(QClipboard::Mode mode)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    // Empty while the new owner has not answered yet.
+    // Empty while the new owner has not answered yet; a busy add-in may take its time.
     const bool changed = QTest::qWaitFor(
         [&] {
             const QString text = clipboard->text(mode);
             return !text.isEmpty() && text != QLatin1String(kNothingCopied);
         },
-        5000);
+        kWaitMs);
     if (!changed)
         return std::nullopt;
     return clipboard->text(mode);

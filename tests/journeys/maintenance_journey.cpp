@@ -93,6 +93,9 @@ TEST_F(MaintenanceJourney, BrowsingToAProgramWithoutAPeriodGivesItsNameAsCaption
     activate(dialog);
     EXPECT_EQ(fieldText(dialog, kTxtProgram), program);
     EXPECT_EQ(fieldText(dialog, kTxtCaption), QStringLiteral("&mytool"));
+    // The screen at the end shows the saved program: this one shows what was read.
+    if (HasFailure())
+        keepScreen(QStringLiteral("after-browsing"));
     key(QStringLiteral("Return"));
     ASSERT_TRUE(waitForNoWindow(kDialogTitle));
     EXPECT_EQ(storedPrograms().value(QStringLiteral("&mytool")), program);

@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
@@ -185,6 +188,55 @@ TEST(WindowsFileDialog, FoldersOfPathAreNotSavedAsTheUsersOwnPlaces)
         << "Qt saved no side bar: " << qPrintable(saved.join(u' '));
     EXPECT_FALSE(saved.contains(QUrl::fromLocalFile(folder).toString()))
         << qPrintable(saved.join(u' '));
+}
+
+// A key event as Qt's window hands it to its focus widget: down, held (repeats), up.
+void sendKey(QWidget &window, QEvent::Type type, int key, bool autoRepeat = false)
+{
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    QCoreApplication::sendEvent(window.windowHandle(), &event);
+}
+
+TEST(WindowsFileDialog, TheKeyThatClosedItDoesNotActInTheWindowBelow)
+{
+    const QString file = QDir(scratchFolder()).filePath(QStringLiteral("chosen"));
+    QFile(file).open(QIODevice::WriteOnly);
+    QDialog below;
+    auto *box = new QLineEdit(&below);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &below);
+    ok->setDefault(true);
+    int oks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++oks; });
+    below.show();
+    QApplication::setActiveWindow(&below);
+    box->setFocus();
+
+    CommonDialog dialog;
+    dialog.Filter = programsFilter;
+    QTimer::singleShot(0, [&] {
+        auto *open = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!open)
+            return;
+        QApplication::setActiveWindow(open);
+        open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(file);
+        sendKey(*open, QEvent::KeyPress, Qt::Key_Return);
+    });
+    dialog.ShowOpen(&below);
+    ASSERT_EQ(dialog.FileName, file) << "Enter on the file name did not choose it";
+
+    QApplication::setActiveWindow(&below);
+    box->setFocus();
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        sendKey(below, QEvent::KeyRelease, Qt::Key_Return, true);
+        sendKey(below, QEvent::KeyPress, Qt::Key_Return, true);
+    }
+    sendKey(below, QEvent::KeyRelease, Qt::Key_Return);
+    EXPECT_EQ(oks, 0) << "the held Enter pressed OK below";
+
+    // Pressed again, Enter is the window's own.
+    sendKey(below, QEvent::KeyPress, Qt::Key_Return);
+    sendKey(below, QEvent::KeyRelease, Qt::Key_Return);
+    EXPECT_EQ(oks, 1);
 }
 
 TEST(WindowsFileDialog, FiltersBecomeQtNameFilters)
