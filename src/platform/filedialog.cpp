@@ -1,14 +1,12 @@
 #include "filedialog.h"
 
 #include "error.h"
+#include "modalguards.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -171,100 +169,6 @@ void forgetProgramFolders(QFileDialog &dialog, const QList<QUrl> &ownPlaces)
     places.removeIf([&](const QUrl &place) { return offered.contains(place); });
     dialog.setSidebarUrls(places);
 }
-
-// A modal dialog goes with the window it was opened over: when that window is hidden (unloaded),
-// the dialog closes as a cancel and its event loop ends.
-class CancelWhenOwnerHides : public QObject
-{
-public:
-    CancelWhenOwnerHides(QDialog &dialog, QWidget &owner)
-        : QObject(&dialog)
-        , m_dialog(dialog)
-    {
-        owner.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        // Not a hide the window manager sends (minimising, another desktop).
-        if (event->type() == QEvent::Hide && !event->spontaneous() && m_dialog.isVisible())
-            m_dialog.reject();
-        return false;
-    }
-
-private:
-    QDialog &m_dialog;
-};
-
-// A key that closes the dialog (Enter on a file name, Escape) is still down when the window
-// below gets the focus back: its release, and its repeats while the user holds it, would land
-// there, where Enter presses the default button. Kept from the dialog's start on, it swallows
-// those until the key comes up; another key or a click ends it, should a release go missing.
-class KeysDownAcrossClose : public QObject
-{
-public:
-    KeysDownAcrossClose() { QCoreApplication::instance()->installEventFilter(this); }
-
-    // The dialog has gone: from now on the keys still down are swallowed.
-    void swallowUntilReleased()
-    {
-        m_swallowing = true;
-        if (m_down.isEmpty())
-            stop();
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return keyEvent(*static_cast<QKeyEvent *>(event));
-        case QEvent::MouseButtonPress:
-            if (m_swallowing)
-                stop();
-            return false;
-        default:
-            return false;
-        }
-    }
-
-private:
-    bool keyEvent(const QKeyEvent &event)
-    {
-        const int key = event.key();
-        const bool press = event.type() == QEvent::KeyPress;
-        if (!m_swallowing) {
-            if (!event.isAutoRepeat()) {
-                if (press)
-                    m_down.insert(key);
-                else
-                    m_down.remove(key);
-            }
-            return false;
-        }
-        if (!m_down.contains(key) || (press && !event.isAutoRepeat())) {
-            stop();
-            return false;
-        }
-        if (!press && !event.isAutoRepeat()) {
-            m_down.remove(key);
-            if (m_down.isEmpty())
-                stop();
-        }
-        return true;
-    }
-
-    void stop()
-    {
-        QCoreApplication::instance()->removeEventFilter(this);
-        deleteLater();
-    }
-
-    QSet<int> m_down;
-    bool m_swallowing = false;
-};
 
 std::optional<QString> showRealDialog(const CommonDialog &settings, QWidget *parent)
 {

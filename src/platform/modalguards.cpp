@@ -1,0 +1,84 @@
+#include "modalguards.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace quelvar::platform {
+
+CancelWhenOwnerHides::CancelWhenOwnerHides(QDialog &dialog, QWidget &owner)
+    : QObject(&dialog)
+    , m_dialog(dialog)
+{
+    owner.installEventFilter(this);
+}
+
+bool CancelWhenOwnerHides::eventFilter(QObject *, QEvent *event)
+{
+    // Not a hide the window manager sends (minimising, another desktop).
+    if (event->type() == QEvent::Hide && !event->spontaneous() && m_dialog.isVisible())
+        m_dialog.reject();
+    return false;
+}
+
+KeysDownAcrossClose::KeysDownAcrossClose()
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void KeysDownAcrossClose::swallowUntilReleased()
+{
+    m_swallowing = true;
+    if (m_down.isEmpty())
+        stop();
+}
+
+bool KeysDownAcrossClose::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return keyEvent(*static_cast<QKeyEvent *>(event));
+    case QEvent::MouseButtonPress:
+        if (m_swallowing)
+            stop();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool KeysDownAcrossClose::keyEvent(const QKeyEvent &event)
+{
+    const int key = event.key();
+    const bool press = event.type() == QEvent::KeyPress;
+    if (!m_swallowing) {
+        if (!event.isAutoRepeat()) {
+            if (press)
+                m_down.insert(key);
+            else
+                m_down.remove(key);
+        }
+        return false;
+    }
+    if (!m_down.contains(key) || (press && !event.isAutoRepeat())) {
+        stop();
+        return false;
+    }
+    if (!press && !event.isAutoRepeat()) {
+        m_down.remove(key);
+        if (m_down.isEmpty())
+            stop();
+    }
+    return true;
+}
+
+void KeysDownAcrossClose::stop()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+    deleteLater();
+}
+
+} // namespace quelvar::platform
