@@ -134,11 +134,33 @@ void BM_Launch(benchmark::State &state)
 }
 BENCHMARK(BM_Launch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Starts the helper with a bare posix_spawn and waits for its byte; collects it after.
-bool spawnOnce(char *const argv[], const StartedSignal &started, pid_t *pid)
+// The helper started with a bare posix_spawn: the floor a start is measured against.
+class BareSpawn
 {
-    return posix_spawn(pid, argv[0], nullptr, nullptr, argv, environ) == 0 && started.wait();
-}
+public:
+    explicit BareSpawn(const StartedSignal &started)
+        : m_started(started)
+        , m_fifo(started.path())
+    {}
+
+    // The same start as a command line, for the add-in's program line.
+    QString commandLine() const
+    {
+        return QFile::decodeName(m_helper) + u' ' + QFile::decodeName(m_fifo);
+    }
+
+    // Starts the helper and waits for its word; the caller collects it. False when it failed.
+    bool once(pid_t *pid)
+    {
+        char *argv[] = {m_helper.data(), m_fifo.data(), nullptr};
+        return posix_spawn(pid, argv[0], nullptr, nullptr, argv, environ) == 0 && m_started.wait();
+    }
+
+private:
+    const StartedSignal &m_started;
+    QByteArray m_helper{kHelper};
+    QByteArray m_fifo;
+};
 
 void BM_SpawnFloor(benchmark::State &state)
 {
@@ -148,12 +170,10 @@ void BM_SpawnFloor(benchmark::State &state)
         state.SkipWithError("no FIFO");
         return;
     }
-    QByteArray helper(kHelper);
-    QByteArray fifo = started.path();
-    char *argv[] = {helper.data(), fifo.data(), nullptr};
+    BareSpawn spawn(started);
     for (auto _ : state) {
         pid_t pid = 0;
-        if (!spawnOnce(argv, started, &pid)) {
+        if (!spawn.once(&pid)) {
             state.SkipWithError("the helper did not say it started");
             break;
         }
@@ -220,10 +240,8 @@ void BM_ClickToStart(benchmark::State &state)
         state.SkipWithError("no FIFO");
         return;
     }
-    QByteArray helper(kHelper);
-    QByteArray fifo = started.path();
-    char *argv[] = {helper.data(), fifo.data(), nullptr};
-    ConnectedAddIn addIn(QFile::decodeName(helper) + u' ' + QFile::decodeName(fifo));
+    BareSpawn spawn(started);
+    ConnectedAddIn addIn(spawn.commandLine());
     QAction *line = hostmodel::actionAt(&addIn.menu, QStringLiteral("2.1"));
     if (addIn.failure || !line) {
         state.SkipWithError(addIn.failure ? addIn.failure->what() : "no program line");
@@ -251,7 +269,7 @@ void BM_ClickToStart(benchmark::State &state)
         }
         pid_t pid = 0;
         timer.start();
-        const bool floorStarted = spawnOnce(argv, started, &pid);
+        const bool floorStarted = spawn.once(&pid);
         floorNanoseconds += timer.nsecsElapsed();
         if (!floorStarted) {
             state.SkipWithError("the helper did not say it started");
