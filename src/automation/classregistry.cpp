@@ -3,7 +3,7 @@
 #include "protocol.h"
 
 #include "platform/filetransaction.h"
-#include "platform/inidocument.h"
+#include "platform/profilerules.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,7 +67,7 @@ QByteArray entryValue(const QString &text)
 
 QByteArray recordBytes(const ClassRecord &record)
 {
-    platform::IniDocument document;
+    platform::IniDocument document = platform::profileDocument({});
     const std::pair<QByteArrayView, const QString &> entries[] = {
         {kProgId, record.progId},
         {kClassId, record.classId},
@@ -128,9 +128,10 @@ std::optional<ClassRecord> findClass(const QString &progId)
     const std::optional<QByteArray> bytes = platform::readFileBytes(*file);
     if (!bytes)
         return std::nullopt;
-    const platform::IniDocument document(*bytes);
+    const platform::IniDocument document = platform::profileDocument(*bytes);
     const auto text = [&document](QByteArrayView key) {
-        return QString::fromUtf8(document.value(kSection, key).value_or(QByteArray()));
+        const auto value = document.value(kSection, key);
+        return value ? QString::fromUtf8(platform::profileValue(*value)) : QString();
     };
     ClassRecord record{text(kProgId),
                        text(kClassId),

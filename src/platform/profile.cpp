@@ -2,7 +2,7 @@
 
 #include "error.h"
 #include "filetransaction.h"
-#include "inidocument.h"
+#include "profilerules.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,7 +92,7 @@ std::optional<IniDocument> readDocument(const char *file)
         return std::nullopt;
     try {
         if (const auto bytes = readFileBytes(where->path))
-            return IniDocument(*bytes);
+            return profileDocument(*bytes);
     } catch (const Error &) {
     }
     return std::nullopt;
@@ -140,7 +140,7 @@ unsigned long GetPrivateProfileStringA(const char *section,
         if (const auto names = document->keyNames(section))
             return copyList(*names, buffer, size);
     } else if (const auto value = document->value(section, key)) {
-        return copyString(*value, buffer, size);
+        return copyString(profileValue(*value), buffer, size);
     }
     return copyDefault(defaultValue, buffer, size);
 }
@@ -164,7 +164,7 @@ bool WritePrivateProfileStringA(const char *section,
         if (where->inWindowsFolder)
             makePrivateFolders(QFileInfo(where->path).absolutePath());
         changeFile(where->path, [&](const std::optional<QByteArray> &bytes) {
-            IniDocument document(bytes.value_or(QByteArray()));
+            IniDocument document = profileDocument(bytes.value_or(QByteArray()));
             const auto changed = [&] {
                 if (!key)
                     return document.removeSection(sectionName);
