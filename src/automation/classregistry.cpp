@@ -77,8 +77,9 @@ QByteArray recordBytes(const ClassRecord &record)
     };
     for (const auto &[key, text] : entries) {
         if (text.contains(u'\n') || text.contains(u'\r'))
-            throw Error(platform::InvalidProcedureCall,
-                        QStringLiteral("A class record cannot hold a line break: \"%1\"").arg(text));
+            throw Error(
+                platform::InvalidProcedureCall,
+                QStringLiteral("A class record cannot hold a line break: \"%1\"").arg(text));
         document.setValue(kSection, key, entryValue(text));
     }
     return document.toBytes();
@@ -111,10 +112,10 @@ void registerClass(const ClassRecord &record)
     if (findClass(record.progId) == record)
         return;
     const QByteArray bytes = recordBytes(record);
-    platform::makePrivateFolders(classRegistryFolder());
+    const QString file = recordFile(record.progId);
+    platform::makeFoldersFor(file);
 
     // A record spelt in another case would shadow this one for no reason: replace it.
-    const QString file = recordFile(record.progId);
     if (const auto existing = existingRecordFile(record.progId); existing && *existing != file)
         QFile::remove(*existing);
     platform::changeFile(file, [&](const std::optional<QByteArray> &) { return bytes; });
@@ -133,11 +134,8 @@ std::optional<ClassRecord> findClass(const QString &progId)
         const auto value = document.value(kSection, key);
         return value ? QString::fromUtf8(platform::profileValue(*value)) : QString();
     };
-    ClassRecord record{text(kProgId),
-                       text(kClassId),
-                       text(kInterfaceId),
-                       text(kDescription),
-                       text(kExecutable)};
+    ClassRecord record{
+        text(kProgId), text(kClassId), text(kInterfaceId), text(kDescription), text(kExecutable)};
     if (record.progId.compare(progId, Qt::CaseInsensitive) != 0 || record.classId.isEmpty())
         return std::nullopt;
     return record;

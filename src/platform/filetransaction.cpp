@@ -191,26 +191,26 @@ void changeFile(const QString &path, const FileChange &change)
         writeWholeFile(path, *next);
 }
 
-void makePrivateFolders(const QString &folder)
+void makeFoldersFor(const QString &file)
 {
-    const QString action = QStringLiteral("cannot make the folder");
+    const QString action = QStringLiteral("cannot make the folder of");
     QStringList missing;
-    QString existing = QDir(folder).absolutePath();
+    QString existing = QFileInfo(file).absolutePath();
     struct stat info = {};
     while (::stat(QFile::encodeName(existing).constData(), &info) != 0) {
         if (errno != ENOENT)
-            raiseFileError(action, folder, systemReason(errno));
+            raiseFileError(action, file, systemReason(errno));
         missing.prepend(existing);
         existing = QFileInfo(existing).absolutePath();
     }
     if (!S_ISDIR(info.st_mode))
-        raiseFileError(action, folder, QStringLiteral("\"%1\" is no folder").arg(existing));
+        raiseFileError(action, file, QStringLiteral("\"%1\" is no folder").arg(existing));
     for (const QString &path : std::as_const(missing)) {
         const QByteArray name = QFile::encodeName(path);
         if (::mkdir(name.constData(), S_IRWXU) == 0) {
             ::chmod(name.constData(), S_IRWXU); // the umask may have taken some of it
         } else if (errno != EEXIST) {           // another process may have made it meanwhile
-            raiseFileError(action, folder, systemReason(errno));
+            raiseFileError(action, file, systemReason(errno));
         }
     }
 }

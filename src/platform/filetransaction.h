@@ -45,9 +45,9 @@ using FileChange
 // whole (a full disk, the file size limit, no permission).
 void changeFile(const QString &path, const FileChange &change);
 
-// Makes folder and the folders above it that are missing, each 0700. Raises Error 75 naming the
-// folder when that fails or something else than a folder stands in the way.
-void makePrivateFolders(const QString &folder);
+// Makes the folder of file and the folders above it that are missing, each 0700. Raises Error 75
+// naming file when that fails or something else than a folder stands in the way.
+void makeFoldersFor(const QString &file);
 
 // The Error 75 the layer raises: "Path/File access error: <action> "<path>": <reason>".
 [[noreturn]] void raiseFileError(const QString &action, const QString &path, const QString &reason);

@@ -110,8 +110,9 @@ void IniDocument::setValue(QByteArrayView section, QByteArrayView key, QByteArra
     const QList<qsizetype> entries = entriesOf(*span, key);
     if (!entries.isEmpty()) {
         const QByteArrayView text = m_lines.line(entries.first());
-        m_lines.replaceLine(entries.first(),
-                            text.first(parse(entries.first()).valueStart).toByteArray().append(value));
+        m_lines.replaceLine(
+            entries.first(),
+            text.first(parse(entries.first()).valueStart).toByteArray().append(value));
         return;
     }
     // After the section's last entry: blank lines and comments that end a section lead into the

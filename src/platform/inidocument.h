@@ -56,6 +56,8 @@ public:
     bool removeSection(QByteArrayView section);
 
     QByteArray toBytes() const { return m_lines.toBytes(); }
+    const LineDocument &lines() const { return m_lines; }
+    LineDocument &lines() { return m_lines; }
 
 private:
     struct Span // a section: its header and the lines up to the next header, [header, end)

@@ -162,7 +162,7 @@ bool WritePrivateProfileStringA(const char *section,
 
     try {
         if (where->inWindowsFolder)
-            makePrivateFolders(QFileInfo(where->path).absolutePath());
+            makeFoldersFor(where->path);
         changeFile(where->path, [&](const std::optional<QByteArray> &bytes) {
             IniDocument document = profileDocument(bytes.value_or(QByteArray()));
             const auto changed = [&] {

@@ -33,7 +33,8 @@ public:
         const QByteArrayView trimmed = text.trimmed();
         if (trimmed.startsWith('[')) {
             const qsizetype close = trimmed.indexOf(']');
-            const QByteArrayView inside = trimmed.sliced(1, (close < 0 ? trimmed.size() : close) - 1);
+            const QByteArrayView inside
+                = trimmed.sliced(1, (close < 0 ? trimmed.size() : close) - 1);
             return {IniLine::Section, inside.trimmed(), 0};
         }
         if (trimmed.startsWith(';'))
