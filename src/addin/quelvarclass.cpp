@@ -9,6 +9,8 @@
 #include "platform/settings.h"
 #include "store/programstore.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace quelvar::addin {
@@ -17,9 +19,17 @@ using platform::Error;
 
 namespace {
 
+// The product's name, as every language calls it.
 const QString kSubmenuCaption = QStringLiteral("Quelvar");
-const QString kMaintenanceCaption = QStringLiteral("<&Quelvar Maintenance...>");
-const QString kAboutCaption = QStringLiteral("<&About Quelvar...>");
+const char *const kMaintenanceCaption
+    = QT_TRANSLATE_NOOP("quelvar::addin::QuelvarClass", "<&Quelvar Maintenance...>");
+const char *const kAboutCaption
+    = QT_TRANSLATE_NOOP("quelvar::addin::QuelvarClass", "<&About Quelvar...>");
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("quelvar::addin::QuelvarClass", text);
+}
 
 template<typename T> const std::shared_ptr<T> &required(const std::shared_ptr<T> &reference)
 {
@@ -33,13 +43,19 @@ template<typename T> const std::shared_ptr<T> &required(const std::shared_ptr<T>
 Error tooManyPrograms(int stored)
 {
     const bool maintenanceShown = stored < kMenuSlots;
-    const QString wayOut
-        = maintenanceShown ? QStringLiteral("delete some in Quelvar Maintenance or in that file")
-                           : QStringLiteral("with no room left for Quelvar Maintenance, "
-                                            "delete some in that file");
+    const QString wayOut = maintenanceShown
+                               ? QCoreApplication::translate("quelvar::addin::QuelvarClass",
+                                                             "delete some in Quelvar Maintenance "
+                                                             "or in that file")
+                               : QCoreApplication::translate("quelvar::addin::QuelvarClass",
+                                                             "with no room left for Quelvar "
+                                                             "Maintenance, delete some in that "
+                                                             "file");
     return Error(platform::SubscriptOutOfRange,
-                 QStringLiteral("%1: the Quelvar menu has room for %2 programs and %3 are stored "
-                                "in \"%4\"; %5")
+                 //: %1 is the platform's error text, %4 the program list's file, %5 the way out.
+                 QCoreApplication::translate("quelvar::addin::QuelvarClass",
+                                             "%1: the Quelvar menu has room for %2 programs and "
+                                             "%3 are stored in \"%4\"; %5")
                      .arg(Error::standardDescription(platform::SubscriptOutOfRange))
                      .arg(kMenuSlots - 2)
                      .arg(stored)
@@ -141,10 +157,11 @@ void QuelvarClass::AddMenuItems()
         }
     }
 
-    addConnectedLine(state, *items, slotFor(slot++), kMaintenanceCaption, shared_from_this());
+    addConnectedLine(
+        state, *items, slotFor(slot++), translated(kMaintenanceCaption), shared_from_this());
     const int aboutSlot = slotFor(slot);
     state.gAboutItem = addInWindows().newAboutHandler();
-    addConnectedLine(state, *items, aboutSlot, kAboutCaption, state.gAboutItem);
+    addConnectedLine(state, *items, aboutSlot, translated(kAboutCaption), state.gAboutItem);
 }
 
 } // namespace quelvar::addin

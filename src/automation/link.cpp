@@ -1,5 +1,7 @@
 #include "link.h"
 
+#include <QCoreApplication>
+
 #include "protocol.h"
 
 #include <QDBusMessage>
@@ -40,7 +42,9 @@ Error wrongArguments(const QString &member, const QString &expected, const QStri
 {
     const int number = expected.size() == given.size() ? TypeMismatch : WrongArguments;
     return automationError(
-        number, QStringLiteral("%1 takes (%2), was given (%3)").arg(member, expected, given));
+        number,
+        QCoreApplication::translate("quelvar::automation", "%1 takes (%2), was given (%3)")
+            .arg(member, expected, given));
 }
 
 } // namespace
