@@ -197,7 +197,8 @@ void Link::release(const QString &path, int count)
     // and the export stays as it was.
     if (count <= 0 || count > found->second.references)
         throw Error(platform::InvalidProcedureCall,
-                    QStringLiteral("Release(%1) of %2, which holds %3 references")
+                    QCoreApplication::translate("quelvar::automation",
+                                                "Release(%1) of %2, which holds %3 references")
                         .arg(count)
                         .arg(path)
                         .arg(found->second.references));
