@@ -1,5 +1,7 @@
 #include "classregistry.h"
 
+#include <QCoreApplication>
+
 #include "protocol.h"
 
 #include "platform/filetransaction.h"
@@ -101,12 +103,15 @@ QString classRegistryFolder()
 void registerClass(const ClassRecord &record)
 {
     if (!isProgId(record.progId))
-        throw Error(platform::InvalidProcedureCall,
-                    QStringLiteral("\"%1\" is not a programmatic name").arg(record.progId));
-    if (!QFileInfo(record.executable).isAbsolute())
         throw Error(
             platform::InvalidProcedureCall,
-            QStringLiteral("The server's path \"%1\" is not absolute").arg(record.executable));
+            QCoreApplication::translate("quelvar::automation", "\"%1\" is not a programmatic name")
+                .arg(record.progId));
+    if (!QFileInfo(record.executable).isAbsolute())
+        throw Error(platform::InvalidProcedureCall,
+                    QCoreApplication::translate("quelvar::automation",
+                                                "The server's path \"%1\" is not absolute")
+                        .arg(record.executable));
     // Every start refreshes the record: one that is right already is not written again (a write
     // syncs the disk twice, a good part of the time a start takes).
     if (findClass(record.progId) == record)
@@ -145,11 +150,15 @@ ClassRecord resolveClass(const QString &progId)
 {
     const auto record = findClass(progId);
     if (!record)
-        throw cannotCreate(progId, QStringLiteral("is not a registered class"));
+        throw cannotCreate(
+            progId,
+            QCoreApplication::translate("quelvar::automation", "is not a registered class"));
     const QFileInfo executable(record->executable);
     if (!executable.isAbsolute() || !executable.isFile() || !executable.isExecutable())
-        throw cannotCreate(
-            progId, QStringLiteral("is served by %1, which is not there").arg(record->executable));
+        throw cannotCreate(progId,
+                           QCoreApplication::translate("quelvar::automation",
+                                                       "is served by %1, which is not there")
+                               .arg(record->executable));
     return *record;
 }
 

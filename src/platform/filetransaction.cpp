@@ -3,6 +3,7 @@
 #include "error.h"
 #include "linedocument.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,25 +53,32 @@ public:
         const QString lockPath = path + QLatin1String(".lock");
         struct stat info = {};
         if (::lstat(QFile::encodeName(lockPath).constData(), &info) == 0 && !S_ISREG(info.st_mode))
-            raiseFileError(QStringLiteral("cannot lock"),
+            raiseFileError(QCoreApplication::translate("quelvar::platform", "cannot lock"),
                            path,
-                           QStringLiteral("\"%1\" is in the way of its lock file").arg(lockPath));
+                           QCoreApplication::translate("quelvar::platform",
+                                                       "\"%1\" is in the way of its lock file")
+                               .arg(lockPath));
         m_lock.setStaleLockTime(kStaleLockMs);
         if (m_lock.tryLock(kLockPatienceMs))
             return;
         switch (m_lock.error()) {
         case QLockFile::LockFailedError:
-            raiseFileError(QStringLiteral("cannot lock"),
-                           path,
-                           QStringLiteral("another process holds \"%1\"").arg(lockPath));
+            raiseFileError(
+                QCoreApplication::translate("quelvar::platform", "cannot lock"),
+                path,
+                QCoreApplication::translate("quelvar::platform", "another process holds \"%1\"")
+                    .arg(lockPath));
         case QLockFile::PermissionError:
-            raiseFileError(QStringLiteral("cannot lock"),
-                           path,
-                           QStringLiteral("no permission to make \"%1\"").arg(lockPath));
+            raiseFileError(
+                QCoreApplication::translate("quelvar::platform", "cannot lock"),
+                path,
+                QCoreApplication::translate("quelvar::platform", "no permission to make \"%1\"")
+                    .arg(lockPath));
         default:
-            raiseFileError(QStringLiteral("cannot lock"),
+            raiseFileError(QCoreApplication::translate("quelvar::platform", "cannot lock"),
                            path,
-                           QStringLiteral("\"%1\" cannot be made").arg(lockPath));
+                           QCoreApplication::translate("quelvar::platform", "\"%1\" cannot be made")
+                               .arg(lockPath));
         }
     }
 
@@ -94,7 +102,7 @@ mode_t modeFor(const QString &path)
 // commit a buffered one whose flush came up short.
 void writeWholeFile(const QString &path, const QByteArray &bytes)
 {
-    const QString action = QStringLiteral("cannot write");
+    const QString action = QCoreApplication::translate("quelvar::platform", "cannot write");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         raiseFileError(action, path, file.errorString());
@@ -115,13 +123,15 @@ void writeWholeFile(const QString &path, const QByteArray &bytes)
 void raiseFileError(const QString &action, const QString &path, const QString &reason)
 {
     throw Error(PathFileAccessError,
-                QStringLiteral("%1: %2 \"%3\": %4")
+                //: %1 is the platform's error text, %2 what failed ("cannot write"), %3 the file
+                //: and %4 the reason.
+                QCoreApplication::translate("quelvar::platform", "%1: %2 \"%3\": %4")
                     .arg(Error::standardDescription(PathFileAccessError), action, path, reason));
 }
 
 std::unique_ptr<QFile> openToRead(const QString &path)
 {
-    const QString action = QStringLiteral("cannot read");
+    const QString action = QCoreApplication::translate("quelvar::platform", "cannot read");
     struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -129,14 +139,18 @@ std::unique_ptr<QFile> openToRead(const QString &path)
         if (errno == EACCES)
             raiseFileError(action,
                            path,
-                           QStringLiteral("the folder \"%1\" cannot be searched")
+                           QCoreApplication::translate("quelvar::platform",
+                                                       "the folder \"%1\" cannot be searched")
                                .arg(unsearchableFolderOf(path)));
         raiseFileError(action, path, systemReason(errno));
     }
     if (S_ISDIR(info.st_mode))
-        raiseFileError(action, path, QStringLiteral("it is a folder"));
+        raiseFileError(
+            action, path, QCoreApplication::translate("quelvar::platform", "it is a folder"));
     if (!S_ISREG(info.st_mode))
-        raiseFileError(action, path, QStringLiteral("it is no regular file"));
+        raiseFileError(action,
+                       path,
+                       QCoreApplication::translate("quelvar::platform", "it is no regular file"));
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         raiseFileError(action, path, file->errorString());
@@ -153,7 +167,9 @@ void forEachLineOf(QFile &file, const std::function<void(QByteArrayView text)> &
     while (true) {
         QByteArray block = file.read(kReadBlockBytes);
         if (file.error() != QFileDevice::NoError)
-            raiseFileError(QStringLiteral("cannot read"), file.fileName(), file.errorString());
+            raiseFileError(QCoreApplication::translate("quelvar::platform", "cannot read"),
+                           file.fileName(),
+                           file.errorString());
         if (block.isEmpty())
             break;
         if (!pending.isEmpty())
@@ -176,7 +192,9 @@ std::optional<QByteArray> readFileBytes(const QString &path)
         return std::nullopt;
     QByteArray bytes = file->readAll();
     if (file->error() != QFileDevice::NoError)
-        raiseFileError(QStringLiteral("cannot read"), path, file->errorString());
+        raiseFileError(QCoreApplication::translate("quelvar::platform", "cannot read"),
+                       path,
+                       file->errorString());
     return bytes;
 }
 
@@ -186,14 +204,17 @@ void changeFile(const QString &path, const FileChange &change)
     const std::optional<QByteArray> current = readFileBytes(path);
     // A file its user made read-only is not replaced behind their back.
     if (current && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
-        raiseFileError(QStringLiteral("cannot write"), path, systemReason(errno));
+        raiseFileError(QCoreApplication::translate("quelvar::platform", "cannot write"),
+                       path,
+                       systemReason(errno));
     if (const std::optional<QByteArray> next = change(current))
         writeWholeFile(path, *next);
 }
 
 void makeFoldersFor(const QString &file)
 {
-    const QString action = QStringLiteral("cannot make the folder of");
+    const QString action
+        = QCoreApplication::translate("quelvar::platform", "cannot make the folder of");
     QStringList missing;
     QString existing = QFileInfo(file).absolutePath();
     struct stat info = {};
@@ -204,7 +225,10 @@ void makeFoldersFor(const QString &file)
         existing = QFileInfo(existing).absolutePath();
     }
     if (!S_ISDIR(info.st_mode))
-        raiseFileError(action, file, QStringLiteral("\"%1\" is no folder").arg(existing));
+        raiseFileError(
+            action,
+            file,
+            QCoreApplication::translate("quelvar::platform", "\"%1\" is no folder").arg(existing));
     for (const QString &path : std::as_const(missing)) {
         const QByteArray name = QFile::encodeName(path);
         if (::mkdir(name.constData(), S_IRWXU) == 0) {

@@ -5,6 +5,7 @@
 #include "firstreleaseform.h"
 #include "settingsrules.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -42,7 +43,9 @@ void checkSection(const QString &section)
     checkName(section);
     if (section.contains(u']') || holdsLineBreak(section) || section.trimmed() != section)
         throw Error(InvalidProcedureCall,
-                    QStringLiteral("A settings section cannot be named \"%1\"").arg(section));
+                    QCoreApplication::translate("quelvar::platform",
+                                                "A settings section cannot be named \"%1\"")
+                        .arg(section));
 }
 
 // A value stands in its line as it is.
@@ -50,7 +53,9 @@ void checkValue(const QString &value)
 {
     if (holdsLineBreak(value))
         throw Error(InvalidProcedureCall,
-                    QStringLiteral("A setting cannot hold a line break: \"%1\"").arg(value));
+                    QCoreApplication::translate("quelvar::platform",
+                                                "A setting cannot hold a line break: \"%1\"")
+                        .arg(value));
 }
 
 // Which lines of a file belong to the section asked for: those of its first header of that name.
@@ -162,7 +167,9 @@ std::optional<QList<SettingsRow>> GetAllSettings(const QString &application, con
     if (check.holds()) {
         rows = {};
         if (!file->seek(0))
-            raiseFileError(QStringLiteral("cannot read"), file->fileName(), file->errorString());
+            raiseFileError(QCoreApplication::translate("quelvar::platform", "cannot read"),
+                           file->fileName(),
+                           file->errorString());
         rows = readFirstReleaseForm(*file, section);
     }
     removeLaterDuplicates(rows);
