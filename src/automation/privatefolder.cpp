@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,15 +55,17 @@ QString whyNotPrivate(const QString &folder)
     if (::lstat(QFile::encodeName(folder).constData(), &info) != 0)
         return systemReason(errno);
     if (S_ISLNK(info.st_mode))
-        return QStringLiteral("is a symbolic link");
+        return QCoreApplication::translate("quelvar::automation", "is a symbolic link");
     if (!S_ISDIR(info.st_mode))
-        return QStringLiteral("is not a folder");
+        return QCoreApplication::translate("quelvar::automation", "is not a folder");
     if (info.st_uid != geteuid())
-        return QStringLiteral("is owned by user %1, not by this user (%2)")
+        return QCoreApplication::translate("quelvar::automation",
+                                           "is owned by user %1, not by this user (%2)")
             .arg(info.st_uid)
             .arg(geteuid());
     if ((info.st_mode & 0777) != kPrivateMode)
-        return QStringLiteral("may be entered by others (mode %1, not 0700)")
+        return QCoreApplication::translate("quelvar::automation",
+                                           "may be entered by others (mode %1, not 0700)")
             .arg(info.st_mode & 0777, 4, 8, QLatin1Char('0'));
     return {};
 }
@@ -73,7 +76,9 @@ QString privateRuntimeFolder()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty()) {
         if (QDir::isRelativePath(runtime)) {
-            refused.append(QStringLiteral("XDG_RUNTIME_DIR \"%1\" is not absolute").arg(runtime));
+            refused.append(QCoreApplication::translate("quelvar::automation",
+                                                       "XDG_RUNTIME_DIR \"%1\" is not absolute")
+                               .arg(runtime));
         } else {
             makeWhenMissing(runtime);
             const QString why = whyNotPrivate(runtime);
@@ -97,10 +102,13 @@ std::unique_ptr<QTemporaryDir> makePrivateFolder(const QString &nameTemplate)
     auto folder = std::make_unique<QTemporaryDir>(QDir(base).filePath(nameTemplate));
     if (!folder->isValid())
         throw unusable(
-            QStringLiteral("cannot make a folder in \"%1\": %2").arg(base, folder->errorString()));
+            QCoreApplication::translate("quelvar::automation", "cannot make a folder in \"%1\": %2")
+                .arg(base, folder->errorString()));
     if (!QFile::setPermissions(folder->path(),
                                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        throw unusable(QStringLiteral("cannot make \"%1\" private").arg(folder->path()));
+        throw unusable(
+            QCoreApplication::translate("quelvar::automation", "cannot make \"%1\" private")
+                .arg(folder->path()));
     if (const QString why = whyNotPrivate(folder->path()); !why.isEmpty())
         throw unusable(QStringLiteral("\"%1\" %2").arg(folder->path(), why));
     return folder;

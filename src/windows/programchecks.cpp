@@ -23,12 +23,12 @@ QString withoutSurroundingSpaces(const QString &text)
 std::optional<QString> checkProgramInput(const QString &program, const QString &caption)
 {
     if (withoutSurroundingSpaces(program).isEmpty())
-        return QStringLiteral("Program Name must be entered");
+        return frmMaint::tr("Program Name must be entered");
     if (withoutSurroundingSpaces(caption).isEmpty())
-        return QStringLiteral("Caption Must be entered");
+        return frmMaint::tr("Caption Must be entered");
     // What a start would run, found by the same rule: a bare name may be a program on PATH.
     if (!FileExists(platform::findProgram(program)))
-        return QStringLiteral("Program does not exist");
+        return frmMaint::tr("Program does not exist");
     return std::nullopt;
 }
 
