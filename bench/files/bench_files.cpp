@@ -1,10 +1,10 @@
 // The file layer against the least any reader or writer must do, measured in the same run:
 // BM_ReadPrograms/N reads a program list of N programs through the store's settings layer,
-// BM_ReadAndSplitFloor/N reads the same file whole and splits its lines at "="; the counter
-// peak_per_file_byte of BM_ReadPrograms is the memory the read takes at its peak, by the file's
-// size. BM_SaveProgram (a 99-program list) and BM_WriteHostIni (a 100-line "VB.INI") make one
-// change each, BM_SaveFloor/N writes the same file's bytes with a lock, a temporary file, fsync
-// and rename.
+// BM_ReadAndSplitFloor/N reads the same file whole and splits its lines at "="; the counters
+// peak_per_file_byte are the memory each read takes at its peak, in a process of its own
+// (bench-files-reader), by the file's size. BM_SaveProgram (a 99-program list) and
+// BM_WriteHostIni (a 100-line "VB.INI") make one change each, BM_SaveFloor/N writes the same file's
+// bytes with a lock, a temporary file, fsync and rename.
 
 #include "floors.h"
 
@@ -47,6 +47,20 @@ QString writeProgramList(int count)
     return path;
 }
 
+// The peak memory of a read in a process of its own (bench-files-reader), less that of the same
+// process without a list, by the file's size.
+double peakPerFileByte(const QString &path, const QStringList &arguments)
+{
+    const QString reader = QStringLiteral(QUELVAR_BENCH_READER);
+    const qint64 withList = bench::peakMemoryOf(reader, arguments);
+    QFile::rename(path, path + QStringLiteral(".away"));
+    const qint64 without = bench::peakMemoryOf(reader, arguments);
+    QFile::rename(path + QStringLiteral(".away"), path);
+    if (withList < 0 || without < 0)
+        return -1;
+    return double(withList - without) / double(QFileInfo(path).size());
+}
+
 void BM_ReadPrograms(benchmark::State &state)
 {
     test::IsolatedEnvironment environment;
@@ -60,8 +74,7 @@ void BM_ReadPrograms(benchmark::State &state)
     }
     if (read != count)
         state.SkipWithError("the store did not give back every program");
-    const qint64 peak = bench::peakGrowthOf([] { platform::GetAllSettings(kApp, kSection); });
-    state.counters["peak_per_file_byte"] = double(peak) / double(QFileInfo(path).size());
+    state.counters["peak_per_file_byte"] = peakPerFileByte(path, {});
     state.counters["file_mb"] = double(QFileInfo(path).size()) / 1e6;
 }
 BENCHMARK(BM_ReadPrograms)->Arg(99)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
@@ -78,6 +91,7 @@ void BM_ReadAndSplitFloor(benchmark::State &state)
     }
     if (read != count)
         state.SkipWithError("the floor did not split every program");
+    state.counters["peak_per_file_byte"] = peakPerFileByte(path, {QStringLiteral("--floor")});
 }
 BENCHMARK(BM_ReadAndSplitFloor)->Arg(99)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,36 +42,13 @@ void lockWriteSyncRename(const QString &path, const QByteArray &bytes)
     ::rename(temporary.constData(), QFile::encodeName(path).constData());
 }
 
-namespace {
-// A field of /proc/self/status, in bytes.
-qint64 statusBytes(QByteArrayView field)
+qint64 peakMemoryOf(const QString &program, const QStringList &arguments)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    QProcess reader;
+    reader.start(program, arguments);
+    if (!reader.waitForFinished(-1) || reader.exitCode() != 0)
         return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.sliced(field.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-} // namespace
-
-void resetPeakResident()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5"); // the peak becomes the resident size now
-}
-
-qint64 residentBytes()
-{
-    return statusBytes("VmRSS:");
-}
-
-qint64 peakResidentBytes()
-{
-    return statusBytes("VmHWM:");
+    return reader.readAllStandardOutput().trimmed().split(' ').value(1).toLongLong();
 }
 
 } // namespace quelvar::bench

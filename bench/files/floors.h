@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -16,40 +17,7 @@ QList<std::pair<QString, QString>> readAndSplit(const QString &path);
 // same folder, fsync, rename.
 void lockWriteSyncRename(const QString &path, const QByteArray &bytes);
 
-// How many bytes more than now the process came to hold at its peak while it ran work, in a
-// child of its own so that earlier peaks do not count.
-template<typename Work> qint64 peakGrowthOf(Work work);
-
-// Peak figures of the process; a forked child starts with its parent's peak, hence the reset.
-void resetPeakResident();
-qint64 residentBytes();
-qint64 peakResidentBytes();
+// The peak resident memory of a run of bench-files-reader with arguments, in bytes, as it tells it.
+qint64 peakMemoryOf(const QString &program, const QStringList &arguments = {});
 
 } // namespace quelvar::bench
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-template<typename Work> qint64 quelvar::bench::peakGrowthOf(Work work)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        resetPeakResident();
-        const qint64 before = residentBytes();
-        work();
-        const qint64 growth = peakResidentBytes() - before;
-        [[maybe_unused]] const auto written = ::write(channel[1], &growth, sizeof growth);
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    qint64 growth = -1;
-    if (::read(channel[0], &growth, sizeof growth) != sizeof growth)
-        growth = -1;
-    ::close(channel[0]);
-    ::waitpid(child, nullptr, 0);
-    return growth;
-}

@@ -46,10 +46,11 @@ TEST(FileAccess, AStoreFolderThatCannotBeSearchedIsAnErrorNamingIt)
     setMode(folder, 0);
     {
         const PermissionChecks checks;
-        expectErrorNaming({store, folder}, [] { platform::GetAllSettings(kApp, kSection); });
-        expectErrorNaming({store, folder}, [] { platform::SaveSetting(kApp, kSection, "N", "v"); });
-        expectErrorNaming({store, folder},
-                          [] { platform::DeleteSetting(kApp, kSection, "Editor"); });
+        // The folder by itself, in quotes: that is where to look.
+        const QStringList named = {store, u'"' + folder + u'"'};
+        expectErrorNaming(named, [] { platform::GetAllSettings(kApp, kSection); });
+        expectErrorNaming(named, [] { platform::SaveSetting(kApp, kSection, "N", "v"); });
+        expectErrorNaming(named, [] { platform::DeleteSetting(kApp, kSection, "Editor"); });
     }
     setMode(folder, 0700);
     EXPECT_EQ(platform::GetAllSettings(kApp, kSection),
