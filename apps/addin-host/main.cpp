@@ -51,7 +51,8 @@ bool hasDisplay()
 struct HostOptions
 {
     platform::OptionParser reader{QStringLiteral("The stand-in development environment."),
-                                  QStringLiteral("addin-host ") + platform::App::version()};
+                                  QStringLiteral("addin-host ") + platform::App::version(),
+                                  {QStringLiteral("[--script] [--load PROGID]...")}};
     const QCommandLineOption script{QStringLiteral("script"),
                                     QStringLiteral("No window: read commands from standard "
                                                    "input, one a line.")};
@@ -76,8 +77,8 @@ struct HostOptions
             return done;
         const QStringList positional = reader.parser.positionalArguments();
         if (!positional.isEmpty())
-            return reader.usageError(QStringLiteral("Unexpected argument: ")
-                                     + positional.constFirst());
+            return reader.usageError(
+                QStringLiteral("Unexpected argument '%1'.").arg(positional.constFirst()));
         return std::nullopt;
     }
 
@@ -96,8 +97,8 @@ struct HostOptions
 std::optional<int> prepareProcess(bool script)
 {
     if (!script && !hasDisplay()) {
-        platform::printErrorLine(QStringLiteral("addin-host: no display to show the window on; "
-                                                "--script runs the host without one."));
+        platform::printError(QStringLiteral("no display to show the window on; --script runs "
+                                            "the host without one."));
         return 1;
     }
     // Without a window the menus still have to exist, and no display may be needed.

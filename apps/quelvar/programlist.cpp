@@ -9,7 +9,7 @@
 
 namespace quelvar::app {
 
-using platform::printErrorLine;
+using platform::printError;
 
 namespace {
 // Runs a store operation; an error it raises is reported and gives 1.
@@ -18,7 +18,7 @@ int reportingErrors(const std::function<int()> &operation)
     try {
         return operation();
     } catch (const std::exception &) {
-        printErrorLine(platform::describeCurrentException());
+        printError(platform::describeCurrentException());
     }
     return 1;
 }
@@ -66,7 +66,7 @@ int listPrograms()
 int addProgram(const QString &caption, const QString &commandLine)
 {
     if (const auto problem = windows::checkProgramInput(commandLine, caption)) {
-        printErrorLine(*problem);
+        printError(*problem);
         return 1;
     }
     return reportingErrors([&] {
@@ -83,7 +83,7 @@ int deleteProgram(const QString &caption)
             return entry.caption == caption;
         };
         if (!programs || std::none_of(programs->cbegin(), programs->cend(), stored)) {
-            printErrorLine(QStringLiteral("No program has the caption ") + caption);
+            printError(QStringLiteral("No program has the caption ") + caption);
             return 1;
         }
         store::deleteProgram(caption);
