@@ -10,6 +10,7 @@
 
 #include "platform/appinfo.h"
 #include "platform/application.h"
+#include "platform/basedirectories.h"
 #include "platform/messagebox.h"
 #include "platform/options.h"
 
@@ -150,6 +151,7 @@ int runWindow(AddInLoader &loader,
 
 int main(int argc, char **argv)
 {
+    platform::ignoreRelativeBaseDirectories();
     HostOptions options;
     if (const auto done = options.read(argc, argv))
         return *done;

@@ -16,6 +16,7 @@
 #include "automation/protocol.h"
 #include "platform/appinfo.h"
 #include "platform/application.h"
+#include "platform/basedirectories.h"
 #include "platform/error.h"
 #include "platform/messagebox.h"
 #include "platform/options.h"
@@ -232,6 +233,7 @@ int main(int argc, char **argv)
 {
     // Before anything else, so that no program this process starts ever sees them.
     const HostHandOver handOver = takeHostHandOver();
+    platform::ignoreRelativeBaseDirectories();
 
     Options options;
     if (const auto done = options.read(argc, argv))

@@ -2,6 +2,8 @@
 // says when started by hand, the program list from a terminal, and the home folder as the one
 // place a relative program path counts from.
 
+#include "withoutdisplay.h"
+
 #include "platform/settings.h"
 #include "store/programstore.h"
 #include "support/endsession.h"
@@ -22,21 +24,6 @@ namespace quelvar::test {
 namespace {
 
 using Outcome = ProgramRun;
-
-// Runs a program of the build tree without any display, from folder (the test's own current
-// folder when empty).
-Outcome run(const QString &program, const QStringList &arguments, const QString &folder = {})
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QLatin1String(variable));
-    return runProgram(builtProgram(program), arguments, environment, folder);
-}
-
-Outcome quelvar(const QStringList &arguments, const QString &folder = {})
-{
-    return run(QStringLiteral("quelvar"), arguments, folder);
-}
 
 QString vbIni()
 {
@@ -91,7 +78,7 @@ TEST(CommandLine, StandardOptionsNeedNoDisplay)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.program, c.arguments.join(u' ')).toStdString());
-        const Outcome outcome = run(QLatin1String(c.program), c.arguments);
+        const Outcome outcome = runWithoutDisplay(QLatin1String(c.program), c.arguments);
         EXPECT_EQ(outcome.status, c.status) << outcome.err.toStdString();
         EXPECT_TRUE(outcome.out.startsWith(c.outStart)) << outcome.out.toStdString();
         EXPECT_EQ(outcome.err, QString());
@@ -142,7 +129,7 @@ TEST(CommandLine, AWrongCommandLineSaysWhatInOneLineAndWhereTheHelpIs)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.program, c.arguments.join(u' ')).toStdString());
-        const Outcome outcome = run(QLatin1String(c.program), c.arguments);
+        const Outcome outcome = runWithoutDisplay(QLatin1String(c.program), c.arguments);
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.out, QString());
         EXPECT_EQ(outcome.err,
@@ -155,7 +142,7 @@ TEST(CommandLine, AWrongCommandLineSaysWhatInOneLineAndWhereTheHelpIs)
 
 TEST(CommandLine, HostWithoutScriptOrDisplaySaysSoInOneLine)
 {
-    const Outcome outcome = run(QStringLiteral("addin-host"), {});
+    const Outcome outcome = runWithoutDisplay(QStringLiteral("addin-host"), {});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, QString());
     EXPECT_EQ(outcome.err.count(u'\n'), 1) << outcome.err.toStdString();

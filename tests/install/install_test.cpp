@@ -12,7 +12,6 @@
 #include "support/recorder.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -55,15 +54,7 @@ protected:
     }
 
     // Every installed file, relative to DESTDIR, sorted.
-    QStringList installedFiles() const
-    {
-        QStringList files;
-        QDirIterator it(destDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.append(QDir(destDir).relativeFilePath(it.next()));
-        files.sort();
-        return files;
-    }
+    QStringList installedFiles() const { return filesBelow(destDir); }
 
     // This environment without any folder of the worktree in PATH and with the installed bin.
     void useInstalledPath()
