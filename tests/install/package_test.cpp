@@ -79,6 +79,38 @@ TEST(Package, LintianReportsNothing)
     EXPECT_EQ(check.out, QString());
 }
 
+// A packager builds the programs alone: with the tests and benchmarks off, neither Qt Test nor
+// GoogleTest nor Google Benchmark may be needed. debhelper's nocheck turns BUILD_TESTING off.
+TEST(Package, APackagersBuildNeedsOnlyQt)
+{
+    const QStringList withoutTestPackages{
+        QStringLiteral("-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"),
+        QStringLiteral("-DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON"),
+        QStringLiteral("-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"),
+        QStringLiteral("-DQUELVAR_BUILD_BENCHMARKS=OFF")};
+    struct Case
+    {
+        const char *folder;
+        QString testsOff;
+    };
+    const Case cases[] = {{"own-option", QStringLiteral("-DQUELVAR_BUILD_TESTS=OFF")},
+                          {"nocheck", QStringLiteral("-DBUILD_TESTING=OFF")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.testsOff.toStdString());
+        const QString build = QDir(scratchFolder()).filePath(QLatin1String(c.folder));
+        const ProgramRun configure = runProgram(QStringLiteral(QUELVAR_CMAKE_COMMAND),
+                                                QStringList{QStringLiteral("-S"),
+                                                            QStringLiteral(QUELVAR_SOURCE_DIR),
+                                                            QStringLiteral("-B"),
+                                                            build}
+                                                    + withoutTestPackages + QStringList{c.testsOff},
+                                                plainEnvironment());
+        EXPECT_EQ(configure.status, 0) << configure.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QDir(build).filePath(QStringLiteral("CTestTestfile.cmake"))))
+            << "tests are configured";
+    }
+}
+
 class Installed : public testing::Test
 {
 protected:
