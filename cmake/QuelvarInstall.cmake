@@ -3,6 +3,7 @@
 #   share/applications/<app id>.desktop     the host, as the desktop's menus show it
 #   share/metainfo/<app id>.metainfo.xml    the same for software centres (AppStream)
 #   share/icons/hicolor/<size>/apps/<app id>.png
+#   share/quelvar/translations/quelvar_<language>.qm   (installed by translations/)
 #   share/man/man1/quelvar.1.gz, addin-host.1.gz
 #   share/bash-completion/completions/quelvar, addin-host
 #   share/doc/quelvar/README.md, copyright (machine-readable), changelog.gz
@@ -96,4 +97,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own texts (the file dialog, the standard buttons) in the user's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 include(CPack)

@@ -21,6 +21,7 @@
 #include "platform/messagebox.h"
 #include "platform/options.h"
 #include "platform/profile.h"
+#include "platform/translations.h"
 #include "startup/startup.h"
 #include "windows/windowsinstaller.h"
 
@@ -162,8 +163,9 @@ int registerByHand(bool quiet)
 {
     bool listed = reportingErrors(startup::Main);
     if (listed && !listedByHost()) {
-        platform::printError(QStringLiteral("Could not add the entry %1 to %2")
-                                 .arg(QLatin1String(addin::kProgId), hostIniPath()));
+        platform::printError(
+            QCoreApplication::translate("quelvar::app", "Could not add the entry %1 to %2")
+                .arg(QLatin1String(addin::kProgId), hostIniPath()));
         listed = false;
     }
     const bool recorded = reportingErrors(app::registerQuelvarClass);
@@ -172,8 +174,11 @@ int registerByHand(bool quiet)
     if (!quiet) {
         const QString progId = QLatin1String(addin::kProgId);
         const QString record = QDir(automation::classRegistryFolder()).filePath(progId + ".ini");
-        platform::printLine(QStringLiteral("%1 is registered: its entry is in %2 and its class "
-                                           "record in %3. Load it with: addin-host --load %1")
+        //: %1 is the programmatic name, %2 and %3 files; the command after "with:" is typed.
+        platform::printLine(QCoreApplication::translate("quelvar::app",
+                                                        "%1 is registered: its entry is in %2 and "
+                                                        "its class record in %3. Load it with: "
+                                                        "addin-host --load %1")
                                 .arg(progId, hostIniPath(), QDir::cleanPath(record)));
     }
     return 0;
@@ -243,6 +248,7 @@ int main(int argc, char **argv)
     if (options.managing() || !handOver.startedByHost) {
         // Neither needs a display: the toolkit's windows belong to a host's session.
         QCoreApplication app(argc, argv);
+        platform::installTranslations();
         if (options.managing())
             return options.manage();
         return registerByHand(options.reader.parser.isSet(options.quiet));
@@ -251,6 +257,7 @@ int main(int argc, char **argv)
     const bool offscreen = handOver.headless || !hasDisplay();
     ToolkitArguments arguments(argc, argv, offscreen);
     platform::Application app(arguments.count(), arguments.values());
+    platform::installTranslations();
     if (offscreen)
         writeMessagesToStandardError();
 

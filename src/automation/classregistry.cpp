@@ -1,5 +1,7 @@
 #include "classregistry.h"
 
+#include <QCoreApplication>
+
 #include "protocol.h"
 
 #include <QDir>
@@ -65,20 +67,24 @@ QString classRegistryFolder()
 void registerClass(const ClassRecord &record)
 {
     if (!isProgId(record.progId))
-        throw Error(platform::InvalidProcedureCall,
-                    QStringLiteral("\"%1\" is not a programmatic name").arg(record.progId));
-    if (!QFileInfo(record.executable).isAbsolute())
         throw Error(
             platform::InvalidProcedureCall,
-            QStringLiteral("The server's path \"%1\" is not absolute").arg(record.executable));
+            QCoreApplication::translate("quelvar::automation", "\"%1\" is not a programmatic name")
+                .arg(record.progId));
+    if (!QFileInfo(record.executable).isAbsolute())
+        throw Error(platform::InvalidProcedureCall,
+                    QCoreApplication::translate("quelvar::automation",
+                                                "The server's path \"%1\" is not absolute")
+                        .arg(record.executable));
     // Every start refreshes the record: one that is right already is not written again (a write
     // syncs the disk twice, a good part of the time a start takes).
     if (findClass(record.progId) == record)
         return;
     if (!QDir().mkpath(classRegistryFolder()))
-        throw Error(
-            platform::PathFileAccessError,
-            QStringLiteral("Cannot make the class registry folder %1").arg(classRegistryFolder()));
+        throw Error(platform::PathFileAccessError,
+                    QCoreApplication::translate("quelvar::automation",
+                                                "Cannot make the class registry folder %1")
+                        .arg(classRegistryFolder()));
 
     // A record spelt in another case would shadow this one for no reason: replace it.
     const QString file = recordFile(record.progId);
@@ -94,8 +100,10 @@ void registerClass(const ClassRecord &record)
     settings.setValue(kExecutable, record.executable);
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        throw Error(platform::PathFileAccessError,
-                    QStringLiteral("Cannot write the class record %1").arg(file));
+        throw Error(
+            platform::PathFileAccessError,
+            QCoreApplication::translate("quelvar::automation", "Cannot write the class record %1")
+                .arg(file));
 }
 
 std::optional<ClassRecord> findClass(const QString &progId)
@@ -120,11 +128,15 @@ ClassRecord resolveClass(const QString &progId)
 {
     const auto record = findClass(progId);
     if (!record)
-        throw cannotCreate(progId, QStringLiteral("is not a registered class"));
+        throw cannotCreate(
+            progId,
+            QCoreApplication::translate("quelvar::automation", "is not a registered class"));
     const QFileInfo executable(record->executable);
     if (!executable.isAbsolute() || !executable.isFile() || !executable.isExecutable())
-        throw cannotCreate(
-            progId, QStringLiteral("is served by %1, which is not there").arg(record->executable));
+        throw cannotCreate(progId,
+                           QCoreApplication::translate("quelvar::automation",
+                                                       "is served by %1, which is not there")
+                               .arg(record->executable));
     return *record;
 }
 

@@ -1,5 +1,7 @@
 #include "inilines.h"
 
+#include <QCoreApplication>
+
 #include <QHash>
 
 namespace quelvar::platform {
@@ -211,23 +213,29 @@ QString describe(UnkeptLine::Reason reason)
 {
     switch (reason) {
     case UnkeptLine::CutOff:
-        return QStringLiteral("the settings file ends in the middle of a line");
+        return QCoreApplication::translate("quelvar::platform",
+                                           "the settings file ends in the middle of a line");
     case UnkeptLine::NotASetting:
-        return QStringLiteral("a line is not a setting");
+        return QCoreApplication::translate("quelvar::platform", "a line is not a setting");
     case UnkeptLine::Comment:
-        return QStringLiteral("a line is a comment");
+        return QCoreApplication::translate("quelvar::platform", "a line is a comment");
     case UnkeptLine::TrailingComment:
-        return QStringLiteral("a line ends in a comment");
+        return QCoreApplication::translate("quelvar::platform", "a line ends in a comment");
     case UnkeptLine::UnclosedSectionName:
-        return QStringLiteral("a section name has no closing bracket");
+        return QCoreApplication::translate("quelvar::platform",
+                                           "a section name has no closing bracket");
     case UnkeptLine::TextAfterSectionName:
-        return QStringLiteral("a line has text after its section name");
+        return QCoreApplication::translate("quelvar::platform",
+                                           "a line has text after its section name");
     case UnkeptLine::RunsOnInQuotes:
-        return QStringLiteral("a quote left open runs on into the next line");
+        return QCoreApplication::translate("quelvar::platform",
+                                           "a quote left open runs on into the next line");
     case UnkeptLine::RunsOnAfterBackslash:
-        return QStringLiteral("a backslash at the end of a line runs it on into the next");
+        return QCoreApplication::translate(
+            "quelvar::platform", "a backslash at the end of a line runs it on into the next");
     case UnkeptLine::GivenAgain:
-        return QStringLiteral("a setting is given again further on");
+        return QCoreApplication::translate("quelvar::platform",
+                                           "a setting is given again further on");
     }
     return {};
 }

@@ -26,12 +26,14 @@ namespace {
 
 [[noreturn]] void raiseUnreadable(const QString &path)
 {
-    raiseFileError(QStringLiteral("cannot read the settings file"), path);
+    raiseFileError(
+        QCoreApplication::translate("quelvar::platform", "cannot read the settings file"), path);
 }
 
 [[noreturn]] void raiseUnwritable(const QString &path)
 {
-    raiseFileError(QStringLiteral("cannot write the settings file"), path);
+    raiseFileError(
+        QCoreApplication::translate("quelvar::platform", "cannot write the settings file"), path);
 }
 
 // Names the line, so that the user can mend the file by hand.
@@ -41,8 +43,11 @@ namespace {
     const QString text
         = line.text.size() > shown ? line.text.left(shown) + QStringLiteral("...") : line.text;
     throw Error(PathFileAccessError,
-                QStringLiteral("%1: %2, and a save would not keep line %3 of the settings file "
-                               "\"%4\": %5")
+                //: %1 is the platform's error text, %2 what is wrong with the line, %3 its number,
+                //: %4 the file and %5 the line itself.
+                QCoreApplication::translate("quelvar::platform",
+                                            "%1: %2, and a save would not keep line %3 of the "
+                                            "settings file \"%4\": %5")
                     .arg(Error::standardDescription(PathFileAccessError),
                          describe(line.reason),
                          QString::number(line.number),
@@ -107,7 +112,9 @@ void checkRoom(const QString &path, qint64 growth)
                                    && limit.rlim_cur != RLIM_INFINITY
                                    && rlim_t(needed) > limit.rlim_cur;
     if (overFileSizeLimit || (storage.isValid() && storage.bytesAvailable() < needed))
-        raiseFileError(QStringLiteral("not enough room to write the settings file"), path);
+        raiseFileError(QCoreApplication::translate("quelvar::platform",
+                                                   "not enough room to write the settings file"),
+                       path);
 }
 
 } // namespace
@@ -210,11 +217,15 @@ void SettingsFile::checkRewriteKeepsEveryLine()
     if (checked.firstUnkept)
         raiseUnkept(*checked.firstUnkept, path);
     if (m_settings->allKeys().size() < checked.settings)
-        raiseFileError(describe(UnkeptLine::GivenAgain) + QStringLiteral(" in the settings file"),
-                       path);
+        raiseFileError(
+            describe(UnkeptLine::GivenAgain)
+                + QCoreApplication::translate("quelvar::platform", " in the settings file"),
+            path);
     // Qt's own verdict, when this call's access is the one that parsed the file.
     if (m_settings->status() == QSettings::FormatError)
-        raiseFileError(QStringLiteral("lines that are not settings in the settings file"), path);
+        raiseFileError(QCoreApplication::translate(
+                           "quelvar::platform", "lines that are not settings in the settings file"),
+                       path);
 }
 
 // A failed sync leaves the change pending in Qt's shared copy of the file, and the next QSettings
