@@ -228,6 +228,10 @@
         <source>the object invoked has disconnected from its clients</source>
         <translation>l&apos;objet appelé s&apos;est déconnecté de ses clients</translation>
     </message>
+    <message>
+        <source>Release(%1) of %2, which holds %3 references</source>
+        <translation>Release(%1) de %2, qui détient %3 références</translation>
+    </message>
 </context>
 <context>
     <name>quelvar::hostmodel</name>

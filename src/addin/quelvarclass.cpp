@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace quelvar::addin {
 
 using platform::Error;
@@ -71,6 +73,7 @@ void addConnectedLine(MenuState &state,
 {
     state.gMenuLines[slot] = items.addLine(caption);
     state.gConnected[slot] = false;
+    state.gInMenu[slot] = state.gMenuLines[slot] != nullptr;
     state.gConnectIds[slot] = required(state.gMenuLines[slot])->connectEvents(handler);
     state.gConnected[slot] = true;
 }
@@ -84,6 +87,8 @@ void QuelvarClass::ConnectAddIn(const std::shared_ptr<host::HostApplication> &VB
         state.gVBInstance = VBInst;
         const auto items = required(required(state.gVBInstance)->addInMenu())->menuItems();
         state.gProgramMenu = required(items)->addMenu(kSubmenuCaption);
+        // The lines of an earlier connection's submenu are none of this one's.
+        state.gInMenu.fill(false);
         AddMenuItems();
     } catch (const std::exception &) {
         platform::MsgBox(platform::describeCurrentException());
@@ -109,12 +114,18 @@ void QuelvarClass::RemoveMenuItems()
 {
     MenuState &state = menuState();
     const auto items = required(required(state.gProgramMenu)->menuItems());
-    const qint32 last = items->count() - 1;
-    for (qint32 i = 0; i <= last; ++i) {
-        const auto &line = required(state.gMenuLines[checkedSlot(i)]);
-        if (state.gConnected[i])
-            line->disconnectEvents(state.gConnectIds[i]);
+    // The lines this add-in put there, not as many as the host counts: a count that includes
+    // entries of someone else's, or says more than was built, would reach slots with no line.
+    for (int slot = 0; slot < kMenuSlots; ++slot) {
+        if (!state.gInMenu[slot])
+            continue;
+        const auto &line = state.gMenuLines[slot];
+        if (state.gConnected[slot]) {
+            line->disconnectEvents(state.gConnectIds[slot]);
+            state.gConnected[slot] = false;
+        }
         items->remove(line);
+        state.gInMenu[slot] = false;
     }
 }
 
@@ -122,6 +133,9 @@ void QuelvarClass::AddMenuItems()
 {
     MenuState &state = menuState();
     const auto items = required(required(state.gProgramMenu)->menuItems());
+    // A second build takes the first one's lines away, so the submenu never holds two.
+    if (std::find(state.gInMenu.begin(), state.gInMenu.end(), true) != state.gInMenu.end())
+        RemoveMenuItems();
     const auto programs = store::readAllPrograms();
 
     // Each slot is checked before the host is asked for its line, so the submenu always holds
