@@ -180,7 +180,7 @@ void Journey::startHost(bool loadQuelvar, AtLoad atLoad)
     m_host.setWorkingDirectory(homeFolder());
     m_host.start(builtProgram(QStringLiteral("addin-host")), arguments);
     ASSERT_TRUE(m_host.waitForStarted(kWaitMs));
-    const std::optional<WindowId> window = waitForWindow(kHostTitle);
+    const std::optional<WindowId> window = waitForWindow(m_hostTexts.title);
     ASSERT_TRUE(window) << "no host window; visible: "
                         << visibleTitles().join(QStringLiteral(" | ")).toStdString();
     m_hostWindow = *window;
@@ -196,7 +196,7 @@ int Journey::popupLineHeight()
         return m_lineHeight;
     // The File menu holds one line.
     activate(m_hostWindow);
-    key(QStringLiteral("alt+f"));
+    key(m_hostTexts.fileMenuKey);
     QList<QRect> popups;
     (void)QTest::qWaitFor([&] { return (popups = openPopupMenus(m_hostWindow)).size() == 1; },
                           kWaitMs);
@@ -209,7 +209,7 @@ int Journey::popupLineHeight()
 std::optional<QRect> Journey::openAddInsMenu()
 {
     activate(m_hostWindow);
-    key(QStringLiteral("alt+a"));
+    key(m_hostTexts.addInsMenuKey);
     QList<QRect> popups;
     (void)QTest::qWaitFor([&] { return (popups = openPopupMenus(m_hostWindow)).size() == 1; },
                           kWaitMs);
@@ -362,9 +362,9 @@ void Journey::exitHostByMenu()
 {
     addInProcesses();
     activate(m_hostWindow);
-    keys({QStringLiteral("alt+f")});
+    key(m_hostTexts.fileMenuKey);
     (void)QTest::qWaitFor([&] { return openPopupMenus(m_hostWindow).size() == 1; }, kWaitMs);
-    key(QStringLiteral("x"));
+    key(m_hostTexts.exitKey);
     EXPECT_TRUE(waitForHostEnd()) << "File > Exit did not end the host";
 }
 
