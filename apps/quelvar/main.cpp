@@ -16,6 +16,7 @@
 #include "automation/protocol.h"
 #include "platform/appinfo.h"
 #include "platform/application.h"
+#include "platform/display.h"
 #include "platform/error.h"
 #include "platform/messagebox.h"
 #include "platform/options.h"
@@ -40,12 +41,6 @@ void writeMessagesToStandardError()
         std::fputs(("message: " + text + u'\n').toUtf8().constData(), stderr);
         std::fflush(stderr);
     });
-}
-
-bool hasDisplay()
-{
-    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
-           || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
 // The host is gone: nobody is left to tell of a failure, and a box would keep the process alive.
@@ -243,9 +238,12 @@ int main(int argc, char **argv)
         return registerByHand(options.reader.parser.isSet(options.quiet));
     }
 
-    const bool offscreen = handOver.headless || !hasDisplay();
+    const bool offscreen
+        = handOver.headless || (!platform::hasDisplay() && !options.reader.platformChosen());
     ToolkitArguments arguments(argc, argv, offscreen);
-    platform::Application app(arguments.count(), arguments.values());
+    platform::Application app(arguments.count(),
+                              arguments.values(),
+                              QStringLiteral("quelvar: no display to show the windows on."));
     if (offscreen)
         writeMessagesToStandardError();
 

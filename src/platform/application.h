@@ -13,6 +13,10 @@ class Application : public QApplication
     Q_OBJECT
 public:
     Application(int &argc, char **argv);
+    // The same for a program that needs its display: when the toolkit cannot start on it (a
+    // display that does not answer), noDisplayLine on standard error and exit status 1 rather
+    // than Qt's abort().
+    Application(int &argc, char **argv, const QString &noDisplayLine);
 
     bool notify(QObject *receiver, QEvent *event) override;
 };

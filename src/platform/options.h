@@ -6,7 +6,9 @@
 #include <optional>
 
 // The command line of a Quelvar program, read before any application object exists: --help,
-// --version and a wrong option then need no display, and print what they print at once.
+// --version and a wrong option then need no display, and print what they print at once. Qt's own
+// options (-style Fusion, -platform wayland, -reverse, ...) are accepted as every Qt program
+// accepts them, and left in argv for the application object, which acts on them.
 namespace quelvar::platform {
 
 class OptionParser
@@ -22,6 +24,9 @@ public:
     // standard error). Nothing when the program goes on.
     std::optional<int> parse(int argc, char **argv);
 
+    // Whether -platform chose one of Qt's platform plugins (a display of its own).
+    bool platformChosen() const;
+
     // For a mistake that only the program sees (a missing argument, options that exclude each
     // other): the message and the usage on standard error; gives 2, the status to exit with.
     int usageError(const QString &message) const;
@@ -33,6 +38,7 @@ private:
     QString m_versionLine;
     QCommandLineOption m_helpOption;
     QCommandLineOption m_versionOption;
+    QCommandLineOption m_platformOption;
 };
 
 // Writes text and a line end to standard output, or to standard error, at once.
