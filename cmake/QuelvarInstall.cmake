@@ -2,6 +2,7 @@
 #   bin/quelvar, bin/addin-host
 #   share/applications/<app id>.desktop     the host, as the desktop's menus show it
 #   share/icons/hicolor/<size>/apps/<app id>.png
+#   share/quelvar/translations/quelvar_<language>.qm   (installed by translations/)
 #   share/doc/quelvar/README.md
 # Nothing else: tests, their helpers and the build's own tools have no install rule.
 include(GNUInstallDirs)
@@ -40,6 +41,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Without Qt's Wayland plugin the programs run through XWayland on a Wayland desktop, unasked.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+# Qt's own texts (the file dialog, the standard buttons) in the user's language; and Qt's
+# Wayland plugin, without which the programs run through XWayland on a Wayland desktop, unasked.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
 include(CPack)

@@ -35,9 +35,14 @@ public:
     // with the first error that came back.
     virtual void click(QAction *line, Completion done) = 0;
 
-    // The add-ins loaded or being loaded, in the order their loads began.
+    // The add-ins loaded or being loaded, in the order their loads began, each named as its load
+    // named it.
     virtual QStringList loaded() const = 0;
-    bool isLoaded(const QString &progId) const { return loaded().contains(progId); }
+    // Programmatic names match without regard to case, as the class registry finds them.
+    bool isLoaded(const QString &progId) const
+    {
+        return loaded().contains(progId, Qt::CaseInsensitive);
+    }
     // The add-in's process id, or 0 when it has none.
     virtual qint64 processId(const QString &progId) const = 0;
     // Runs done once every add-in that died has been reported, so that a host that closes

@@ -43,7 +43,7 @@ std::unique_ptr<AddInLoader> makeAddInLoader(QMenu *addInMenu, bool headless)
 AddInConnection *AutomationLoader::connectionOf(const QString &progId) const
 {
     const auto found = std::find_if(m_addIns.begin(), m_addIns.end(), [&](const AddIn &addIn) {
-        return addIn.progId == progId;
+        return addIn.progId.compare(progId, Qt::CaseInsensitive) == 0;
     });
     return found == m_addIns.end() ? nullptr : found->connection;
 }

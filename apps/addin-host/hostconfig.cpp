@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 
 namespace quelvar::addinhost {
@@ -49,7 +50,8 @@ void setLoadAtStartup(const QString &progId, bool load)
     if (!platform::WritePrivateProfileStringA(
             kAddInsSection, progId.toLocal8Bit().constData(), load ? "1" : "0", kHostIni)) {
         throw platform::Error(platform::PathFileAccessError,
-                              QStringLiteral("Could not write the entry %1 of \"%2\"")
+                              QCoreApplication::translate("quelvar::addinhost",
+                                                          "Could not write the entry %1 of \"%2\"")
                                   .arg(progId, QString::fromLatin1(kHostIni)));
     }
 }

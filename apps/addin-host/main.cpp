@@ -13,6 +13,7 @@
 #include "platform/display.h"
 #include "platform/messagebox.h"
 #include "platform/options.h"
+#include "platform/translations.h"
 
 #include <QCommandLineParser>
 
@@ -158,7 +159,8 @@ int main(int argc, char **argv)
 
     platform::Application app(argc, argv, kNoDisplay);
     QApplication::setApplicationName(QStringLiteral("addin-host"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Development Environment"));
+    platform::installTranslations();
+    QApplication::setApplicationDisplayName(HostWindow::tr("Development Environment"));
 
     const QStringList startup = startupAddIns(options.requestedAddIns());
 

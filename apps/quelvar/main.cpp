@@ -21,6 +21,7 @@
 #include "platform/messagebox.h"
 #include "platform/options.h"
 #include "platform/profile.h"
+#include "platform/translations.h"
 #include "startup/startup.h"
 #include "windows/windowsinstaller.h"
 
@@ -153,8 +154,9 @@ int registerByHand(bool quiet)
 {
     bool listed = reportingErrors(startup::Main);
     if (listed && !listedByHost()) {
-        platform::printErrorLine(QStringLiteral("Could not add the entry %1 to %2")
-                                     .arg(QLatin1String(addin::kProgId), hostIniPath()));
+        platform::printErrorLine(
+            QCoreApplication::translate("quelvar::app", "Could not add the entry %1 to %2")
+                .arg(QLatin1String(addin::kProgId), hostIniPath()));
         listed = false;
     }
     const bool recorded = reportingErrors(app::registerQuelvarClass);
@@ -163,8 +165,11 @@ int registerByHand(bool quiet)
     if (!quiet) {
         const QString progId = QLatin1String(addin::kProgId);
         const QString record = QDir(automation::classRegistryFolder()).filePath(progId + ".ini");
-        platform::printLine(QStringLiteral("%1 is registered: its entry is in %2 and its class "
-                                           "record in %3. Load it with: addin-host --load %1")
+        //: %1 is the programmatic name, %2 and %3 files; the command after "with:" is typed.
+        platform::printLine(QCoreApplication::translate("quelvar::app",
+                                                        "%1 is registered: its entry is in %2 and "
+                                                        "its class record in %3. Load it with: "
+                                                        "addin-host --load %1")
                                 .arg(progId, hostIniPath(), QDir::cleanPath(record)));
     }
     return 0;
@@ -233,6 +238,7 @@ int main(int argc, char **argv)
     if (options.managing() || !handOver.startedByHost) {
         // Neither needs a display: the toolkit's windows belong to a host's session.
         QCoreApplication app(argc, argv);
+        platform::installTranslations();
         if (options.managing())
             return options.manage();
         return registerByHand(options.reader.parser.isSet(options.quiet));
@@ -244,6 +250,7 @@ int main(int argc, char **argv)
     platform::Application app(arguments.count(),
                               arguments.values(),
                               QStringLiteral("quelvar: no display to show the windows on."));
+    platform::installTranslations();
     if (offscreen)
         writeMessagesToStandardError();
 

@@ -5,6 +5,8 @@
 #include "store/programstore.h"
 #include "windows/programchecks.h"
 
+#include <QCoreApplication>
+
 #include <functional>
 
 namespace quelvar::app {
@@ -83,7 +85,9 @@ int deleteProgram(const QString &caption)
             return entry.caption == caption;
         };
         if (!programs || std::none_of(programs->cbegin(), programs->cend(), stored)) {
-            printErrorLine(QStringLiteral("No program has the caption ") + caption);
+            printErrorLine(
+                QCoreApplication::translate("quelvar::app", "No program has the caption %1")
+                    .arg(caption));
             return 1;
         }
         store::deleteProgram(caption);

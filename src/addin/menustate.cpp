@@ -1,7 +1,5 @@
 #include "menustate.h"
 
-#include "platform/error.h"
-
 namespace quelvar::addin {
 
 namespace {
@@ -20,13 +18,6 @@ MenuState &menuState()
 void resetMenuState()
 {
     storage() = MenuState();
-}
-
-int checkedSlot(int slot)
-{
-    if (slot < 0 || slot >= kMenuSlots)
-        throw platform::Error(platform::SubscriptOutOfRange);
-    return slot;
 }
 
 } // namespace quelvar::addin

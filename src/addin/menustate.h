@@ -22,6 +22,9 @@ struct MenuState
     // Whether gConnectIds holds the connection of the line in the same slot: the host promises
     // no id that could stand for "none", 0 included.
     std::array<bool, kMenuSlots> gConnected{};
+    // Whether the line in the same slot is in the submenu now: taking the lines away removes
+    // exactly these, whatever the host counts, so a build made twice or cut short still goes whole.
+    std::array<bool, kMenuSlots> gInMenu{};
     std::array<std::shared_ptr<LaunchItemClass>, kMenuSlots> gLaunchItems;
     std::shared_ptr<host::ClickHandler> gAboutItem;
 };
@@ -30,8 +33,5 @@ MenuState &menuState();
 
 // Forgets every reference, as in a process that has not been connected yet.
 void resetMenuState();
-
-// Raises Error 9 "Subscript out of range" when slot is not one of the table's slots.
-int checkedSlot(int slot);
 
 } // namespace quelvar::addin

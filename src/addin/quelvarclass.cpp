@@ -9,15 +9,27 @@
 #include "platform/settings.h"
 #include "store/programstore.h"
 
+#include <QCoreApplication>
+
+#include <algorithm>
+
 namespace quelvar::addin {
 
 using platform::Error;
 
 namespace {
 
+// The product's name, as every language calls it.
 const QString kSubmenuCaption = QStringLiteral("Quelvar");
-const QString kMaintenanceCaption = QStringLiteral("<&Quelvar Maintenance...>");
-const QString kAboutCaption = QStringLiteral("<&About Quelvar...>");
+const char *const kMaintenanceCaption
+    = QT_TRANSLATE_NOOP("quelvar::addin::QuelvarClass", "<&Quelvar Maintenance...>");
+const char *const kAboutCaption
+    = QT_TRANSLATE_NOOP("quelvar::addin::QuelvarClass", "<&About Quelvar...>");
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("quelvar::addin::QuelvarClass", text);
+}
 
 template<typename T> const std::shared_ptr<T> &required(const std::shared_ptr<T> &reference)
 {
@@ -31,13 +43,19 @@ template<typename T> const std::shared_ptr<T> &required(const std::shared_ptr<T>
 Error tooManyPrograms(int stored)
 {
     const bool maintenanceShown = stored < kMenuSlots;
-    const QString wayOut
-        = maintenanceShown ? QStringLiteral("delete some in Quelvar Maintenance or in that file")
-                           : QStringLiteral("with no room left for Quelvar Maintenance, "
-                                            "delete some in that file");
+    const QString wayOut = maintenanceShown
+                               ? QCoreApplication::translate("quelvar::addin::QuelvarClass",
+                                                             "delete some in Quelvar Maintenance "
+                                                             "or in that file")
+                               : QCoreApplication::translate("quelvar::addin::QuelvarClass",
+                                                             "with no room left for Quelvar "
+                                                             "Maintenance, delete some in that "
+                                                             "file");
     return Error(platform::SubscriptOutOfRange,
-                 QStringLiteral("%1: the Quelvar menu has room for %2 programs and %3 are stored "
-                                "in \"%4\"; %5")
+                 //: %1 is the platform's error text, %4 the program list's file, %5 the way out.
+                 QCoreApplication::translate("quelvar::addin::QuelvarClass",
+                                             "%1: the Quelvar menu has room for %2 programs and "
+                                             "%3 are stored in \"%4\"; %5")
                      .arg(Error::standardDescription(platform::SubscriptOutOfRange))
                      .arg(kMenuSlots - 2)
                      .arg(stored)
@@ -55,6 +73,7 @@ void addConnectedLine(MenuState &state,
 {
     state.gMenuLines[slot] = items.addLine(caption);
     state.gConnected[slot] = false;
+    state.gInMenu[slot] = state.gMenuLines[slot] != nullptr;
     state.gConnectIds[slot] = required(state.gMenuLines[slot])->connectEvents(handler);
     state.gConnected[slot] = true;
 }
@@ -68,6 +87,8 @@ void QuelvarClass::ConnectAddIn(const std::shared_ptr<host::HostApplication> &VB
         state.gVBInstance = VBInst;
         const auto items = required(required(state.gVBInstance)->addInMenu())->menuItems();
         state.gProgramMenu = required(items)->addMenu(kSubmenuCaption);
+        // The lines of an earlier connection's submenu are none of this one's.
+        state.gInMenu.fill(false);
         AddMenuItems();
     } catch (const std::exception &) {
         platform::MsgBox(platform::describeCurrentException());
@@ -93,12 +114,18 @@ void QuelvarClass::RemoveMenuItems()
 {
     MenuState &state = menuState();
     const auto items = required(required(state.gProgramMenu)->menuItems());
-    const qint32 last = items->count() - 1;
-    for (qint32 i = 0; i <= last; ++i) {
-        const auto &line = required(state.gMenuLines[checkedSlot(i)]);
-        if (state.gConnected[i])
-            line->disconnectEvents(state.gConnectIds[i]);
+    // The lines this add-in put there, not as many as the host counts: a count that includes
+    // entries of someone else's, or says more than was built, would reach slots with no line.
+    for (int slot = 0; slot < kMenuSlots; ++slot) {
+        if (!state.gInMenu[slot])
+            continue;
+        const auto &line = state.gMenuLines[slot];
+        if (state.gConnected[slot]) {
+            line->disconnectEvents(state.gConnectIds[slot]);
+            state.gConnected[slot] = false;
+        }
         items->remove(line);
+        state.gInMenu[slot] = false;
     }
 }
 
@@ -106,6 +133,9 @@ void QuelvarClass::AddMenuItems()
 {
     MenuState &state = menuState();
     const auto items = required(required(state.gProgramMenu)->menuItems());
+    // A second build takes the first one's lines away, so the submenu never holds two.
+    if (std::find(state.gInMenu.begin(), state.gInMenu.end(), true) != state.gInMenu.end())
+        RemoveMenuItems();
     const auto programs = store::readAllPrograms();
 
     // Each slot is checked before the host is asked for its line, so the submenu always holds
@@ -127,10 +157,11 @@ void QuelvarClass::AddMenuItems()
         }
     }
 
-    addConnectedLine(state, *items, slotFor(slot++), kMaintenanceCaption, shared_from_this());
+    addConnectedLine(
+        state, *items, slotFor(slot++), translated(kMaintenanceCaption), shared_from_this());
     const int aboutSlot = slotFor(slot);
     state.gAboutItem = addInWindows().newAboutHandler();
-    addConnectedLine(state, *items, aboutSlot, kAboutCaption, state.gAboutItem);
+    addConnectedLine(state, *items, aboutSlot, translated(kAboutCaption), state.gAboutItem);
 }
 
 } // namespace quelvar::addin

@@ -1,5 +1,7 @@
 #include "addinconnection.h"
 
+#include <QCoreApplication>
+
 #include "classregistry.h"
 #include "hostobjects.h"
 #include "protocol.h"
@@ -69,7 +71,8 @@ void AddInConnection::create(const QString &progId, Completion done)
     if (m_state != State::Idle) {
         completeLater(withoutValues(std::move(done)),
                       Error(platform::InvalidProcedureCall,
-                            QStringLiteral("This connection was used already")));
+                            QCoreApplication::translate("quelvar::automation",
+                                                        "This connection was used already")));
         return;
     }
     m_progId = progId;
@@ -94,8 +97,10 @@ void AddInConnection::makePrivateFolder()
 {
     m_folder = std::make_unique<QTemporaryDir>(listeningFolderTemplate());
     if (!m_folder->isValid())
-        throw cannotCreate(m_progId,
-                           QStringLiteral("cannot be reached: no private folder to listen in"));
+        throw cannotCreate(
+            m_progId,
+            QCoreApplication::translate("quelvar::automation",
+                                        "cannot be reached: no private folder to listen in"));
     QFile::setPermissions(m_folder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -105,7 +110,9 @@ void AddInConnection::listen()
     m_server = new QDBusServer(QStringLiteral("unix:dir=") + m_folder->path(), this);
     if (!m_server->isConnected())
         throw cannotCreate(
-            m_progId, QStringLiteral("cannot be reached: %1").arg(m_server->lastError().message()));
+            m_progId,
+            QCoreApplication::translate("quelvar::automation", "cannot be reached: %1")
+                .arg(m_server->lastError().message()));
     m_address = m_server->address();
     connect(m_server, &QDBusServer::newConnection, this, &AddInConnection::accept);
 }
@@ -137,10 +144,11 @@ void AddInConnection::armStartTimer()
     m_startTimer->setSingleShot(true);
     connect(m_startTimer, &QTimer::timeout, this, [this] {
         if (m_state == State::Starting)
-            failCreation(
-                cannotCreate(m_progId,
-                             QStringLiteral("did not connect within %1 ms").arg(m_startTimeout)),
-                true);
+            failCreation(cannotCreate(m_progId,
+                                      QCoreApplication::translate("quelvar::automation",
+                                                                  "did not connect within %1 ms")
+                                          .arg(m_startTimeout)),
+                         true);
     });
     m_startTimer->start(m_startTimeout);
 }
@@ -148,8 +156,10 @@ void AddInConnection::armStartTimer()
 void AddInConnection::processFailed(QProcess::ProcessError error)
 {
     if (error == QProcess::FailedToStart && m_state == State::Starting)
-        failCreation(cannotCreate(
-            m_progId, QStringLiteral("cannot be started: %1").arg(m_process->errorString())));
+        failCreation(
+            cannotCreate(m_progId,
+                         QCoreApplication::translate("quelvar::automation", "cannot be started: %1")
+                             .arg(m_process->errorString())));
 }
 
 void AddInConnection::processFinished(int exitCode, QProcess::ExitStatus status)
@@ -157,8 +167,11 @@ void AddInConnection::processFinished(int exitCode, QProcess::ExitStatus status)
     // Known before the link's end is told: whoever hears of it can say how the process ended.
     m_abnormalEnd = describeProcessEnd(exitCode, status);
     if (m_state == State::Starting && !m_link)
-        failCreation(cannotCreate(
-            m_progId, QStringLiteral("ended before it connected (exit code %1)").arg(exitCode)));
+        failCreation(
+            cannotCreate(m_progId,
+                         QCoreApplication::translate("quelvar::automation",
+                                                     "ended before it connected (exit code %1)")
+                             .arg(exitCode)));
     else if (m_link && m_link->isOpen())
         m_link->close(); // its link goes with it, also when the socket lingers
     emit processEnded(exitCode, status);
@@ -177,7 +190,9 @@ void AddInConnection::accept(const QDBusConnection &connection)
     connect(m_link, &Link::ended, this, &AddInConnection::linkEnded);
     stopListening();
     if (!m_link->isOpen()) {
-        failCreation(cannotCreate(m_progId, QStringLiteral("connected, but the link failed")));
+        failCreation(cannotCreate(
+            m_progId,
+            QCoreApplication::translate("quelvar::automation", "connected, but the link failed")));
         return;
     }
     // The factory is asked once the child says it serves; the start timer runs until then.
@@ -256,7 +271,9 @@ void AddInConnection::linkEnded()
     const int removed = removeAddedEntries(*m_link);
     if (m_state == State::Starting) {
         failCreation(
-            cannotCreate(m_progId, QStringLiteral("closed its link before the object was made")));
+            cannotCreate(m_progId,
+                         QCoreApplication::translate(
+                             "quelvar::automation", "closed its link before the object was made")));
         return;
     }
     m_state = State::Ended;
@@ -357,12 +374,15 @@ QString describeProcessEnd(int exitCode, QProcess::ExitStatus status)
 {
     if (status == QProcess::CrashExit) {
         const char *name = ::strsignal(exitCode);
-        return name ? QStringLiteral("killed by signal %1 (%2)")
+        return name ? QCoreApplication::translate("quelvar::automation", "killed by signal %1 (%2)")
                           .arg(exitCode)
                           .arg(QString::fromLocal8Bit(name))
-                    : QStringLiteral("killed by signal %1").arg(exitCode);
+                    : QCoreApplication::translate("quelvar::automation", "killed by signal %1")
+                          .arg(exitCode);
     }
-    return exitCode == 0 ? QString() : QStringLiteral("exit status %1").arg(exitCode);
+    return exitCode == 0
+               ? QString()
+               : QCoreApplication::translate("quelvar::automation", "exit status %1").arg(exitCode);
 }
 
 } // namespace quelvar::automation

@@ -1,5 +1,7 @@
 #include "classserver.h"
 
+#include <QCoreApplication>
+
 #include "protocol.h"
 
 #include <QDBusConnection>
@@ -27,9 +29,10 @@ void ClassServer::serve(const QString &address)
     if (!connection.isConnected()) {
         const QString reason = connection.lastError().message();
         QDBusConnection::disconnectFromPeer(connection.name());
-        throw automationError(
-            AutomationFailure,
-            QStringLiteral("cannot connect to the host at %1: %2").arg(address, reason));
+        throw automationError(AutomationFailure,
+                              QCoreApplication::translate("quelvar::automation",
+                                                          "cannot connect to the host at %1: %2")
+                                  .arg(address, reason));
     }
     m_link = new Link(connection, LinkEnd::AddIn, this);
     connect(m_link, &Link::ended, this, &ClassServer::ended);
@@ -43,7 +46,9 @@ void ClassServer::serve(const QString &address)
                       if (found == m_classes.end())
                           throw automationError(
                               CannotCreateObject,
-                              QStringLiteral("class %1 is not served here").arg(classId));
+                              QCoreApplication::translate("quelvar::automation",
+                                                          "class %1 is not served here")
+                                  .arg(classId));
                       return QVariantList{QVariant::fromValue(found->second(*m_link))};
                   }});
     m_link->exportAt(QLatin1String(kClassFactoryPath), std::move(factory));

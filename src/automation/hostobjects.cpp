@@ -1,5 +1,7 @@
 #include "hostobjects.h"
 
+#include <QCoreApplication>
+
 #include "protocol.h"
 
 namespace quelvar::automation {
@@ -29,16 +31,20 @@ template<typename T>
 std::shared_ptr<T> objectResult(Link &link, const QString &member, const QVariantList &values)
 {
     const auto gaveNothing = [&member] {
-        return Error(platform::ObjectNotSet,
-                     Error::standardDescription(platform::ObjectNotSet)
-                         + QStringLiteral(": the host's %1 gave Nothing").arg(member));
+        return Error(
+            platform::ObjectNotSet,
+            Error::standardDescription(platform::ObjectNotSet)
+                + QCoreApplication::translate("quelvar::automation", ": the host's %1 gave Nothing")
+                      .arg(member));
     };
     if (values.isEmpty())
         throw gaveNothing();
     if (values.size() != 1
         || values.constFirst().metaType() != QMetaType::fromType<QDBusObjectPath>())
-        throw automationError(TypeMismatch,
-                              QStringLiteral("the host's %1 gave no object").arg(member));
+        throw automationError(
+            TypeMismatch,
+            QCoreApplication::translate("quelvar::automation", "the host's %1 gave no object")
+                .arg(member));
     auto result = object<T>(link, values.constFirst().value<QDBusObjectPath>());
     if (!result)
         throw gaveNothing();
@@ -82,7 +88,9 @@ public:
     {
         const QVariantList values = call(kCount);
         if (values.size() != 1 || values.constFirst().metaType() != QMetaType::fromType<int>())
-            throw automationError(AutomationFailure, QStringLiteral("Count gave no number"));
+            throw automationError(
+                AutomationFailure,
+                QCoreApplication::translate("quelvar::automation", "Count gave no number"));
         return values.constFirst().toInt();
     }
 
@@ -110,7 +118,9 @@ private:
         if (auto *proxy = dynamic_cast<const Proxy *>(entry.get());
             proxy && proxy->link() == link())
             return proxy->path();
-        throw automationError(TypeMismatch, QStringLiteral("the entry is not one of the host's"));
+        throw automationError(TypeMismatch,
+                              QCoreApplication::translate("quelvar::automation",
+                                                          "the entry is not one of the host's"));
     }
 };
 
@@ -127,7 +137,9 @@ public:
             throw objectDisconnected();
         const QVariantList values = call(kConnectEvents, {pathValue(reference(*link(), handler))});
         if (values.size() != 1 || values.constFirst().metaType() != QMetaType::fromType<int>())
-            throw automationError(AutomationFailure, QStringLiteral("ConnectEvents gave no id"));
+            throw automationError(
+                AutomationFailure,
+                QCoreApplication::translate("quelvar::automation", "ConnectEvents gave no id"));
         return values.constFirst().toInt();
     }
 
@@ -336,7 +348,9 @@ template<> std::shared_ptr<host::HostMenuEntry> object(Link &link, const QDBusOb
         return nullptr;
     if (!link.isOwnPath(path.path())) {
         link.refuseReference(path);
-        throw automationError(TypeMismatch, QStringLiteral("not an entry of this end's menus"));
+        throw automationError(
+            TypeMismatch,
+            QCoreApplication::translate("quelvar::automation", "not an entry of this end's menus"));
     }
     const auto servant = link.servantAt(path.path());
     if (!servant)
@@ -352,7 +366,9 @@ QDBusObjectPath pathResult(const QVariantList &values)
 {
     if (values.size() != 1
         || values.constFirst().metaType() != QMetaType::fromType<QDBusObjectPath>())
-        throw automationError(AutomationFailure, QStringLiteral("the reply gave no object"));
+        throw automationError(
+            AutomationFailure,
+            QCoreApplication::translate("quelvar::automation", "the reply gave no object"));
     return values.constFirst().value<QDBusObjectPath>();
 }
 

@@ -1,5 +1,7 @@
 #include "link.h"
 
+#include <QCoreApplication>
+
 #include "protocol.h"
 
 #include <QDBusMessage>
@@ -40,7 +42,9 @@ Error wrongArguments(const QString &member, const QString &expected, const QStri
 {
     const int number = expected.size() == given.size() ? TypeMismatch : WrongArguments;
     return automationError(
-        number, QStringLiteral("%1 takes (%2), was given (%3)").arg(member, expected, given));
+        number,
+        QCoreApplication::translate("quelvar::automation", "%1 takes (%2), was given (%3)")
+            .arg(member, expected, given));
 }
 
 } // namespace
@@ -189,6 +193,15 @@ void Link::release(const QString &path, int count)
     const auto found = m_exports.find(path);
     if (found == m_exports.end() || found->second.fixed)
         return;
+    // The other end can give back only references it was given: any other count is its fault,
+    // and the export stays as it was.
+    if (count <= 0 || count > found->second.references)
+        throw Error(platform::InvalidProcedureCall,
+                    QCoreApplication::translate("quelvar::automation",
+                                                "Release(%1) of %2, which holds %3 references")
+                        .arg(count)
+                        .arg(path)
+                        .arg(found->second.references));
     found->second.references -= count;
     if (found->second.references > 0)
         return;
@@ -202,8 +215,17 @@ void Link::serve(const QDBusMessage &message)
 {
     const QString member = message.member();
     if (member == kRelease && message.interface() == QLatin1String(kObjectInterface)) {
-        if (message.signature() == QLatin1String("i"))
+        // One-way as this end sends it; a peer that asks for a reply to a wrong one gets the error.
+        try {
+            if (message.signature() != QLatin1String("i"))
+                throw wrongArguments(member, QStringLiteral("i"), message.signature());
             release(message.path(), message.arguments().constFirst().toInt());
+            if (m_open && message.isReplyRequired())
+                m_connection.send(message.createReply());
+        } catch (const Error &error) {
+            if (m_open && message.isReplyRequired())
+                m_connection.send(errorReply(message, error));
+        }
         return;
     }
 

@@ -1,5 +1,7 @@
 #include "protocol.h"
 
+#include <QCoreApplication>
+
 #include <QDBusError>
 #include <QDBusMessage>
 
@@ -20,15 +22,18 @@ QString standardText(int number)
 {
     switch (number) {
     case TypeMismatch:
-        return QStringLiteral("Type mismatch");
+        return QCoreApplication::translate("quelvar::automation", "Type mismatch");
     case CannotCreateObject:
-        return QStringLiteral("ActiveX component can't create object");
+        return QCoreApplication::translate("quelvar::automation",
+                                           "ActiveX component can't create object");
     case NotSupported:
-        return QStringLiteral("Object doesn't support this property or method");
+        return QCoreApplication::translate("quelvar::automation",
+                                           "Object doesn't support this property or method");
     case AutomationFailure:
-        return QStringLiteral("Automation error");
+        return QCoreApplication::translate("quelvar::automation", "Automation error");
     case WrongArguments:
-        return QStringLiteral("Wrong number of arguments or invalid property assignment");
+        return QCoreApplication::translate(
+            "quelvar::automation", "Wrong number of arguments or invalid property assignment");
     default:
         return Error::standardDescription(number);
     }
@@ -64,8 +69,10 @@ Error automationError(int number, const QString &detail)
 
 Error objectDisconnected()
 {
-    return automationError(AutomationFailure,
-                           QStringLiteral("the object invoked has disconnected from its clients"));
+    return automationError(
+        AutomationFailure,
+        QCoreApplication::translate("quelvar::automation",
+                                    "the object invoked has disconnected from its clients"));
 }
 
 QDBusMessage errorReply(const QDBusMessage &call, const Error &error)

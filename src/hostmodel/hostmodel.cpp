@@ -1,5 +1,7 @@
 #include "hostmodel.h"
 
+#include <QCoreApplication>
+
 #include "host/asyncclickhandler.h"
 #include "platform/error.h"
 #include "platform/messagebox.h"
@@ -84,7 +86,8 @@ struct PendingClick
 Error hostObjectGone()
 {
     return Error(platform::ObjectNotSet,
-                 QStringLiteral("The host's menu object is no longer there"));
+                 QCoreApplication::translate("quelvar::hostmodel",
+                                             "The host's menu object is no longer there"));
 }
 
 } // namespace
@@ -150,7 +153,8 @@ void ModelMenuItems::remove(const std::shared_ptr<host::HostMenuEntry> &entry)
         action = submenu->menu()->menuAction();
     if (!action || !menu->actions().contains(action))
         throw Error(platform::InvalidProcedureCall,
-                    QStringLiteral("The entry to remove is not in this menu"));
+                    QCoreApplication::translate("quelvar::hostmodel",
+                                                "The entry to remove is not in this menu"));
     menu->removeAction(action);
     if (QMenu *submenu = action->menu())
         submenu->deleteLater();
@@ -187,8 +191,10 @@ void ModelMenuLine::disconnectEvents(qint32 connectionId)
 {
     LineHandlers *handlers = LineHandlers::of(liveAction(), false);
     if (!handlers || handlers->byId.erase(connectionId) == 0)
-        throw Error(platform::InvalidProcedureCall,
-                    QStringLiteral("No handler is connected with id %1").arg(connectionId));
+        throw Error(
+            platform::InvalidProcedureCall,
+            QCoreApplication::translate("quelvar::hostmodel", "No handler is connected with id %1")
+                .arg(connectionId));
 }
 
 void clickLine(QAction *line, ClickDone done)

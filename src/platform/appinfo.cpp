@@ -50,7 +50,8 @@ QString fileDescription()
 
 QString comments()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "quelvar::platform::App",
         "This VB4 Add-In has been written to provide the developer with a quick "
         "access menu to frequently accessed programs.      Please feel free to use "
         "this Add-In, if you have any suggestions, comments or problems then feel "

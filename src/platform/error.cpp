@@ -1,5 +1,7 @@
 #include "error.h"
 
+#include <QCoreApplication>
+
 namespace quelvar::platform {
 
 namespace {
@@ -32,21 +34,23 @@ QString Error::standardDescription(int number)
 {
     switch (number) {
     case InvalidProcedureCall:
-        return QStringLiteral("Invalid procedure call");
+        return QCoreApplication::translate("quelvar::platform::Error", "Invalid procedure call");
     case SubscriptOutOfRange:
-        return QStringLiteral("Subscript out of range");
+        return QCoreApplication::translate("quelvar::platform::Error", "Subscript out of range");
     case FileNotFound:
-        return QStringLiteral("File not found");
+        return QCoreApplication::translate("quelvar::platform::Error", "File not found");
     case PermissionDenied:
-        return QStringLiteral("Permission denied");
+        return QCoreApplication::translate("quelvar::platform::Error", "Permission denied");
     case PathFileAccessError:
-        return QStringLiteral("Path/File access error");
+        return QCoreApplication::translate("quelvar::platform::Error", "Path/File access error");
     case ObjectNotSet:
-        return QStringLiteral("Object variable or With block variable not set");
+        return QCoreApplication::translate("quelvar::platform::Error",
+                                           "Object variable or With block variable not set");
     case CancelSelected:
-        return QStringLiteral("Cancel was selected.");
+        return QCoreApplication::translate("quelvar::platform::Error", "Cancel was selected.");
     default:
-        return QStringLiteral("Application-defined or object-defined error");
+        return QCoreApplication::translate("quelvar::platform::Error",
+                                           "Application-defined or object-defined error");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "modalguards.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -129,15 +130,34 @@ private:
     QList<QRegularExpression> m_otherNames;
 };
 
-// The side bar's places and, after them, the folders of PATH that exist, where programs live
-// here. Relative folders of PATH depend on where the add-in happens to run and are left out; a
-// folder reached twice (/bin and /usr/bin on a merged system) shows once.
+// What the side bar calls a folder: its last name alone (the full path is only its tool tip).
+QString sideBarLabel(const QString &folder)
+{
+    const QString name = QFileInfo(folder).fileName();
+    return name.isEmpty() ? folder : name;
+}
+
+bool holdsAProgram(const QString &folder)
+{
+    return QDirIterator(folder, QDir::Files | QDir::Executable).hasNext();
+}
+
+// The side bar's places and, after them, the folders of PATH where programs live here, in PATH's
+// order. Qt's side bar takes URLs and labels each by its folder's last name, with no way to set
+// another, so of the folders that share a name (/usr/local/bin, /usr/bin, ~/.local/bin) it offers
+// only the first that holds a program: several entries called "bin" could not be told apart, and
+// a folder without a program (an empty /usr/local/bin) is no place to look for one. Relative
+// folders depend on where the add-in happens to run and are left out; a folder reached twice
+// (/bin and /usr/bin on a merged system) counts once.
 QList<QUrl> withProgramFolders(QList<QUrl> places)
 {
     QSet<QString> known;
+    QSet<QString> labels;
     for (const QUrl &place : std::as_const(places)) {
-        if (place.isLocalFile())
+        if (place.isLocalFile() && !place.toLocalFile().isEmpty()) {
             known.insert(QFileInfo(place.toLocalFile()).canonicalFilePath());
+            labels.insert(sideBarLabel(QDir::cleanPath(place.toLocalFile())));
+        }
     }
     const QStringList folders
         = qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
@@ -146,10 +166,13 @@ QList<QUrl> withProgramFolders(QList<QUrl> places)
         if (info.isRelative() || !info.isDir())
             continue;
         const QString canonical = info.canonicalFilePath();
-        if (known.contains(canonical))
+        const QString cleaned = QDir::cleanPath(folder);
+        if (known.contains(canonical) || labels.contains(sideBarLabel(cleaned))
+            || !holdsAProgram(cleaned))
             continue;
         known.insert(canonical);
-        places.append(QUrl::fromLocalFile(QDir::cleanPath(folder)));
+        labels.insert(sideBarLabel(cleaned));
+        places.append(QUrl::fromLocalFile(cleaned));
     }
     return places;
 }
@@ -160,11 +183,17 @@ bool asksForPrograms(const QList<FilterPair> &pairs)
         pairs.cbegin(), pairs.cend(), [](const FilterPair &pair) { return pair.programs; });
 }
 
+// The folders of PATH the side bar was given, as they were then: which folders hold a program
+// may change while the dialog is open.
+constexpr char kOfferedFolders[] = "quelvarOfferedFolders";
+
 // Takes the folders of PATH that the side bar offered off it again before the dialog goes: Qt
 // saves the side bar as the user's own places, for every Qt program of the user.
-void forgetProgramFolders(QFileDialog &dialog, const QList<QUrl> &ownPlaces)
+void forgetProgramFolders(QFileDialog &dialog)
 {
-    const QList<QUrl> offered = withProgramFolders(ownPlaces).mid(ownPlaces.size());
+    const QList<QUrl> offered = dialog.property(kOfferedFolders).value<QList<QUrl>>();
+    if (offered.isEmpty())
+        return;
     QList<QUrl> places = dialog.sidebarUrls();
     places.removeIf([&](const QUrl &place) { return offered.contains(place); });
     dialog.setSidebarUrls(places);
@@ -175,10 +204,9 @@ std::optional<QString> showRealDialog(const CommonDialog &settings, QWidget *par
     // On the heap: a parent destroyed while the dialog runs takes the dialog along, which would
     // free an object on the stack.
     QPointer<QFileDialog> dialog = new QFileDialog(parent);
-    const QList<QUrl> ownPlaces = dialog->sidebarUrls();
     const auto destroy = qScopeGuard([&] {
-        if (dialog && asksForPrograms(filterPairs(settings.Filter)))
-            forgetProgramFolders(*dialog, ownPlaces);
+        if (dialog)
+            forgetProgramFolders(*dialog);
         delete dialog.data();
     });
     configureFileDialog(*dialog, settings);
@@ -219,7 +247,10 @@ void setUpFilters(QFileDialog &dialog, const QList<FilterPair> &pairs, int filte
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.at(selected));
     proxy->select(&pairs.at(selected));
-    dialog.setSidebarUrls(withProgramFolders(dialog.sidebarUrls()));
+    const QList<QUrl> ownPlaces = dialog.sidebarUrls();
+    const QList<QUrl> places = withProgramFolders(ownPlaces);
+    dialog.setProperty(kOfferedFolders, QVariant::fromValue(places.mid(ownPlaces.size())));
+    dialog.setSidebarUrls(places);
 }
 
 } // namespace

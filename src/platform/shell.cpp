@@ -125,12 +125,19 @@ QString resolveProgram(const QString &program)
     if (::stat(path.constData(), &info) != 0)
         raiseStartError(errno, program);
     if (S_ISDIR(info.st_mode))
-        raiseNotAProgram(FileNotFound, QStringLiteral("is a folder, not a program"), program);
+        raiseNotAProgram(
+            FileNotFound,
+            QCoreApplication::translate("quelvar::platform", "is a folder, not a program"),
+            program);
     if (!S_ISREG(info.st_mode))
-        raiseNotAProgram(FileNotFound, QStringLiteral("is not a program"), program);
+        raiseNotAProgram(FileNotFound,
+                         QCoreApplication::translate("quelvar::platform", "is not a program"),
+                         program);
     if (::access(path.constData(), X_OK) != 0) {
         if (errno == EACCES)
-            raiseNotAProgram(PermissionDenied, QStringLiteral("is not executable"), program);
+            raiseNotAProgram(PermissionDenied,
+                             QCoreApplication::translate("quelvar::platform", "is not executable"),
+                             program);
         raiseStartError(errno, program);
     }
     // Absolute, because the child changes to the home folder before it runs the program.
@@ -147,7 +154,9 @@ QString resolveProgramOf(const CommandLine &parsed, const QString &commandLine)
         if (parsed.program == commandLine.trimmed())
             throw;
         throw Error(error.number(),
-                    error.description() + QStringLiteral(" (command line: %1)").arg(commandLine));
+                    error.description()
+                        + QCoreApplication::translate("quelvar::platform", " (command line: %1)")
+                              .arg(commandLine));
     }
 }
 

@@ -13,9 +13,9 @@ void AboutClass::AfterClick()
 
     // An about window that is open already stays open and shows the new texts.
     frmStdAboutBox &about = frmStdAboutBox::instance();
-    about.setWindowTitle(QStringLiteral("About ") + App::title());
+    about.setWindowTitle(frmStdAboutBox::tr("About %1").arg(App::title()));
     about.lblApp->setCaption(App::title());
-    about.lblVersion->setCaption(QStringLiteral("Version %1.%2.%3")
+    about.lblVersion->setCaption(frmStdAboutBox::tr("Version %1.%2.%3")
                                      .arg(App::major())
                                      .arg(App::minor())
                                      .arg(App::revision()));

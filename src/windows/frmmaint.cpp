@@ -34,7 +34,7 @@ QLineEdit *newTextBox(const QString &name, QWidget *parent)
 frmMaint::frmMaint()
 {
     setObjectName(QStringLiteral("frmMaint"));
-    setWindowTitle(QStringLiteral("Add new program..."));
+    setWindowTitle(tr("Add new program..."));
     setUpFixedDialog(*this, 4185, 1185, TaskBar::NotShown);
     setWindowIcon(applicationIcon());
     setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25));
@@ -47,7 +47,7 @@ frmMaint::frmMaint()
     placeInTwips(*cmdBrowse, 3840, 105, 275, 275);
     cmdBrowse->setFont(platformFont(QStringLiteral("Arial"), 8.25));
     // "..." says nothing to a screen reader.
-    cmdBrowse->setAccessibleName(QStringLiteral("Browse"));
+    cmdBrowse->setAccessibleName(tr("Browse"));
     // In front of the right end of txtProgram; the text there keeps clear of it.
     cmdBrowse->raise();
     txtProgram->setTextMargins(0, 0, txtProgram->geometry().right() - cmdBrowse->x() + 1, 0);
@@ -55,14 +55,14 @@ frmMaint::frmMaint()
     txtCaption = newTextBox(QStringLiteral("txtCaption"), this);
     placeInTwips(*txtCaption, 675, 450, 3465, 315);
 
-    cmdOK = newButton(QStringLiteral("cmdOK"), QStringLiteral("&OK"), this);
+    cmdOK = newButton(QStringLiteral("cmdOK"), tr("&OK"), this);
     placeInTwips(*cmdOK, 1875, 825, 1065, 315);
     cmdOK->setDefault(true);
 
-    cmdCancel = newButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), this);
+    cmdCancel = newButton(QStringLiteral("cmdCancel"), tr("&Cancel"), this);
     placeInTwips(*cmdCancel, 3075, 825, 1065, 315);
 
-    const QString labelTexts[] = {QStringLiteral("Program"), QStringLiteral("Caption")};
+    const QString labelTexts[] = {tr("Program"), tr("Caption")};
     const int labelTops[] = {150, 525};
     // Each label names the box beside it, for screen readers.
     QLineEdit *const labelled[] = {txtProgram, txtCaption};
@@ -107,9 +107,11 @@ void frmMaint::txtProgram_Change()
 void frmMaint::cmdBrowse_Click()
 {
     try {
-        dlgBrowse.Filter = QStringLiteral("Programs (*.exe)|*.exe|All Files (*.*)|*.*");
+        //: The file dialog's filter: description and pattern pairs, all parted by "|". Translate
+        //: the descriptions only; the patterns say which files each pair shows.
+        dlgBrowse.Filter = tr("Programs (*.exe)|*.exe|All Files (*.*)|*.*");
         dlgBrowse.FilterIndex = 1;
-        dlgBrowse.DialogTitle = QStringLiteral("Choose Program");
+        dlgBrowse.DialogTitle = tr("Choose Program");
         dlgBrowse.CancelError = true;
         dlgBrowse.Flags = platform::cdlOFNFileMustExist | platform::cdlOFNHideReadOnly
                           | platform::cdlOFNExplorer;

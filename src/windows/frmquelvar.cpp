@@ -75,7 +75,7 @@ private:
 frmQuelvar::frmQuelvar()
 {
     setObjectName(QStringLiteral("frmQuelvar"));
-    setWindowTitle(QStringLiteral("Quelvar Programs"));
+    setWindowTitle(tr("Quelvar Programs"));
     setUpFixedDialog(*this, 3525, 2310, TaskBar::NotShown);
     setWindowIcon(applicationIcon());
     setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25));
@@ -83,16 +83,16 @@ frmQuelvar::frmQuelvar()
     lstPrograms = new ProgramList(this);
     lstPrograms->setObjectName(QStringLiteral("lstPrograms"));
     // The list has no label of its own for assistive technology to read.
-    lstPrograms->setAccessibleName(QStringLiteral("Programs"));
+    lstPrograms->setAccessibleName(tr("Programs"));
     lstPrograms->setSelectionMode(QAbstractItemView::SingleSelection);
     lstPrograms->setSortingEnabled(true);
     placeInTwips(*lstPrograms, 75, 75, 3390, 1815);
 
-    cmdNew = newButton(QStringLiteral("cmdNew"), QStringLiteral("&New..."), this);
+    cmdNew = newButton(QStringLiteral("cmdNew"), tr("&New..."), this);
     placeInTwips(*cmdNew, 75, 1950, 1065, 315);
-    cmdDelete = newButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), this);
+    cmdDelete = newButton(QStringLiteral("cmdDelete"), tr("&Delete"), this);
     placeInTwips(*cmdDelete, 1200, 1950, 1065, 315);
-    cmdClose = newButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"), this);
+    cmdClose = newButton(QStringLiteral("cmdClose"), tr("&Close"), this);
     placeInTwips(*cmdClose, 2400, 1950, 1065, 315);
     cmdClose->setDefault(true);
 

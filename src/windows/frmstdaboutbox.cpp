@@ -85,7 +85,7 @@ frmStdAboutBox::frmStdAboutBox()
     // The copyright is a build setting, easily longer than the label's designed width.
     lblCopyright->setElidedWhenTooLong(true);
 
-    cmdOK = newButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    cmdOK = newButton(QStringLiteral("cmdOK"), tr("OK"), this);
     placeInTwips(*cmdOK, 2850, 2400, 1065, 315);
     cmdOK->setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25));
     cmdOK->setDefault(true);
@@ -111,9 +111,9 @@ void frmStdAboutBox::lblCopyright_Click()
 {
     // A second click in a row keeps the contact text itself as the text to return to.
     sComments = lblComments->text();
-    lblComments->setCaption(QStringLiteral("Contact me via email at: ")
-                            + platform::App::makerEmail() + QStringLiteral("\r\n\r\nor visit: ")
-                            + platform::App::makerWeb());
+    //: %1 is the maker's e-mail address, %2 the web address; the line breaks are the platform's.
+    lblComments->setCaption(tr("Contact me via email at: %1\r\n\r\nor visit: %2")
+                                .arg(platform::App::makerEmail(), platform::App::makerWeb()));
 }
 
 void frmStdAboutBox::mousePressEvent(QMouseEvent *event)

@@ -21,11 +21,11 @@ QString withoutSurroundingSpaces(const QString &text)
 std::optional<QString> checkProgramInput(const QString &program, const QString &caption)
 {
     if (withoutSurroundingSpaces(program).isEmpty())
-        return QStringLiteral("Program Name must be entered");
+        return frmMaint::tr("Program Name must be entered");
     if (withoutSurroundingSpaces(caption).isEmpty())
-        return QStringLiteral("Caption Must be entered");
+        return frmMaint::tr("Caption Must be entered");
     if (!FileExists(program))
-        return QStringLiteral("Program does not exist");
+        return frmMaint::tr("Program does not exist");
     return std::nullopt;
 }
 

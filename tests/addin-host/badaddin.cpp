@@ -1,8 +1,13 @@
 // An add-in that ends badly, for the host's reports: it serves one class whose ConnectAddIn does
 // nothing, and whose DisconnectAddIn, or End, ends the process as QUELVAR_TEST_ADDIN_END says:
 // "exit N" exits with status N, "signal N" raises signal N with its default action; unset, they
-// answer. A third word "late" first closes the link and ends a second later, as a process that
-// takes its time to go. It exits cleanly once the host's link is gone.
+// answer. A third word changes the order in which the host learns of the two ends:
+//   late   first closes the link and ends a second later, as a process that takes its time to go;
+//   stays  closes the link and stays until it is killed, so the host sees the link go long before
+//          the process;
+//   held   leaves a child behind that holds the link open until the host closes it, so the host
+//          sees the process end before the link.
+// It exits cleanly once the host's link is gone.
 
 #include "automation/classserver.h"
 #include "automation/hostobjects.h"
@@ -12,6 +17,10 @@
 
 #include <csignal>
 #include <cstdio>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quelvar;
@@ -23,6 +32,40 @@ struct BadAddIn
     virtual ~BadAddIn() = default;
 };
 
+// Shut down as well: a descriptor that another thread waits on stays open when closed.
+void closeLink()
+{
+    for (int fd = 3; fd < 1024; ++fd) {
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+    }
+}
+
+// A child that keeps every descriptor, the link's socket among them, until the host hangs up one
+// of its sockets (the link), or a minute has gone as a safety net. Only async-signal-safe calls:
+// the child of a threaded process.
+void holdLinkInAChild()
+{
+    if (::fork() != 0)
+        return;
+    static pollfd sockets[1024];
+    nfds_t count = 0;
+    for (int fd = 3; fd < 1024; ++fd) {
+        struct stat status;
+        if (::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode))
+            sockets[count++] = {fd, POLLRDHUP, 0};
+    }
+    for (int waited = 0; waited < 600; ++waited) {
+        if (::poll(sockets, count, 100) <= 0)
+            continue;
+        for (nfds_t i = 0; i < count; ++i) {
+            if (sockets[i].revents & (POLLHUP | POLLRDHUP | POLLERR))
+                ::_exit(0);
+        }
+    }
+    ::_exit(0);
+}
+
 // Returns only when told nothing: DisconnectAddIn then answers, as a good add-in's does.
 void endAsTold()
 {
@@ -31,11 +74,17 @@ void endAsTold()
         return;
     const QStringList how = told.split(u' ');
     const int number = how.value(1).toInt();
-    if (how.value(2) == QLatin1String("late")) {
-        for (int fd = 3; fd < 1024; ++fd)
-            ::close(fd);
+    const QString order = how.value(2);
+    if (order == QLatin1String("late") || order == QLatin1String("stays")) {
+        closeLink();
+        if (order == QLatin1String("stays")) {
+            for (;;)
+                ::pause();
+        }
         ::sleep(1);
     }
+    if (order == QLatin1String("held"))
+        holdLinkInAChild();
     if (how.value(0) == QLatin1String("signal")) {
         // The default action, whatever a sanitizer installed.
         std::signal(number, SIG_DFL);

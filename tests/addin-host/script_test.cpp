@@ -10,6 +10,7 @@
 #include "support/qtprinters.h"
 #include "support/recorder.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -164,6 +165,30 @@ TEST_F(ScriptSessionTest, LoadUnloadAndLoadAgain)
     EXPECT_EQ(host->takeMessages(), QStringList());
 }
 
+// Programmatic names match without regard to case in every command, also for an add-in loaded
+// again under another spelling of its name.
+TEST_F(ScriptSessionTest, NamesMatchWithoutRegardToCaseAfterAReloadToo)
+{
+    const QString lower = kProgId.toLower();
+    const QString upper = kProgId.toUpper();
+    startHost();
+    ASSERT_EQ(host->send(kLoad), kLoaded);
+    ASSERT_EQ(host->send(kUnload), kUnloaded);
+    ASSERT_EQ(host->send(QStringLiteral("load ") + lower), QStringLiteral("loaded ") + lower);
+
+    for (const QString &name : {kProgId, upper, lower}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(host->send(QStringLiteral("call %1 AfterClick").arg(name)),
+                  QStringLiteral("called AfterClick"));
+        EXPECT_GT(host->pid(name), 0);
+        EXPECT_EQ(host->send(QStringLiteral("load ") + name),
+                  QStringLiteral("error: %1 is already loaded").arg(name));
+    }
+    EXPECT_EQ(host->send(QStringLiteral("unload ") + upper), QStringLiteral("unloaded ") + upper);
+    EXPECT_EQ(host->menu(), QStringList{kManagerRow});
+    EXPECT_EQ(host->takeMessages(), QStringList());
+}
+
 TEST_F(ScriptSessionTest, TheEndOfInputUnloadsEverythingAndExitsCleanly)
 {
     for (const bool sayQuit : {true, false}) {
@@ -231,14 +256,22 @@ TEST_F(ScriptSessionTest, ALastCommandWithoutALineEndIsRunToo)
     EXPECT_TRUE(run.exitedCleanly);
 }
 
-TEST_F(ScriptSessionTest, AnAddInProcessThatEndsBadlyIsReportedOnceWithHowItEnded)
+const QString kBadAddIn = QStringLiteral("QuelvarTest.BadAddIn");
+
+// Registers the add-in that ends as QUELVAR_TEST_ADDIN_END says (badaddin.cpp).
+void registerBadAddIn()
 {
-    const QString badAddIn = QStringLiteral("QuelvarTest.BadAddIn");
-    automation::registerClass({badAddIn,
+    automation::registerClass({kBadAddIn,
                                QStringLiteral(QUELVAR_TEST_BADADDIN_CLASSID),
                                QStringLiteral("{5E1F0C2A-7B3D-4E6F-9A81-0C2D3E4F5A6C}"),
                                QStringLiteral("An add-in that ends badly"),
                                QStringLiteral(QUELVAR_TEST_BADADDIN)});
+}
+
+TEST_F(ScriptSessionTest, AnAddInProcessThatEndsBadlyIsReportedOnceWithHowItEnded)
+{
+    registerBadAddIn();
+    const QString &badAddIn = kBadAddIn;
     const QString load = QStringLiteral("load ") + badAddIn;
     const QString unload = QStringLiteral("unload ") + badAddIn;
     const QString end = QStringLiteral("call %1 End").arg(badAddIn);
@@ -272,6 +305,13 @@ TEST_F(ScriptSessionTest, AnAddInProcessThatEndsBadlyIsReportedOnceWithHowItEnde
          {load, end},
          {loaded, QStringLiteral("error: ")},
          status3},
+        // The process is reaped while its link is still open: how it ended is known by the time
+        // the host closes the link and hears of its end.
+        {"while loaded, the link held open past the process's end",
+         "signal 11 held",
+         {load, end},
+         {loaded, QStringLiteral("error: ")},
+         segv},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -291,6 +331,32 @@ TEST_F(ScriptSessionTest, AnAddInProcessThatEndsBadlyIsReportedOnceWithHowItEnde
         EXPECT_TRUE(run.exitedCleanly) << run.errorOutput.toStdString();
     }
     qunsetenv("QUELVAR_TEST_ADDIN_END");
+}
+
+// The link of an add-in went while its process goes on: the end of input, coming only once the
+// host knows the add-in is gone, still waits for the report of its death (given without how it
+// ended once the process has had its time), so the session tells of it.
+TEST_F(ScriptSessionTest, TheEndOfInputWaitsForTheReportOfAnAddInWhoseLinkWentFirst)
+{
+    registerBadAddIn();
+    qputenv("QUELVAR_TEST_ADDIN_END", "signal 11 stays");
+    startHost();
+    qunsetenv("QUELVAR_TEST_ADDIN_END");
+    ASSERT_EQ(host->send(QStringLiteral("load ") + kBadAddIn),
+              QStringLiteral("loaded ") + kBadAddIn);
+    ASSERT_GT(host->pid(kBadAddIn), 0);
+
+    EXPECT_TRUE(host->send(QStringLiteral("call %1 End").arg(kBadAddIn)).startsWith("error: "));
+    const QDeadlineTimer patience(kPatienceMs);
+    while (host->send(QStringLiteral("pid ") + kBadAddIn).startsWith(QStringLiteral("pid ")))
+        ASSERT_FALSE(patience.hasExpired()) << "the host did not see the link go";
+    ASSERT_EQ(host->takeMessages(), QStringList());
+
+    EXPECT_EQ(host->closeAndWait(), 0);
+    EXPECT_EQ(host->takeMessages(),
+              QStringList{QStringLiteral("The add-in %1 has ended unexpectedly; its menu entries "
+                                         "were removed.")
+                              .arg(kBadAddIn)});
 }
 
 TEST_F(ScriptSessionTest, AnAddInKilledInTheMiddleLosesItsSubmenuAndIsReportedOnce)

@@ -109,6 +109,53 @@ TEST_F(AddInTest, RebuildAfterDeletingReplacesTheLinesAndLeavesHigherSlotsAlone)
     EXPECT_TRUE(recordedMessages().isEmpty());
 }
 
+// A host that builds twice, or puts an entry of its own into the submenu: the submenu holds one
+// build's lines, and taking them away removes every line the add-in made and nothing else.
+TEST_F(AddInTest, ABuildMadeTwiceOrAHostsOwnEntryStillGoesWholeAndAlone)
+{
+    storePrograms(2);
+    const QStringList build{"Program 000", "Program 001", kMaintenance, kAbout};
+    const QString hostsOwn = QStringLiteral("Host's own");
+    const auto addHostsOwnLine = [&] {
+        addInMenu.actions().last()->menu()->addAction(hostsOwn);
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void()> meddle; // after ConnectAddIn
+        QStringList leftByRemove;
+    };
+    const Case cases[] = {
+        {"AddMenuItems again", [&] { addin->AddMenuItems(); }, {}},
+        {"a line of the host's own", addHostsOwnLine, {hostsOwn}},
+        {"both",
+         [&] {
+             addHostsOwnLine();
+             addin->AddMenuItems();
+         },
+         {hostsOwn}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        addin::resetMenuState();
+        addin->ConnectAddIn(host);
+        c.meddle();
+        QStringList shown = submenuCaptions();
+        QStringList expected = build + c.leftByRemove;
+        shown.sort();
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+
+        EXPECT_NO_THROW(addin->RemoveMenuItems());
+        EXPECT_EQ(submenuCaptions(), c.leftByRemove);
+        addin->AddMenuItems();
+        EXPECT_EQ(submenuCaptions(), c.leftByRemove + build);
+        EXPECT_NO_THROW(addin->DisconnectAddIn(0));
+        EXPECT_EQ(menuRows(), QStringList{"1 &Add-In Manager..."});
+        EXPECT_TRUE(takeMessages().isEmpty());
+    }
+}
+
 struct SlotLimitCase
 {
     int programs;

@@ -5,6 +5,7 @@
 #include "linkpair.h"
 #include "support/callbackhandler.h"
 #include "support/patience.h"
+#include "support/qtprinters.h"
 #include "support/raised.h"
 
 #include "automation/hostobjects.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace quelvar;
 using automation::Link;
@@ -227,6 +230,45 @@ TEST_F(LinkTest, CallsForObjectsThatAreGoneGetAnErrorReplyAndTheLinkGoesOn)
     EXPECT_FALSE(pair.onAddIn([&](Link &link) {
         return raised([&] { automation::object<host::HostMenuItems>(link, live)->count(); });
     }));
+}
+
+// A peer can give back only the references it was given: any other count is refused and the
+// export stays, one-way as a Release is sent or asked for a reply.
+TEST_F(LinkTest, AReleaseOfACountThatCannotBeRightIsRefusedAndTheExportStays)
+{
+    const QDBusObjectPath given
+        = automation::reference(pair.host(), std::make_shared<RaisingItems>([] {}));
+    const QString objectInterface = QLatin1String(automation::kObjectInterface);
+    const auto countOf = [&](Link &link) {
+        return raised([&] { link.call(given, QString(), "Count"); });
+    };
+
+    for (const int count : {std::numeric_limits<int>::min(), -1, 0, 2}) {
+        SCOPED_TRACE(count);
+        const auto error = pair.onAddIn([&](Link &link) {
+            link.notify(given, objectInterface, automation::operation::kRelease, {count});
+            // Served in order: the release has been dealt with when this answers.
+            EXPECT_FALSE(countOf(link));
+            return raised([&] {
+                link.call(given, objectInterface, automation::operation::kRelease, {count});
+            });
+        });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->number(), platform::InvalidProcedureCall);
+        EXPECT_EQ(error->description(),
+                  QStringLiteral("Release(%1) of %2, which holds 1 references")
+                      .arg(count)
+                      .arg(given.path()));
+        EXPECT_EQ(pair.host().exportCount(), 1);
+    }
+
+    // The one reference given still goes back as it should.
+    EXPECT_FALSE(pair.onAddIn([&](Link &link) {
+        return raised(
+            [&] { link.call(given, objectInterface, automation::operation::kRelease, {1}); });
+    }));
+    EXPECT_EQ(pair.host().exportCount(), 0);
+    EXPECT_TRUE(pair.onAddIn(countOf));
 }
 
 TEST_F(LinkTest, CallsThatDoNotFitTheOperationGetTheirErrors)

@@ -245,30 +245,47 @@ TEST(CommandLine, StoreErrorsAreReportedAndTheFileStays)
     struct Case
     {
         const char *what;
-        QByteArray file;
         QStringList arguments;
     };
     const QString tool = copyRecorderTo(QDir(homeFolder()).filePath(QStringLiteral("tool")));
+    const QByteArray file = "[Programs]\nOne=/bin/true\nnot a setting\n";
     const Case cases[] = {
-        {"a hand-edited line, on add",
-         "[Programs]\nOne=/bin/true\nnot a setting\n",
-         {"--add", "Two", tool}},
-        {"a hand-edited line, on delete",
-         "[Programs]\nOne=/bin/true\nnot a setting\n",
-         {"--delete", "One"}},
-        {"a file cut off inside a quoted value, on add",
-         "[Programs]\nOne=\"/bin/tr",
-         {"--add", "Two", tool}},
+        {"on add", {"--add", "Two", tool}},
+        {"on delete", {"--delete", "One"}},
     };
+    ASSERT_TRUE(writeFile(settingsFile(), file));
+    ASSERT_TRUE(QDir().mkpath(settingsFile() + QStringLiteral(".lock"))); // never to be taken
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(writeFile(settingsFile(), c.file));
         const Outcome outcome = quelvar(c.arguments);
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.out, QString());
         EXPECT_EQ(outcome.err.count(u'\n'), 1) << outcome.err.toStdString();
-        EXPECT_EQ(bytesOf(settingsFile()), c.file);
+        EXPECT_TRUE(outcome.err.contains(settingsFile())) << outcome.err.toStdString();
+        EXPECT_EQ(bytesOf(settingsFile()), file);
     }
+}
+
+// Editing the file is how a user gives a program arguments: what they write there is never a
+// reason to refuse a change, and every byte of it stays.
+TEST(CommandLine, AddAndDeleteKeepWhatTheUserWroteIntoTheFile)
+{
+    const QString tool = copyRecorderTo(QDir(homeFolder()).filePath(QStringLiteral("tool")));
+    const QByteArray head = "\xEF\xBB\xBF[Programs]\r\n# my tools\r\n";
+    const QByteArray one = "One=/bin/true \"a b\" c,d;e\r\n";
+    const QByteArray tail = "not a setting\r\n\r\n[Other]\r\nx=1";
+    ASSERT_TRUE(writeFile(settingsFile(), head + one + tail));
+
+    Outcome outcome = quelvar({QStringLiteral("--add"), QStringLiteral("Two = 2"), tool});
+    EXPECT_EQ(outcome.status, 0) << outcome.err.toStdString();
+    EXPECT_EQ(bytesOf(settingsFile()), head + one + "Two %3D 2=" + tool.toUtf8() + "\r\n" + tail);
+
+    outcome = quelvar({QStringLiteral("--list")});
+    EXPECT_EQ(outcome.out, QStringLiteral("One\t/bin/true \"a b\" c,d;e\nTwo = 2\t%1\n").arg(tool));
+
+    outcome = quelvar({QStringLiteral("--delete"), QStringLiteral("One")});
+    EXPECT_EQ(outcome.status, 0) << outcome.err.toStdString();
+    EXPECT_EQ(bytesOf(settingsFile()), head + "Two %3D 2=" + tool.toUtf8() + "\r\n" + tail);
 }
 
 // The add-in's folder is the home folder, wherever it was started from: a relative program path

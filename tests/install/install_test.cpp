@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -107,7 +108,8 @@ TEST_F(Installed, TheProgramsTheirDesktopEntryIconsAndReadmeOnly)
     QStringList expected{QStringLiteral("usr/bin/addin-host"),
                          QStringLiteral("usr/bin/quelvar"),
                          QStringLiteral("usr/share/applications/") + kAppId + ".desktop",
-                         QStringLiteral("usr/share/doc/quelvar/README.md")};
+                         QStringLiteral("usr/share/doc/quelvar/README.md"),
+                         QStringLiteral("usr/share/quelvar/translations/quelvar_fr.qm")};
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         expected.append(
             QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kAppId));
@@ -159,6 +161,33 @@ TEST_F(Installed, ProgramsCarryNoRunPath)
         EXPECT_TRUE(dynamic.out.contains(QStringLiteral("(NEEDED)")));
         EXPECT_FALSE(dynamic.out.contains(QStringLiteral("PATH)"))) << dynamic.out.toStdString();
     }
+}
+
+TEST_F(Installed, TheInstalledProgramsFindTheirCatalogues)
+{
+    useInstalledPath();
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    ASSERT_EQ(run(QStringLiteral("quelvar"), {QStringLiteral("--quiet")}, environment).status, 0);
+    const std::optional<QByteArray> savedLanguage
+        = qEnvironmentVariableIsSet("LANGUAGE") ? std::optional(qgetenv("LANGUAGE")) : std::nullopt;
+    const auto restoreLanguage = qScopeGuard([&] {
+        if (savedLanguage)
+            qputenv("LANGUAGE", *savedLanguage);
+        else
+            qunsetenv("LANGUAGE");
+    });
+    // Before LC_ALL and LANG, whatever locale the machine has.
+    qputenv("LANGUAGE", "fr");
+
+    host = std::make_unique<HostSession>(
+        QStringList{QStringLiteral("addin-host"), QStringLiteral("--script")});
+    ASSERT_TRUE(host->started());
+    ASSERT_EQ(host->send(kLoad), kLoaded);
+    const QStringList menu = host->menu();
+    EXPECT_EQ(menu.value(0), QStringLiteral("1 &Gestionnaire de compléments...")) << "the host's";
+    EXPECT_EQ(menu.value(2), QStringLiteral("2.1 <Maintenance de &Quelvar...>")) << "the add-in's";
+    EXPECT_EQ(host->send(kUnload), kUnloaded);
+    EXPECT_EQ(host->closeAndWait(), 0);
 }
 
 TEST_F(Installed, AWholeSessionRunsFromTheInstalledProgramsOnly)

@@ -83,6 +83,12 @@ bool HostSession::readMoreLines()
     m_errors += m_process.readAllStandardError();
     if (!ready)
         return false;
+    takeOutput();
+    return true;
+}
+
+void HostSession::takeOutput()
+{
     m_partial += m_process.readAllStandardOutput();
     qsizetype end;
     while ((end = m_partial.indexOf('\n')) >= 0) {
@@ -93,7 +99,6 @@ bool HostSession::readMoreLines()
         else
             m_lines.append(line);
     }
-    return true;
 }
 
 QString HostSession::nextLine()
@@ -155,6 +160,11 @@ bool HostSession::waitForMessage()
 
 QStringList HostSession::takeMessages()
 {
+    // A host that has exited printed all it will.
+    if (m_process.state() == QProcess::NotRunning) {
+        takeOutput();
+        return std::exchange(m_messages, {});
+    }
     // Every message printed before the fence's answer is in by then.
     const QString answer = send(kFence);
     if (answer != kFenceAnswer)
@@ -168,7 +178,7 @@ int HostSession::closeAndWait()
     if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(m_replyTimeoutMs))
         return -1;
     m_errors += m_process.readAllStandardError();
-    m_partial += m_process.readAllStandardOutput();
+    takeOutput();
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }
 

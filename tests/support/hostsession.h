@@ -64,7 +64,8 @@ public:
 
     // Waits until a "message: ..." line came (or one had come already).
     bool waitForMessage();
-    // The "message: ..." lines (without the prefix) printed since the last call.
+    // The "message: ..." lines (without the prefix) printed since the last call; after the host
+    // exited, all it printed.
     QStringList takeMessages();
 
     // Closes standard input and waits for the host to exit: its exit code, or -1.
@@ -77,6 +78,8 @@ public:
 private:
     QString nextLine();
     bool readMoreLines();
+    // Sorts the complete lines of standard output read so far into results and messages.
+    void takeOutput();
 
     QProcess m_process;
     int m_replyTimeoutMs;

@@ -8,6 +8,7 @@
 
 #include "support/isolation.h"
 
+#include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -117,6 +119,29 @@ TEST(WindowsFileDialog, ProgramsAreTheFilesThisUserMayRunAndAllFilesIsEverything
     EXPECT_EQ(listedNames(allFiles, folder, 5), everything) << "opened on All Files";
 }
 
+// A folder made with a file in it, executable or not.
+bool makeFolderWithFile(const QString &folder, bool executable)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("tool")));
+    return QDir().mkpath(folder) && file.open(QIODevice::WriteOnly)
+           && file.setPermissions(executable ? QFile::ReadOwner | QFile::ExeOwner
+                                             : QFile::ReadOwner);
+}
+
+// The side bar's entries as the user reads them.
+QStringList sideBarLabels(QFileDialog &dialog)
+{
+    const auto *sideBar = dialog.findChild<QAbstractItemView *>(QStringLiteral("sidebar"));
+    if (!sideBar || !sideBar->model()) {
+        ADD_FAILURE() << "the dialog has no side bar";
+        return {};
+    }
+    QStringList labels;
+    for (int row = 0; row < sideBar->model()->rowCount(); ++row)
+        labels.append(sideBar->model()->index(row, 0).data().toString());
+    return labels;
+}
+
 TEST(WindowsFileDialog, SideBarAddsTheFoldersOfPathAfterItsOwnPlaces)
 {
     const QDir scratch(scratchFolder());
@@ -124,7 +149,7 @@ TEST(WindowsFileDialog, SideBarAddsTheFoldersOfPathAfterItsOwnPlaces)
     const QString second = scratch.filePath(QStringLiteral("path/second"));
     const QString ownPlace = scratch.filePath(QStringLiteral("path/own"));
     for (const QString &folder : {first, second, ownPlace})
-        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(makeFolderWithFile(folder, true));
     const QString sameAsFirst = scratch.filePath(QStringLiteral("path/same"));
     ASSERT_TRUE(QFile::link(first, sameAsFirst));
     const QStringList path = {
@@ -159,12 +184,57 @@ TEST(WindowsFileDialog, SideBarAddsTheFoldersOfPathAfterItsOwnPlaces)
     EXPECT_EQ(forText.sidebarUrls(), places);
 }
 
+TEST(WindowsFileDialog, SideBarOffersOneFolderOfPathForEachNameAndOnlyWithAProgram)
+{
+    // Qt labels a side bar entry by its folder's last name alone: of the folders that share one,
+    // the first that holds a program stands for them.
+    const QDir scratch(scratchFolder());
+    const QString ownPlace = scratch.filePath(QStringLiteral("own/tools"));
+    ASSERT_TRUE(QDir().mkpath(ownPlace));
+    struct Folder
+    {
+        QString path;
+        bool hasFile;
+        bool executable;
+    };
+    const QList<Folder> folders = {
+        {scratch.filePath(QStringLiteral("local/bin")), false, false}, // empty
+        {scratch.filePath(QStringLiteral("usr/bin")), true, true},
+        {scratch.filePath(QStringLiteral("home/bin")), true, true}, // a second "bin"
+        {scratch.filePath(QStringLiteral("usr/sbin")), true, true},
+        {scratch.filePath(QStringLiteral("usr/share")), true, false}, // no program
+        {scratch.filePath(QStringLiteral("opt/tools")), true, true},  // named as a place is
+    };
+    QStringList path;
+    for (const Folder &folder : folders) {
+        ASSERT_TRUE(folder.hasFile ? makeFolderWithFile(folder.path, folder.executable)
+                                   : QDir().mkpath(folder.path));
+        path.append(folder.path);
+    }
+    const QByteArray savedPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
+    qputenv("PATH", path.join(QDir::listSeparator()).toLocal8Bit());
+
+    CommonDialog settings;
+    settings.Filter = programsFilter;
+    QFileDialog dialog;
+    const QList<QUrl> places = {QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(ownPlace)};
+    dialog.setSidebarUrls(places);
+    platform::configureFileDialog(dialog, settings);
+    const QList<QUrl> offered
+        = {QUrl::fromLocalFile(folders.at(1).path), QUrl::fromLocalFile(folders.at(3).path)};
+    EXPECT_EQ(dialog.sidebarUrls(), places + offered);
+    const QStringList labels = sideBarLabels(dialog);
+    EXPECT_EQ(QSet<QString>(labels.cbegin(), labels.cend()).size(), labels.size())
+        << "entries of the same name: " << qPrintable(labels.join(QStringLiteral(", ")));
+}
+
 TEST(WindowsFileDialog, FoldersOfPathAreNotSavedAsTheUsersOwnPlaces)
 {
     // Qt saves the side bar for every Qt program of the user; the folders of PATH are offered
     // afresh at each opening and must not stay there.
     const QString folder = QDir(scratchFolder()).filePath(QStringLiteral("on-path"));
-    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(makeFolderWithFile(folder, true));
     const QByteArray savedPath = qgetenv("PATH");
     const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
     qputenv("PATH", folder.toLocal8Bit());

@@ -1,0 +1,54 @@
+#include "translations.h"
+
+#include "appinfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <optional>
+
+namespace quelvar::platform {
+
+namespace {
+
+// The file of the catalogue loaded, or nothing. The translator belongs to the application
+// object, so it goes with it.
+std::optional<QString>
+installCatalogue(const QLocale &locale, const QString &name, const QString &folder)
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(locale, name, QStringLiteral("_"), folder)
+        && QCoreApplication::installTranslator(translator))
+        return translator->filePath();
+    delete translator;
+    return std::nullopt;
+}
+
+} // namespace
+
+QStringList translationFolders()
+{
+    const QDir programFolder(App::path());
+    return {QDir::cleanPath(programFolder.filePath(QStringLiteral(QUELVAR_TRANSLATIONS_FROM_BIN))),
+            programFolder.filePath(QStringLiteral("translations"))};
+}
+
+QStringList installTranslations(const QLocale &locale, const QStringList &folders)
+{
+    QStringList loaded;
+    // Qt's first: a text of ours wins over Qt's where both have one, as the last installed does.
+    const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (const auto file = installCatalogue(locale, QStringLiteral("qtbase"), qtFolder))
+        loaded.append(*file);
+    for (const QString &folder : folders) {
+        if (const auto file = installCatalogue(locale, QStringLiteral("quelvar"), folder)) {
+            loaded.append(*file);
+            break;
+        }
+    }
+    return loaded;
+}
+
+} // namespace quelvar::platform

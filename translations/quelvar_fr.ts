@@ -1,0 +1,460 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>quelvar::addin::QuelvarClass</name>
+    <message>
+        <source>&lt;&amp;Quelvar Maintenance...&gt;</source>
+        <translation>&lt;Maintenance de &amp;Quelvar...&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;&amp;About Quelvar...&gt;</source>
+        <translation>&lt;À &amp;propos de Quelvar...&gt;</translation>
+    </message>
+    <message>
+        <source>delete some in Quelvar Maintenance or in that file</source>
+        <translation>supprimez-en dans la maintenance de Quelvar ou dans ce fichier</translation>
+    </message>
+    <message>
+        <source>with no room left for Quelvar Maintenance, delete some in that file</source>
+        <translation>sans place pour la maintenance de Quelvar, supprimez-en dans ce fichier</translation>
+    </message>
+    <message>
+        <source>%1: the Quelvar menu has room for %2 programs and %3 are stored in &quot;%4&quot;; %5</source>
+        <extracomment>%1 is the platform&apos;s error text, %4 the program list&apos;s file, %5 the way out.</extracomment>
+        <translation>%1 : le menu Quelvar a de la place pour %2 programmes et %3 sont enregistrés dans « %4 » ; %5</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::addinhost</name>
+    <message>
+        <source>Could not write the entry %1 of &quot;%2&quot;</source>
+        <translation>Impossible d&apos;écrire l&apos;entrée %1 de « %2 »</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::addinhost::AddInManagerDialog</name>
+    <message>
+        <source>Add-In Manager</source>
+        <translation>Gestionnaire de compléments</translation>
+    </message>
+    <message>
+        <source>&amp;Available Add-Ins:</source>
+        <translation>Compléments &amp;disponibles :</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::addinhost::HostWindow</name>
+    <message>
+        <source>Development Environment</source>
+        <translation>Environnement de développement</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>&amp;Add-Ins</source>
+        <translation>&amp;Compléments</translation>
+    </message>
+    <message>
+        <source>&amp;Add-In Manager...</source>
+        <translation>&amp;Gestionnaire de compléments...</translation>
+    </message>
+    <message>
+        <source>The add-in %1 has ended unexpectedly; its menu entries were removed.</source>
+        <translation>Le complément %1 s&apos;est arrêté de façon inattendue ; ses entrées de menu ont été retirées.</translation>
+    </message>
+    <message>
+        <source>The add-in %1 has ended unexpectedly (%2); its menu entries were removed.</source>
+        <translation>Le complément %1 s&apos;est arrêté de façon inattendue (%2) ; ses entrées de menu ont été retirées.</translation>
+    </message>
+    <message>
+        <source>The add-in %1 was unloaded, but its process ended abnormally: %2.</source>
+        <translation>Le complément %1 a été déchargé, mais son processus s&apos;est terminé anormalement : %2.</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::app</name>
+    <message>
+        <source>Could not add the entry %1 to %2</source>
+        <translation>Impossible d&apos;ajouter l&apos;entrée %1 à %2</translation>
+    </message>
+    <message>
+        <source>%1 is registered: its entry is in %2 and its class record in %3. Load it with: addin-host --load %1</source>
+        <extracomment>%1 is the programmatic name, %2 and %3 files; the command after &quot;with:&quot; is typed.</extracomment>
+        <translation>%1 est inscrit : son entrée est dans %2 et sa fiche de classe dans %3. Chargez-le avec : addin-host --load %1</translation>
+    </message>
+    <message>
+        <source>No program has the caption %1</source>
+        <translation>Aucun programme n&apos;a le libellé %1</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::automation</name>
+    <message>
+        <source>This connection was used already</source>
+        <translation>Cette connexion a déjà servi</translation>
+    </message>
+    <message>
+        <source>cannot be reached: no private folder to listen in</source>
+        <translation>est injoignable : pas de dossier privé où écouter</translation>
+    </message>
+    <message>
+        <source>cannot be reached: %1</source>
+        <translation>est injoignable : %1</translation>
+    </message>
+    <message>
+        <source>did not connect within %1 ms</source>
+        <translation>ne s&apos;est pas connecté en %1 ms</translation>
+    </message>
+    <message>
+        <source>cannot be started: %1</source>
+        <translation>ne peut pas être lancé : %1</translation>
+    </message>
+    <message>
+        <source>ended before it connected (exit code %1)</source>
+        <translation>s&apos;est terminé avant de se connecter (code de sortie %1)</translation>
+    </message>
+    <message>
+        <source>connected, but the link failed</source>
+        <translation>s&apos;est connecté, mais la liaison a échoué</translation>
+    </message>
+    <message>
+        <source>closed its link before the object was made</source>
+        <translation>a fermé sa liaison avant que l&apos;objet soit créé</translation>
+    </message>
+    <message>
+        <source>killed by signal %1 (%2)</source>
+        <translation>tué par le signal %1 (%2)</translation>
+    </message>
+    <message>
+        <source>killed by signal %1</source>
+        <translation>tué par le signal %1</translation>
+    </message>
+    <message>
+        <source>exit status %1</source>
+        <translation>code de sortie %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a programmatic name</source>
+        <translation>« %1 » n&apos;est pas un nom de programme</translation>
+    </message>
+    <message>
+        <source>The server&apos;s path &quot;%1&quot; is not absolute</source>
+        <translation>Le chemin du serveur « %1 » n&apos;est pas absolu</translation>
+    </message>
+    <message>
+        <source>is not a registered class</source>
+        <translation>n&apos;est pas une classe inscrite</translation>
+    </message>
+    <message>
+        <source>is served by %1, which is not there</source>
+        <translation>est servi par %1, qui n&apos;existe pas</translation>
+    </message>
+    <message>
+        <source>cannot connect to the host at %1: %2</source>
+        <translation>impossible de se connecter à l&apos;hôte à %1 : %2</translation>
+    </message>
+    <message>
+        <source>class %1 is not served here</source>
+        <translation>la classe %1 n&apos;est pas servie ici</translation>
+    </message>
+    <message>
+        <source>: the host&apos;s %1 gave Nothing</source>
+        <translation> : %1 de l&apos;hôte a donné Nothing</translation>
+    </message>
+    <message>
+        <source>the host&apos;s %1 gave no object</source>
+        <translation>%1 de l&apos;hôte n&apos;a donné aucun objet</translation>
+    </message>
+    <message>
+        <source>Count gave no number</source>
+        <translation>Count n&apos;a donné aucun nombre</translation>
+    </message>
+    <message>
+        <source>the entry is not one of the host&apos;s</source>
+        <translation>l&apos;entrée n&apos;est pas une entrée de l&apos;hôte</translation>
+    </message>
+    <message>
+        <source>ConnectEvents gave no id</source>
+        <translation>ConnectEvents n&apos;a donné aucun identifiant</translation>
+    </message>
+    <message>
+        <source>not an entry of this end&apos;s menus</source>
+        <translation>pas une entrée des menus de ce côté</translation>
+    </message>
+    <message>
+        <source>the reply gave no object</source>
+        <translation>la réponse n&apos;a donné aucun objet</translation>
+    </message>
+    <message>
+        <source>%1 takes (%2), was given (%3)</source>
+        <translation>%1 prend (%2), a reçu (%3)</translation>
+    </message>
+    <message>
+        <source>Type mismatch</source>
+        <translation>Type incompatible</translation>
+    </message>
+    <message>
+        <source>ActiveX component can&apos;t create object</source>
+        <translation>Un composant ActiveX ne peut pas créer l&apos;objet</translation>
+    </message>
+    <message>
+        <source>Object doesn&apos;t support this property or method</source>
+        <translation>Propriété ou méthode non gérée par cet objet</translation>
+    </message>
+    <message>
+        <source>Automation error</source>
+        <translation>Erreur Automation</translation>
+    </message>
+    <message>
+        <source>Wrong number of arguments or invalid property assignment</source>
+        <translation>Nombre d&apos;arguments incorrect ou affectation de propriété incorrecte</translation>
+    </message>
+    <message>
+        <source>the object invoked has disconnected from its clients</source>
+        <translation>l&apos;objet appelé s&apos;est déconnecté de ses clients</translation>
+    </message>
+    <message>
+        <source>Release(%1) of %2, which holds %3 references</source>
+        <translation>Release(%1) de %2, qui détient %3 références</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::hostmodel</name>
+    <message>
+        <source>The host&apos;s menu object is no longer there</source>
+        <translation>L&apos;objet menu de l&apos;hôte n&apos;existe plus</translation>
+    </message>
+    <message>
+        <source>The entry to remove is not in this menu</source>
+        <translation>L&apos;entrée à retirer n&apos;est pas dans ce menu</translation>
+    </message>
+    <message>
+        <source>No handler is connected with id %1</source>
+        <translation>Aucun gestionnaire n&apos;est connecté avec l&apos;identifiant %1</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::platform</name>
+    <message>
+        <source>is a folder, not a program</source>
+        <translation>est un dossier, pas un programme</translation>
+    </message>
+    <message>
+        <source>is not a program</source>
+        <translation>n&apos;est pas un programme</translation>
+    </message>
+    <message>
+        <source>is not executable</source>
+        <translation>n&apos;est pas exécutable</translation>
+    </message>
+    <message>
+        <source> (command line: %1)</source>
+        <translation> (ligne de commande : %1)</translation>
+    </message>
+    <message>
+        <source>cannot lock</source>
+        <translation>impossible de verrouiller</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is in the way of its lock file</source>
+        <translation>« %1 » empêche de créer son fichier de verrou</translation>
+    </message>
+    <message>
+        <source>another process holds &quot;%1&quot;</source>
+        <translation>un autre processus détient « %1 »</translation>
+    </message>
+    <message>
+        <source>no permission to make &quot;%1&quot;</source>
+        <translation>pas le droit de créer « %1 »</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be made</source>
+        <translation>impossible de créer « %1 »</translation>
+    </message>
+    <message>
+        <source>cannot write</source>
+        <translation>impossible d&apos;écrire</translation>
+    </message>
+    <message>
+        <source>%1: %2 &quot;%3&quot;: %4</source>
+        <extracomment>%1 is the platform&apos;s error text, %2 what failed (&quot;cannot write&quot;), %3 the file and %4 the reason.</extracomment>
+        <translation>%1 : %2 « %3 » : %4</translation>
+    </message>
+    <message>
+        <source>cannot read</source>
+        <translation>impossible de lire</translation>
+    </message>
+    <message>
+        <source>the folder &quot;%1&quot; cannot be searched</source>
+        <translation>le dossier « %1 » ne peut pas être parcouru</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>c&apos;est un dossier</translation>
+    </message>
+    <message>
+        <source>it is no regular file</source>
+        <translation>ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>cannot make the folder of</source>
+        <translation>impossible de créer le dossier de</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no folder</source>
+        <translation>« %1 » n&apos;est pas un dossier</translation>
+    </message>
+    <message>
+        <source>A settings section cannot be named &quot;%1&quot;</source>
+        <translation>Une section de paramètres ne peut pas s&apos;appeler « %1 »</translation>
+    </message>
+    <message>
+        <source>A setting cannot hold a line break: &quot;%1&quot;</source>
+        <translation>Un paramètre ne peut pas contenir de saut de ligne : « %1 »</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::platform::App</name>
+    <message>
+        <source>This VB4 Add-In has been written to provide the developer with a quick access menu to frequently accessed programs.      Please feel free to use this Add-In, if you have any suggestions, comments or problems then feel free to contact me.</source>
+        <translation>Ce complément VB4 a été écrit pour offrir au développeur un menu d&apos;accès rapide aux programmes qu&apos;il utilise souvent.      N&apos;hésitez pas à utiliser ce complément ; pour toute suggestion, remarque ou difficulté, n&apos;hésitez pas à me contacter.</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::platform::Error</name>
+    <message>
+        <source>Invalid procedure call</source>
+        <translation>Appel de procédure incorrect</translation>
+    </message>
+    <message>
+        <source>Subscript out of range</source>
+        <translation>L&apos;indice n&apos;appartient pas à la sélection</translation>
+    </message>
+    <message>
+        <source>File not found</source>
+        <translation>Fichier introuvable</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Permission refusée</translation>
+    </message>
+    <message>
+        <source>Path/File access error</source>
+        <translation>Erreur d&apos;accès chemin/fichier</translation>
+    </message>
+    <message>
+        <source>Object variable or With block variable not set</source>
+        <translation>Variable objet ou variable bloc With non définie</translation>
+    </message>
+    <message>
+        <source>Cancel was selected.</source>
+        <translation>Annulation sélectionnée.</translation>
+    </message>
+    <message>
+        <source>Application-defined or object-defined error</source>
+        <translation>Erreur définie par l&apos;application ou par l&apos;objet</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::windows::frmMaint</name>
+    <message>
+        <source>Add new program...</source>
+        <translation>Ajouter un programme...</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Parcourir</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Annuler</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Prog.</translation>
+    </message>
+    <message>
+        <source>Caption</source>
+        <translation>Libellé</translation>
+    </message>
+    <message>
+        <source>Programs (*.exe)|*.exe|All Files (*.*)|*.*</source>
+        <extracomment>The file dialog&apos;s filter: description and pattern pairs, all parted by &quot;|&quot;. Translate the descriptions only; the patterns say which files each pair shows.</extracomment>
+        <translation>Programmes (*.exe)|*.exe|Tous les fichiers (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Choose Program</source>
+        <translation>Choisir un programme</translation>
+    </message>
+    <message>
+        <source>Program Name must be entered</source>
+        <translation>Le nom du programme doit être saisi</translation>
+    </message>
+    <message>
+        <source>Caption Must be entered</source>
+        <translation>Le libellé doit être saisi</translation>
+    </message>
+    <message>
+        <source>Program does not exist</source>
+        <translation>Le programme n&apos;existe pas</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::windows::frmQuelvar</name>
+    <message>
+        <source>Quelvar Programs</source>
+        <translation>Programmes Quelvar</translation>
+    </message>
+    <message>
+        <source>Programs</source>
+        <translation>Programmes</translation>
+    </message>
+    <message>
+        <source>&amp;New...</source>
+        <translation>&amp;Nouveau...</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Supprimer</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Fermer</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::windows::frmStdAboutBox</name>
+    <message>
+        <source>About %1</source>
+        <translation>À propos de %1</translation>
+    </message>
+    <message>
+        <source>Version %1.%2.%3</source>
+        <translation>Version %1.%2.%3</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Contact me via email at: %1<byte value="xd"/>
+<byte value="xd"/>
+or visit: %2</source>
+        <extracomment>%1 is the maker&apos;s e-mail address, %2 the web address; the line breaks are the platform&apos;s.</extracomment>
+        <translation>Écrivez-moi à : %1<byte value="xd"/>
+<byte value="xd"/>
+ou rendez-vous sur : %2</translation>
+    </message>
+</context>
+</TS>
