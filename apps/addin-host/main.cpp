@@ -10,6 +10,7 @@
 
 #include "platform/appinfo.h"
 #include "platform/application.h"
+#include "platform/basedirectories.h"
 #include "platform/display.h"
 #include "platform/messagebox.h"
 #include "platform/options.h"
@@ -43,15 +44,16 @@ QStringList startupAddIns(const QStringList &requested)
 }
 
 // The same line for a display that is not named and one that does not answer.
-const QString kNoDisplay = QStringLiteral("addin-host: no display to show the window on; "
-                                          "--script runs the host without one.");
+const QString kNoDisplay
+    = QStringLiteral("no display to show the window on; --script runs the host without one.");
 
 // The host's command line. Read before the application object exists, so that --help, --version
 // and a wrong option need no display.
 struct HostOptions
 {
     platform::OptionParser reader{QStringLiteral("The stand-in development environment."),
-                                  QStringLiteral("addin-host ") + platform::App::version()};
+                                  QStringLiteral("addin-host ") + platform::App::version(),
+                                  {QStringLiteral("[--script] [--load PROGID]...")}};
     const QCommandLineOption script{QStringLiteral("script"),
                                     QStringLiteral("No window: read commands from standard "
                                                    "input, one a line.")};
@@ -76,8 +78,8 @@ struct HostOptions
             return done;
         const QStringList positional = reader.parser.positionalArguments();
         if (!positional.isEmpty())
-            return reader.usageError(QStringLiteral("Unexpected argument: ")
-                                     + positional.constFirst());
+            return reader.usageError(
+                QStringLiteral("Unexpected argument '%1'.").arg(positional.constFirst()));
         return std::nullopt;
     }
 
@@ -98,7 +100,7 @@ std::optional<int> prepareProcess(const HostOptions &options)
 {
     const bool script = options.isScript();
     if (!script && !options.hasDisplay()) {
-        platform::printErrorLine(kNoDisplay);
+        platform::printError(kNoDisplay);
         return 1;
     }
     // Without a window the menus still have to exist, and no display may be needed.
@@ -150,6 +152,7 @@ int runWindow(AddInLoader &loader,
 
 int main(int argc, char **argv)
 {
+    platform::ignoreRelativeBaseDirectories();
     HostOptions options;
     if (const auto done = options.read(argc, argv))
         return *done;

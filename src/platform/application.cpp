@@ -10,9 +10,9 @@ namespace quelvar::platform {
 namespace {
 
 // The watch has to be in place before QApplication's constructor starts the platform plugin.
-int &watchingTheStart(int &argc, const QString &noDisplayLine)
+int &watchingTheStart(int &argc, const QString &noDisplay)
 {
-    beginStartWatch(noDisplayLine);
+    beginStartWatch(noDisplay);
     return argc;
 }
 
@@ -31,8 +31,8 @@ Application::Application(int &argc, char **argv)
     nameTheDesktopEntry();
 }
 
-Application::Application(int &argc, char **argv, const QString &noDisplayLine)
-    : QApplication(watchingTheStart(argc, noDisplayLine), argv)
+Application::Application(int &argc, char **argv, const QString &noDisplay)
+    : QApplication(watchingTheStart(argc, noDisplay), argv)
 {
     endStartWatch();
     nameTheDesktopEntry();

@@ -14,9 +14,9 @@ class Application : public QApplication
 public:
     Application(int &argc, char **argv);
     // The same for a program that needs its display: when the toolkit cannot start on it (a
-    // display that does not answer), noDisplayLine on standard error and exit status 1 rather
-    // than Qt's abort().
-    Application(int &argc, char **argv, const QString &noDisplayLine);
+    // display that does not answer), noDisplay as an error line of the program's and exit
+    // status 1 rather than Qt's abort().
+    Application(int &argc, char **argv, const QString &noDisplay);
 
     bool notify(QObject *receiver, QEvent *event) override;
 };

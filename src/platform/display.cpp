@@ -25,7 +25,7 @@ struct HeldMessage
 
 struct StartWatch
 {
-    QString failureLine;
+    QString failure;
     QtMessageHandler previousHandler = nullptr;
     QList<HeldMessage> held;
 };
@@ -40,7 +40,7 @@ void holdOrFail(QtMsgType type, const QMessageLogContext &context, const QString
 {
     StartWatch *watch = startWatch();
     if (type == QtFatalMsg) {
-        printErrorLine(watch->failureLine);
+        printError(watch->failure);
         // Nothing of the half-made application object may run on the way out.
         std::_Exit(1);
     }
@@ -78,11 +78,11 @@ bool hasDisplay()
            || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
-void beginStartWatch(const QString &failureLine)
+void beginStartWatch(const QString &failure)
 {
     Q_ASSERT(!startWatch());
     auto *watch = new StartWatch;
-    watch->failureLine = failureLine;
+    watch->failure = failure;
     startWatch() = watch;
     watch->previousHandler = qInstallMessageHandler(holdOrFail);
 }

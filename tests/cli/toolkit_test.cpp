@@ -1,6 +1,8 @@
 // What the two programs share with every Qt program: Qt's own command-line options, and what a
 // display that does not answer does to them.
 
+#include "withoutdisplay.h"
+
 #include "automation/classregistry.h"
 #include "support/endsession.h"
 #include "support/hostsession.h"
@@ -21,9 +23,7 @@ namespace {
 // This test's environment without a display, plus the variables given.
 QProcessEnvironment environmentWith(const QList<QPair<QString, QString>> &variables = {})
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QLatin1String(variable));
+    QProcessEnvironment environment = environmentWithoutDisplay();
     for (const auto &[name, value] : variables)
         environment.insert(name, value);
     return environment;

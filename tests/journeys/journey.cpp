@@ -191,7 +191,7 @@ void Journey::startHost(bool loadQuelvar, AtLoad atLoad)
     if (loadQuelvar)
         arguments << QStringLiteral("--load") << QLatin1String(kQuelvarProgId);
     ASSERT_NO_FATAL_FAILURE(startHostProcess(arguments));
-    const std::optional<WindowId> window = waitForWindow(kHostTitle);
+    const std::optional<WindowId> window = waitForWindow(m_hostTexts.title);
     ASSERT_TRUE(window) << "no host window; visible: "
                         << visibleTitles().join(QStringLiteral(" | ")).toStdString();
     m_hostWindow = *window;
@@ -215,7 +215,7 @@ int Journey::popupLineHeight()
         return m_lineHeight;
     // The File menu holds one line.
     activate(m_hostWindow);
-    key(QStringLiteral("alt+f"));
+    key(m_hostTexts.fileMenuKey);
     QList<QRect> popups;
     (void)QTest::qWaitFor([&] { return (popups = openPopupMenus(m_hostWindow)).size() == 1; },
                           kWaitMs);
@@ -228,7 +228,7 @@ int Journey::popupLineHeight()
 std::optional<QRect> Journey::openAddInsMenu()
 {
     activate(m_hostWindow);
-    key(QStringLiteral("alt+a"));
+    key(m_hostTexts.addInsMenuKey);
     QList<QRect> popups;
     (void)QTest::qWaitFor([&] { return (popups = openPopupMenus(m_hostWindow)).size() == 1; },
                           kWaitMs);
@@ -381,9 +381,9 @@ void Journey::exitHostByMenu()
 {
     addInProcesses();
     activate(m_hostWindow);
-    keys({QStringLiteral("alt+f")});
+    key(m_hostTexts.fileMenuKey);
     (void)QTest::qWaitFor([&] { return openPopupMenus(m_hostWindow).size() == 1; }, kWaitMs);
-    key(QStringLiteral("x"));
+    key(m_hostTexts.exitKey);
     EXPECT_TRUE(waitForHostEnd()) << "File > Exit did not end the host";
 }
 
