@@ -4,6 +4,7 @@
 #include "addinmanager.h"
 #include "titlewidth.h"
 
+#include "automation/answerwatch.h"
 #include "platform/messagebox.h"
 
 #include <QCloseEvent>
@@ -54,6 +55,12 @@ void HostWindow::setLoader(AddInLoader *loader)
                     tr("The add-in %1 was unloaded, but its process ended abnormally: %2.")
                         .arg(progId, how));
             });
+    connect(m_loader, &AddInLoader::addInNotAnswering, this, [](const QString &progId) {
+        platform::MsgBox(tr("The add-in %1 did not answer within %2 seconds; it was ended and its "
+                            "menu entries were removed.")
+                             .arg(progId)
+                             .arg(automation::kAnswerTimeoutMs / 1000));
+    });
 }
 
 void HostWindow::closeEvent(QCloseEvent *event)
