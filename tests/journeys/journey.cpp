@@ -121,7 +121,9 @@ void Journey::checkEverythingEnded()
                           kWaitMs);
     EXPECT_TRUE(left.isEmpty()) << "processes left: " << left.size();
     const QStringList statuses = exitStatuses();
-    EXPECT_FALSE(statuses.isEmpty()) << "the add-in never ran";
+    if (!m_addInsEndedByHost) {
+        EXPECT_FALSE(statuses.isEmpty()) << "the add-in never ran";
+    }
     EXPECT_EQ(statuses, QStringList(statuses.size(), QStringLiteral("0")))
         << "exit statuses of the add-in's processes: "
         << statuses.join(QStringLiteral(", ")).toStdString();
@@ -180,6 +182,19 @@ void Journey::startHost(bool loadQuelvar, AtLoad atLoad)
     m_host.setWorkingDirectory(homeFolder());
     m_host.start(builtProgram(QStringLiteral("addin-host")), arguments);
     ASSERT_TRUE(m_host.waitForStarted(kWaitMs));
+    if (atLoad == AtLoad::HostMessageShown) {
+        QList<WindowId> windows;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (windows = visibleWindows(kHostTitle)).size() == 2; }, kWaitMs))
+            << "no host window and box; visible: "
+            << visibleTitles().join(QStringLiteral(" | ")).toStdString();
+        const auto area = [](const WindowId &window) {
+            const QRect rect = geometry(window);
+            return rect.width() * rect.height();
+        };
+        m_hostWindow = area(windows[0]) > area(windows[1]) ? windows[0] : windows[1];
+        return;
+    }
     const std::optional<WindowId> window = waitForWindow(kHostTitle);
     ASSERT_TRUE(window) << "no host window; visible: "
                         << visibleTitles().join(QStringLiteral(" | ")).toStdString();
@@ -329,6 +344,29 @@ void Journey::dismissMessage(const WindowId &box)
     activate(box);
     key(QStringLiteral("Return"));
     EXPECT_TRUE(waitForNoWindow(kMessageTitle)) << "the message box stayed";
+}
+
+std::optional<WindowId> Journey::waitForHostMessage()
+{
+    std::optional<WindowId> box;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (const WindowId &window : visibleWindows(kHostTitle)) {
+                if (window != m_hostWindow)
+                    box = window;
+            }
+            return box.has_value();
+        },
+        kWaitMs);
+    return box;
+}
+
+void Journey::dismissHostMessage(const WindowId &box)
+{
+    activate(box);
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !visibleWindows(kHostTitle).contains(box); }, kWaitMs))
+        << "the host's message box stayed";
 }
 
 QList<qint64> Journey::addInProcesses()

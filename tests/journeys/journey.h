@@ -51,7 +51,9 @@ protected:
 
     // Starts the host and waits for its window; with Quelvar loaded, also for its submenu unless
     // a message box of the add-in is expected to come first (it takes the focus from the menus).
-    enum class AtLoad { SubmenuShown, MessageShown };
+    // HostMessageShown: a box of the host's comes with its window (the two share the title; the
+    // window is the larger).
+    enum class AtLoad { SubmenuShown, MessageShown, HostMessageShown };
     void startHost(bool loadQuelvar = true, AtLoad atLoad = AtLoad::SubmenuShown);
     // The lines of the Quelvar submenu once the add-in's menu is built, after waiting for it
     // (0 when the host shows no Quelvar submenu within the timeout).
@@ -74,6 +76,9 @@ protected:
     QString messageText(const WindowId &box);
     // Dismisses the message box with Enter and waits until it is gone.
     void dismissMessage(const WindowId &box);
+    // A message box of the host's own (captioned with the host window's title), once one shows.
+    std::optional<WindowId> waitForHostMessage();
+    void dismissHostMessage(const WindowId &box);
 
     // The add-in processes running below the host now.
     QList<qint64> addInProcesses();
@@ -92,6 +97,9 @@ protected:
     QString recordFile() const { return m_recordFile; }
 
     WindowId m_hostWindow;
+    // Set by a journey whose add-in processes the host ends itself: their exit statuses go
+    // unrecorded, so none need be there at the end.
+    bool m_addInsEndedByHost = false;
 
 private:
     void endEverything();
