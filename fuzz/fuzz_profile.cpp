@@ -1,7 +1,9 @@
 // The profile functions on random files, sections, keys and sizes: no crash, no access out of
-// bounds, the result within the buffer, and a write followed by a read gives the value back.
+// bounds, the result within the buffer, an unchanged document gives back the file's bytes, and a
+// write followed by a read gives the value back.
 
 #include "platform/profile.h"
+#include "platform/profilerules.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -71,8 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         abort();
-    file.write(reinterpret_cast<const char *>(data), qint64(size));
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    file.write(bytes);
     file.close();
+    if (profileDocument(bytes).toBytes() != bytes)
+        abort();
 
     // A buffer of exactly the size given, so that the sanitizer sees any write past it.
     std::vector<char> buffer(bufferSize);

@@ -1,8 +1,9 @@
-// A random settings file: no crash; a read gives the entries (a regular file is never refused for
-// what it holds); a save either raises a clear error and leaves the file as it was, or keeps every
-// entry read before.
+// A random settings file: no crash; a read gives the entries without raising (a regular file is
+// never refused for what it holds); an unchanged document gives back the file's bytes; a save
+// never refuses either, and keeps every entry read before.
 
 #include "platform/error.h"
+#include "platform/linedocument.h"
 #include "platform/settings.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,11 @@ QTemporaryDir *configFolder()
     static QTemporaryDir folder;
     return &folder;
 }
+
+bool holdsLineBreak(const QString &text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -38,30 +44,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         abort();
-    file.write(reinterpret_cast<const char *>(data), qint64(size));
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    file.write(bytes);
     file.close();
+    if (LineDocument(bytes).toBytes() != bytes)
+        abort();
 
-    const QByteArray before(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString added = QStringLiteral("fuzz added");
     for (const QString &section : {QStringLiteral("Programs"), QStringLiteral("General")}) {
         const auto rows = GetAllSettings(application, section); // raising here is a fault
         if (rows && rows->isEmpty())
             abort(); // an empty section gives nothing, never an empty table
-        try {
-            SaveSetting(application, section, QStringLiteral("fuzz added"), QStringLiteral("v"));
-        } catch (const Error &error) {
-            if (error.description().isEmpty())
-                abort();
-            QFile written(path);
-            if (!written.open(QIODevice::ReadOnly) || written.readAll() != before)
-                abort(); // a refused save wrote the file
-            continue;
-        }
+        SaveSetting(application, section, added, QStringLiteral("v")); // so is raising here
         const auto after = GetAllSettings(application, section);
+        if (!after || !after->contains(SettingsRow{added, QStringLiteral("v")}))
+            abort();
         for (const SettingsRow &row : rows.value_or(QList<SettingsRow>())) {
-            if (row.key != QStringLiteral("fuzz added") && !(after && after->contains(row)))
+            // A first release's command with a line break, which the file's own form cannot
+            // hold, keeps its line as written, and reads as written from then on.
+            if (row.key != added && !holdsLineBreak(row.value) && !after->contains(row))
                 abort(); // a save lost an entry
         }
-        break; // the file is the store's own now
     }
     return 0;
 }

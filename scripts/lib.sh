@@ -7,6 +7,7 @@ QUELVAR_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fontconfig valgrind desktop-file-utils
+    lintian appstream man-db
 )
 # Only the user journeys' stage of scripts/test needs these: an X server, a window manager, X
 # input, xwininfo and xprop, and ImageMagick's import for pictures of the screen.

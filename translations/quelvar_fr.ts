@@ -160,14 +160,6 @@
         <translation>Le chemin du serveur « %1 » n&apos;est pas absolu</translation>
     </message>
     <message>
-        <source>Cannot make the class registry folder %1</source>
-        <translation>Impossible de créer le dossier du registre des classes %1</translation>
-    </message>
-    <message>
-        <source>Cannot write the class record %1</source>
-        <translation>Impossible d&apos;écrire la fiche de classe %1</translation>
-    </message>
-    <message>
         <source>is not a registered class</source>
         <translation>n&apos;est pas une classe inscrite</translation>
     </message>
@@ -266,67 +258,6 @@
 <context>
     <name>quelvar::platform</name>
     <message>
-        <source>the settings file ends in the middle of a line</source>
-        <translation>le fichier de paramètres se termine au milieu d&apos;une ligne</translation>
-    </message>
-    <message>
-        <source>a line is not a setting</source>
-        <translation>une ligne n&apos;est pas un paramètre</translation>
-    </message>
-    <message>
-        <source>a line is a comment</source>
-        <translation>une ligne est un commentaire</translation>
-    </message>
-    <message>
-        <source>a line ends in a comment</source>
-        <translation>une ligne se termine par un commentaire</translation>
-    </message>
-    <message>
-        <source>a section name has no closing bracket</source>
-        <translation>un nom de section n&apos;a pas de crochet fermant</translation>
-    </message>
-    <message>
-        <source>a line has text after its section name</source>
-        <translation>une ligne a du texte après son nom de section</translation>
-    </message>
-    <message>
-        <source>a quote left open runs on into the next line</source>
-        <translation>un guillemet resté ouvert se poursuit sur la ligne suivante</translation>
-    </message>
-    <message>
-        <source>a backslash at the end of a line runs it on into the next</source>
-        <translation>une barre oblique inverse en fin de ligne la poursuit sur la suivante</translation>
-    </message>
-    <message>
-        <source>a setting is given again further on</source>
-        <translation>un paramètre est redonné plus loin</translation>
-    </message>
-    <message>
-        <source>cannot read the settings file</source>
-        <translation>impossible de lire le fichier de paramètres</translation>
-    </message>
-    <message>
-        <source>cannot write the settings file</source>
-        <translation>impossible d&apos;écrire le fichier de paramètres</translation>
-    </message>
-    <message>
-        <source>%1: %2, and a save would not keep line %3 of the settings file &quot;%4&quot;: %5</source>
-        <extracomment>%1 is the platform&apos;s error text, %2 what is wrong with the line, %3 its number, %4 the file and %5 the line itself.</extracomment>
-        <translation>%1 : %2, et un enregistrement ne garderait pas la ligne %3 du fichier de paramètres « %4 » : %5</translation>
-    </message>
-    <message>
-        <source>not enough room to write the settings file</source>
-        <translation>pas assez de place pour écrire le fichier de paramètres</translation>
-    </message>
-    <message>
-        <source> in the settings file</source>
-        <translation> dans le fichier de paramètres</translation>
-    </message>
-    <message>
-        <source>lines that are not settings in the settings file</source>
-        <translation>des lignes qui ne sont pas des paramètres dans le fichier de paramètres</translation>
-    </message>
-    <message>
         <source>is a folder, not a program</source>
         <translation>est un dossier, pas un programme</translation>
     </message>
@@ -341,6 +272,67 @@
     <message>
         <source> (command line: %1)</source>
         <translation> (ligne de commande : %1)</translation>
+    </message>
+    <message>
+        <source>cannot lock</source>
+        <translation>impossible de verrouiller</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is in the way of its lock file</source>
+        <translation>« %1 » empêche de créer son fichier de verrou</translation>
+    </message>
+    <message>
+        <source>another process holds &quot;%1&quot;</source>
+        <translation>un autre processus détient « %1 »</translation>
+    </message>
+    <message>
+        <source>no permission to make &quot;%1&quot;</source>
+        <translation>pas le droit de créer « %1 »</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be made</source>
+        <translation>impossible de créer « %1 »</translation>
+    </message>
+    <message>
+        <source>cannot write</source>
+        <translation>impossible d&apos;écrire</translation>
+    </message>
+    <message>
+        <source>%1: %2 &quot;%3&quot;: %4</source>
+        <extracomment>%1 is the platform&apos;s error text, %2 what failed (&quot;cannot write&quot;), %3 the file and %4 the reason.</extracomment>
+        <translation>%1 : %2 « %3 » : %4</translation>
+    </message>
+    <message>
+        <source>cannot read</source>
+        <translation>impossible de lire</translation>
+    </message>
+    <message>
+        <source>the folder &quot;%1&quot; cannot be searched</source>
+        <translation>le dossier « %1 » ne peut pas être parcouru</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>c&apos;est un dossier</translation>
+    </message>
+    <message>
+        <source>it is no regular file</source>
+        <translation>ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>cannot make the folder of</source>
+        <translation>impossible de créer le dossier de</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no folder</source>
+        <translation>« %1 » n&apos;est pas un dossier</translation>
+    </message>
+    <message>
+        <source>A settings section cannot be named &quot;%1&quot;</source>
+        <translation>Une section de paramètres ne peut pas s&apos;appeler « %1 »</translation>
+    </message>
+    <message>
+        <source>A setting cannot hold a line break: &quot;%1&quot;</source>
+        <translation>Un paramètre ne peut pas contenir de saut de ligne : « %1 »</translation>
     </message>
 </context>
 <context>

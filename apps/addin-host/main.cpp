@@ -10,6 +10,7 @@
 
 #include "platform/appinfo.h"
 #include "platform/application.h"
+#include "platform/basedirectories.h"
 #include "platform/messagebox.h"
 #include "platform/options.h"
 #include "platform/translations.h"
@@ -52,7 +53,8 @@ bool hasDisplay()
 struct HostOptions
 {
     platform::OptionParser reader{QStringLiteral("The stand-in development environment."),
-                                  QStringLiteral("addin-host ") + platform::App::version()};
+                                  QStringLiteral("addin-host ") + platform::App::version(),
+                                  {QStringLiteral("[--script] [--load PROGID]...")}};
     const QCommandLineOption script{QStringLiteral("script"),
                                     QStringLiteral("No window: read commands from standard "
                                                    "input, one a line.")};
@@ -77,8 +79,8 @@ struct HostOptions
             return done;
         const QStringList positional = reader.parser.positionalArguments();
         if (!positional.isEmpty())
-            return reader.usageError(QStringLiteral("Unexpected argument: ")
-                                     + positional.constFirst());
+            return reader.usageError(
+                QStringLiteral("Unexpected argument '%1'.").arg(positional.constFirst()));
         return std::nullopt;
     }
 
@@ -97,8 +99,8 @@ struct HostOptions
 std::optional<int> prepareProcess(bool script)
 {
     if (!script && !hasDisplay()) {
-        platform::printErrorLine(QStringLiteral("addin-host: no display to show the window on; "
-                                                "--script runs the host without one."));
+        platform::printError(QStringLiteral("no display to show the window on; --script runs "
+                                            "the host without one."));
         return 1;
     }
     // Without a window the menus still have to exist, and no display may be needed.
@@ -154,6 +156,7 @@ int runWindow(AddInLoader &loader,
 
 int main(int argc, char **argv)
 {
+    platform::ignoreRelativeBaseDirectories();
     HostOptions options;
     if (const auto done = options.read(argc, argv))
         return *done;

@@ -1,10 +1,11 @@
-// Renders the add-in's three windows, offscreen, to DIR/frmMaint.png, DIR/frmQuelvar.png and
-// DIR/frmStdAboutBox.png: the dialog with an entry typed in, the programs window with three
-// programs, the about box filled. The programs live in a store of its own in a temporary folder,
-// so the user's list is never touched.
+// Renders the add-in's three windows, offscreen, in the user's language, to DIR/frmMaint.png,
+// DIR/frmQuelvar.png and DIR/frmStdAboutBox.png: the dialog with an entry typed in, the programs
+// window with three programs, the about box filled. The programs live in a store of its own in a
+// temporary folder, so the user's list is never touched.
 
 #include "platform/application.h"
 #include "platform/messagebox.h"
+#include "platform/translations.h"
 #include "store/programstore.h"
 #include "windows/aboutclass.h"
 #include "windows/frmmaint.h"
@@ -86,6 +87,8 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
 
     platform::Application app(argc, argv);
+    // In the user's language, as the add-in shows them.
+    platform::installTranslations();
     int failures = 0;
     platform::setMessageBoxHandler([&failures](const QString &text) {
         std::fprintf(stderr, "window-shots: %s\n", qPrintable(text));

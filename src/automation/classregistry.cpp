@@ -4,10 +4,12 @@
 
 #include "protocol.h"
 
+#include "platform/filetransaction.h"
+#include "platform/profilerules.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace quelvar::automation {
@@ -16,11 +18,14 @@ using platform::Error;
 
 namespace {
 
-const QString kProgId = QStringLiteral("ProgId");
-const QString kClassId = QStringLiteral("ClassId");
-const QString kInterfaceId = QStringLiteral("InterfaceId");
-const QString kDescription = QStringLiteral("Description");
-const QString kExecutable = QStringLiteral("Executable");
+// A record is one section of an INI file, read by the profile functions' rules. Its name is the
+// one QSettings gave it in the records of earlier releases, which so read as they did.
+constexpr QByteArrayView kSection = "General";
+constexpr QByteArrayView kProgId = "ProgId";
+constexpr QByteArrayView kClassId = "ClassId";
+constexpr QByteArrayView kInterfaceId = "InterfaceId";
+constexpr QByteArrayView kDescription = "Description";
+constexpr QByteArrayView kExecutable = "Executable";
 
 // A programmatic name is also a file name here, so only its own characters pass.
 bool isProgId(const QString &name)
@@ -49,6 +54,37 @@ std::optional<QString> existingRecordFile(const QString &progId)
             return folder.filePath(name);
     }
     return std::nullopt;
+}
+
+// A value as an entry line gives it back: the reader takes off the blanks around a value and one
+// pair of matching quotes, so a value that would lose either is quoted.
+QByteArray entryValue(const QString &text)
+{
+    const QByteArray value = text.toUtf8();
+    const bool loses = value != value.trimmed()
+                       || (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+                           && value.back() == value.front());
+    return loses ? '"' + value + '"' : value;
+}
+
+QByteArray recordBytes(const ClassRecord &record)
+{
+    platform::IniDocument document = platform::profileDocument({});
+    const std::pair<QByteArrayView, const QString &> entries[] = {
+        {kProgId, record.progId},
+        {kClassId, record.classId},
+        {kInterfaceId, record.interfaceId},
+        {kDescription, record.description},
+        {kExecutable, record.executable},
+    };
+    for (const auto &[key, text] : entries) {
+        if (text.contains(u'\n') || text.contains(u'\r'))
+            throw Error(
+                platform::InvalidProcedureCall,
+                QStringLiteral("A class record cannot hold a line break: \"%1\"").arg(text));
+        document.setValue(kSection, key, entryValue(text));
+    }
+    return document.toBytes();
 }
 
 Error cannotCreate(const QString &progId, const QString &why)
@@ -80,30 +116,14 @@ void registerClass(const ClassRecord &record)
     // syncs the disk twice, a good part of the time a start takes).
     if (findClass(record.progId) == record)
         return;
-    if (!QDir().mkpath(classRegistryFolder()))
-        throw Error(platform::PathFileAccessError,
-                    QCoreApplication::translate("quelvar::automation",
-                                                "Cannot make the class registry folder %1")
-                        .arg(classRegistryFolder()));
+    const QByteArray bytes = recordBytes(record);
+    const QString file = recordFile(record.progId);
+    platform::makeFoldersFor(file);
 
     // A record spelt in another case would shadow this one for no reason: replace it.
-    const QString file = recordFile(record.progId);
     if (const auto existing = existingRecordFile(record.progId); existing && *existing != file)
         QFile::remove(*existing);
-
-    QSettings settings(file, QSettings::IniFormat);
-    settings.clear();
-    settings.setValue(kProgId, record.progId);
-    settings.setValue(kClassId, record.classId);
-    settings.setValue(kInterfaceId, record.interfaceId);
-    settings.setValue(kDescription, record.description);
-    settings.setValue(kExecutable, record.executable);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        throw Error(
-            platform::PathFileAccessError,
-            QCoreApplication::translate("quelvar::automation", "Cannot write the class record %1")
-                .arg(file));
+    platform::changeFile(file, [&](const std::optional<QByteArray> &) { return bytes; });
 }
 
 std::optional<ClassRecord> findClass(const QString &progId)
@@ -111,14 +131,16 @@ std::optional<ClassRecord> findClass(const QString &progId)
     const auto file = existingRecordFile(progId);
     if (!file)
         return std::nullopt;
-    const QSettings settings(*file, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
+    const std::optional<QByteArray> bytes = platform::readFileBytes(*file);
+    if (!bytes)
         return std::nullopt;
-    ClassRecord record{settings.value(kProgId).toString(),
-                       settings.value(kClassId).toString(),
-                       settings.value(kInterfaceId).toString(),
-                       settings.value(kDescription).toString(),
-                       settings.value(kExecutable).toString()};
+    const platform::IniDocument document = platform::profileDocument(*bytes);
+    const auto text = [&document](QByteArrayView key) {
+        const auto value = document.value(kSection, key);
+        return value ? QString::fromUtf8(platform::profileValue(*value)) : QString();
+    };
+    ClassRecord record{
+        text(kProgId), text(kClassId), text(kInterfaceId), text(kDescription), text(kExecutable)};
     if (record.progId.compare(progId, Qt::CaseInsensitive) != 0 || record.classId.isEmpty())
         return std::nullopt;
     return record;

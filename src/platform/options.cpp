@@ -1,7 +1,6 @@
 #include "options.h"
 
 #include <QFileInfo>
-#include <QStringList>
 
 #include <cstdio>
 
@@ -13,7 +12,18 @@ void write(std::FILE *stream, const QString &text)
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
 }
+
+QString &startedAs()
+{
+    static QString name;
+    return name;
+}
 } // namespace
+
+QString programName()
+{
+    return startedAs();
+}
 
 void printLine(const QString &text)
 {
@@ -25,10 +35,18 @@ void printErrorLine(const QString &text)
     write(stderr, text + u'\n');
 }
 
+void printError(const QString &text)
+{
+    printErrorLine(programName() + QStringLiteral(": ") + text);
+}
+
 // Our own help and version options rather than Qt's: Qt's would add --help-all, which lists the
 // toolkit's options and needs the application object.
-OptionParser::OptionParser(const QString &description, const QString &versionLine)
+OptionParser::OptionParser(const QString &description,
+                           const QString &versionLine,
+                           const QStringList &synopsis)
     : m_versionLine(versionLine)
+    , m_synopsis(synopsis)
     , m_helpOption({QStringLiteral("h"), QStringLiteral("help")},
                    QStringLiteral("Show this help and exit."))
     , m_versionOption({QStringLiteral("v"), QStringLiteral("version")},
@@ -44,7 +62,7 @@ std::optional<int> OptionParser::parse(int argc, char **argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    m_programName = QFileInfo(arguments.value(0)).fileName();
+    startedAs() = QFileInfo(arguments.value(0)).fileName();
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
@@ -61,17 +79,22 @@ std::optional<int> OptionParser::parse(int argc, char **argv)
 
 int OptionParser::usageError(const QString &message) const
 {
-    printErrorLine(m_programName + QStringLiteral(": ") + message);
-    write(stderr, usage());
+    printError(message);
+    printErrorLine(QStringLiteral("Try '%1 --help'.").arg(programName()));
     return 2;
 }
 
 QString OptionParser::usage() const
 {
-    // Without an application object Qt cannot name the program in its usage line.
-    QString text = parser.helpText();
-    text.replace(QStringLiteral("<executable_name>"), m_programName);
-    return text;
+    // Qt's text after its usage line: the description and the options.
+    const QString help = parser.helpText();
+    const QString prefix = QStringLiteral("Usage: ");
+    QString text;
+    for (const QString &form : m_synopsis) {
+        text += (text.isEmpty() ? prefix : QString(prefix.size(), u' ')) + programName() + u' '
+                + form + u'\n';
+    }
+    return text + help.mid(help.indexOf(u'\n') + 1);
 }
 
 } // namespace quelvar::platform

@@ -1,85 +1,22 @@
 #include "settings.h"
 
 #include "error.h"
-#include "settingsfile.h"
+#include "filetransaction.h"
+#include "firstreleaseform.h"
+#include "settingsrules.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <vector>
 
 namespace quelvar::platform {
 
 namespace {
-
-// QSettings takes "/" in a key as a group separator (and "\" too, on Windows), so a key holding
-// one would land in a subgroup and vanish from its section. Both are percent-escaped, and "%" too
-// so that the mapping stays reversible.
-QString escapedName(const QString &name)
-{
-    QString result;
-    result.reserve(name.size());
-    for (const QChar c : name) {
-        switch (c.unicode()) {
-        case u'%':
-            result += QLatin1String("%25");
-            break;
-        case u'/':
-            result += QLatin1String("%2F");
-            break;
-        case u'\\':
-            result += QLatin1String("%5C");
-            break;
-        default:
-            result += c;
-        }
-    }
-    return result;
-}
-
-// The inverse of escapedName(); any other "%" (in a key written by hand) stays as it is.
-QString unescapedName(const QString &name)
-{
-    if (!name.contains(u'%'))
-        return name;
-    QString result;
-    result.reserve(name.size());
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QStringView code = QStringView(name).mid(i + 1, 2);
-        QChar decoded;
-        if (name.at(i) == u'%' && code.size() == 2) {
-            if (code == u"25")
-                decoded = u'%';
-            else if (code.compare(u"2F", Qt::CaseInsensitive) == 0)
-                decoded = u'/';
-            else if (code.compare(u"5C", Qt::CaseInsensitive) == 0)
-                decoded = u'\\';
-        }
-        if (decoded.isNull()) {
-            result += name.at(i);
-        } else {
-            result += decoded;
-            i += 2;
-        }
-    }
-    return result;
-}
-
-QString qtKeyOf(const QString &section, const QString &key)
-{
-    return escapedName(section) + u'/' + escapedName(key);
-}
-
-// A value written by hand as "a, b" reads as a list; it comes back as text, not as nothing.
-QString textOf(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::QStringList:
-    case QMetaType::QVariantList:
-        return value.toStringList().join(QLatin1String(", "));
-    default:
-        return value.toString();
-    }
-}
 
 void checkName(const QString &name)
 {
@@ -92,6 +29,121 @@ void checkApplication(const QString &application)
     checkName(application);
     if (application.contains(u'/') || application == u"." || application == u"..")
         throw Error(InvalidProcedureCall);
+}
+
+bool holdsLineBreak(const QString &text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+// A section's name stands in its header as it is, so it cannot hold what ends the header or the
+// line, nor blanks at its ends, which a header loses.
+void checkSection(const QString &section)
+{
+    checkName(section);
+    if (section.contains(u']') || holdsLineBreak(section) || section.trimmed() != section)
+        throw Error(InvalidProcedureCall,
+                    QCoreApplication::translate("quelvar::platform",
+                                                "A settings section cannot be named \"%1\"")
+                        .arg(section));
+}
+
+// A value stands in its line as it is.
+void checkValue(const QString &value)
+{
+    if (holdsLineBreak(value))
+        throw Error(InvalidProcedureCall,
+                    QCoreApplication::translate("quelvar::platform",
+                                                "A setting cannot hold a line break: \"%1\"")
+                        .arg(value));
+}
+
+// Which lines of a file belong to the section asked for: those of its first header of that name.
+class SectionTracker
+{
+public:
+    explicit SectionTracker(QString section)
+        : m_section(std::move(section))
+    {}
+    void header(const QString &name)
+    {
+        if (m_where == Inside)
+            m_where = After;
+        else if (m_where == Before && name == m_section)
+            m_where = Inside;
+    }
+    bool inside() const { return m_where == Inside; }
+
+private:
+    enum { Before, Inside, After } m_where = Before;
+    QString m_section;
+};
+
+QList<SettingsRow> readOwnForm(QFile &file, const QString &section, FirstReleaseFormCheck &check)
+{
+    const IniRules &rules = settingsRules();
+    SectionTracker tracker(section);
+    QList<SettingsRow> rows;
+    forEachLineOf(file, [&](QByteArrayView line) {
+        check.look(line);
+        const IniLine parsed = rules.parse(line);
+        if (parsed.kind == IniLine::Section)
+            tracker.header(QString::fromUtf8(parsed.name));
+        else if (parsed.kind == IniLine::Entry && tracker.inside())
+            rows.append(
+                {settingsKey(parsed.name), QString::fromUtf8(line.sliced(parsed.valueStart))});
+    });
+    return rows;
+}
+
+QList<SettingsRow> readFirstReleaseForm(QFile &file, const QString &section)
+{
+    SectionTracker tracker(section);
+    QList<SettingsRow> rows;
+    forEachLineOf(file, [&](QByteArrayView text) {
+        const std::optional<FirstReleaseLine> line = parseFirstReleaseLine(text);
+        if (line->kind == FirstReleaseLine::Section)
+            tracker.header(line->name);
+        else if (line->kind == FirstReleaseLine::Entry && tracker.inside())
+            rows.append({line->name, line->value});
+    });
+    return rows;
+}
+
+// The first of two rows of the same key counts. Hashes find out cheaply whether there is any
+// such pair, so that a list of a million programs needs no set of its keys.
+void removeLaterDuplicates(QList<SettingsRow> &rows)
+{
+    std::vector<size_t> hashes;
+    hashes.reserve(size_t(rows.size()));
+    for (const SettingsRow &row : std::as_const(rows))
+        hashes.push_back(qHash(row.key));
+    std::sort(hashes.begin(), hashes.end());
+    if (std::adjacent_find(hashes.cbegin(), hashes.cend()) == hashes.cend())
+        return;
+    QSet<QStringView> seen; // views of the keys kept, whose text stays where it is
+    rows.removeIf([&seen](const SettingsRow &row) {
+        if (seen.contains(row.key))
+            return true;
+        seen.insert(row.key);
+        return false;
+    });
+}
+
+// The file's lines in the store's own form: a file still in the first release's form is
+// converted.
+IniDocument ownDocument(const std::optional<QByteArray> &bytes)
+{
+    LineDocument lines(bytes.value_or(QByteArray()));
+    if (isInFirstReleaseForm(lines))
+        convertFromFirstReleaseForm(lines);
+    return IniDocument(std::move(lines), settingsRules());
+}
+
+QByteArray ownFormBytes(IniDocument &document)
+{
+    keepInOwnForm(document.lines());
+    return document.toBytes();
 }
 
 } // namespace
@@ -107,18 +159,22 @@ std::optional<QList<SettingsRow>> GetAllSettings(const QString &application, con
 {
     checkApplication(application);
     checkName(section);
-    SettingsFile file(application);
-    QList<SettingsRow> rows;
-    for (const auto &[key, value] : file.group(escapedName(section)))
-        rows.append({unescapedName(key), textOf(value)});
+    const std::unique_ptr<QFile> file = openToRead(settingsFilePath(application));
+    if (!file)
+        return std::nullopt;
+    FirstReleaseFormCheck check;
+    QList<SettingsRow> rows = readOwnForm(*file, section, check);
+    if (check.holds()) {
+        rows = {};
+        if (!file->seek(0))
+            raiseFileError(QCoreApplication::translate("quelvar::platform", "cannot read"),
+                           file->fileName(),
+                           file->errorString());
+        rows = readFirstReleaseForm(*file, section);
+    }
+    removeLaterDuplicates(rows);
     if (rows.isEmpty())
         return std::nullopt;
-    // Qt gives the keys sorted as stored; escaping can move a key, so sort by the key itself.
-    const auto byKey = [](const SettingsRow &a, const SettingsRow &b) {
-        return a.key < b.key;
-    };
-    if (!std::is_sorted(rows.cbegin(), rows.cend(), byKey))
-        std::sort(rows.begin(), rows.end(), byKey);
     return rows;
 }
 
@@ -128,9 +184,16 @@ void SaveSetting(const QString &application,
                  const QString &value)
 {
     checkApplication(application);
-    checkName(section);
+    checkSection(section);
     checkName(key);
-    SettingsFile(application).setValue(qtKeyOf(section, key), value);
+    checkValue(value);
+    const QString path = settingsFilePath(application);
+    makeFoldersFor(path);
+    changeFile(path, [&](const std::optional<QByteArray> &bytes) {
+        IniDocument document = ownDocument(bytes);
+        document.setValue(section.toUtf8(), settingsKeyText(key), value.toUtf8());
+        return std::optional<QByteArray>(ownFormBytes(document));
+    });
 }
 
 void DeleteSetting(const QString &application, const QString &section, const QString &key)
@@ -138,11 +201,15 @@ void DeleteSetting(const QString &application, const QString &section, const QSt
     checkApplication(application);
     checkName(section);
     checkName(key);
-    SettingsFile file(application);
-    const QString qtKey = qtKeyOf(section, key);
-    if (!file.value(qtKey))
-        return; // nothing to remove, and no reason to rewrite the file
-    file.remove(qtKey);
+    const QString path = settingsFilePath(application);
+    if (!openToRead(path))
+        return; // nothing to remove, and no reason to make the folder
+    changeFile(path, [&](const std::optional<QByteArray> &bytes) -> std::optional<QByteArray> {
+        IniDocument document = ownDocument(bytes);
+        if (!document.removeKey(section.toUtf8(), settingsKeyText(key)))
+            return std::nullopt; // nothing to remove, and no reason to rewrite the file
+        return ownFormBytes(document);
+    });
 }
 
 } // namespace quelvar::platform

@@ -1,8 +1,6 @@
 // A store file cut off in the middle of a line (a crash or a full disk in someone else's editor, a
 // copy that stopped short) or edited by hand: reading and the add-in's menu build give every
-// program QSettings reads in it; a save or delete that would drop or change a line of the file is
-// refused with an error naming the file, and nothing writes over it. A cut that leaves a whole
-// last line, or a cut at a line end, is just a shorter store and works as one.
+// program of its lines, the last one as far as it goes, and a save keeps every byte of it.
 
 #include "faultfixture.h"
 
@@ -18,8 +16,8 @@ namespace {
 
 using store::ProgramEntry;
 
-// Saved through the store, so that the file is what the store itself writes. The commands need
-// quoting and escaping in the file, so that cuts fall inside quoted and escaped values too.
+// Saved through the store, so that the file is what the store itself writes. The commands hold
+// quotes and escapes, so that cuts fall inside them too.
 const QList<ProgramEntry> kPrograms = {
     {QStringLiteral("&Editor"), QStringLiteral("/usr/bin/editor --new")},
     {QStringLiteral("Calc, the big one"), QStringLiteral("/opt/calc/bin/calc -x, -y")},
@@ -34,37 +32,11 @@ QByteArray savedStore()
     return fileBytes(storeFile());
 }
 
-template<typename Operation> void expectErrorNamingTheStore(const char *what, Operation operation)
+// A line the store reads as a program: a caption before its "=".
+bool isProgramLine(const QByteArray &line)
 {
-    SCOPED_TRACE(what);
-    try {
-        operation();
-        ADD_FAILURE() << "no error";
-    } catch (const platform::Error &error) {
-        EXPECT_TRUE(error.description().contains(storeFile())) << error.description();
-    }
-}
-
-// A last line that QSettings could not write back as it stands: it ends before its "=" or "]",
-// inside a quote, or after a lone backslash.
-bool endsInsideASetting(const QByteArray &file)
-{
-    const QByteArray line = file.mid(file.lastIndexOf('\n') + 1);
-    if (line.startsWith('['))
-        return !line.contains(']');
-    if (!line.contains('='))
-        return true;
-    bool inQuotes = false;
-    bool escaped = false;
-    for (const char c : line) {
-        if (escaped)
-            escaped = false;
-        else if (c == '\\')
-            escaped = true;
-        else if (c == '"')
-            inQuotes = !inQuotes;
-    }
-    return inQuotes || escaped;
+    const qsizetype equals = line.indexOf('=');
+    return equals > 0 && !line.first(equals).trimmed().isEmpty();
 }
 
 QList<ProgramEntry> readPrograms()
@@ -76,58 +48,42 @@ class FaultTruncatedStore : public HostSessionTest
 {
 };
 
-TEST_F(FaultTruncatedStore, EveryCutReadsAndOnlyACutInsideASettingRefusesToBeRewritten)
+TEST_F(FaultTruncatedStore, EveryCutReadsAsFarAsItGoesAndASaveKeepsEveryByteOfIt)
 {
     const QByteArray whole = savedStore();
     ASSERT_TRUE(whole.endsWith('\n'));
-    ASSERT_TRUE(whole.contains('"')) << "no quoted value to cut into";
+    ASSERT_TRUE(whole.contains('"')) << "no quoted command to cut into";
     const QList<ProgramEntry> all = readPrograms();
     ASSERT_EQ(all.size(), kPrograms.size());
+    const ProgramEntry added{QStringLiteral("New"), QStringLiteral("/bin/true")};
 
-    int refused = 0;
-    int wholeLastLines = 0;
     for (qsizetype length = 1; length < whole.size(); ++length) {
         const QByteArray cut = whole.left(length);
         SCOPED_TRACE(cut.toStdString());
         ASSERT_TRUE(writeBytes(storeFile(), cut));
 
-        // The programs of the cut file's complete lines, and of its last line when QSettings
-        // reads one there.
+        // The programs of the cut file's complete lines, and of its last line when that has a
+        // caption and its "=".
         const QList<ProgramEntry> read = readPrograms();
-        const qsizetype lines = qMax<qsizetype>(cut.count('\n') - 1, 0); // less the section header
-        const bool partial = !cut.endsWith('\n') && cut.mid(cut.lastIndexOf('\n')).contains('=');
+        const bool headerWhole = cut.startsWith("[Programs]");
+        const qsizetype lines = qMax<qsizetype>(cut.count('\n') - 1, 0); // less the header
+        const QByteArray last = cut.mid(cut.lastIndexOf('\n') + 1);
+        const bool partial = cut.contains('\n') && !cut.endsWith('\n') && isProgramLine(last);
         EXPECT_EQ(read.size(), lines + (partial ? 1 : 0));
 
-        if (!cut.endsWith('\n') && endsInsideASetting(cut)) {
-            ++refused;
-            expectErrorNamingTheStore("save", [] {
-                store::saveProgram({QStringLiteral("New"), QStringLiteral("/bin/true")});
-            });
-            expectErrorNamingTheStore("save over", [] {
-                store::saveProgram({QStringLiteral("&Editor"), QStringLiteral("/bin/true")});
-            });
-            if (!read.isEmpty()) { // a caption that is not stored deletes without a write
-                expectErrorNamingTheStore("delete",
-                                          [&] { store::deleteProgram(read.first().caption); });
-            }
-            EXPECT_EQ(readPrograms(), read);
-            ASSERT_EQ(fileBytes(storeFile()), cut);
-            continue;
-        }
-        // An ordinary file: a save writes it whole, and keeps every program read before.
-        wholeLastLines += cut.endsWith('\n') ? 0 : 1;
-        const ProgramEntry added{QStringLiteral("New"), QStringLiteral("/bin/true")};
         store::saveProgram(added);
         QList<ProgramEntry> expected = read;
         expected.append(added);
-        QList<ProgramEntry> after = readPrograms();
+        const QList<ProgramEntry> after = readPrograms();
         EXPECT_EQ(after.size(), expected.size());
         for (const ProgramEntry &entry : expected)
             EXPECT_TRUE(after.contains(entry)) << entry.caption.toStdString();
-        EXPECT_TRUE(fileBytes(storeFile()).endsWith('\n'));
+        // The file is the cut one with the new line, and the line end a line before it needed.
+        QByteArray rest = fileBytes(storeFile()).replace("New=/bin/true\n", "");
+        if (!headerWhole)
+            rest.replace("[Programs]\n", "");
+        EXPECT_TRUE(rest == cut || rest == cut + '\n') << rest.toStdString();
     }
-    EXPECT_GT(refused, 100);
-    EXPECT_GT(wholeLastLines, 20);
 
     ASSERT_TRUE(writeBytes(storeFile(), whole)); // mended
     EXPECT_EQ(readPrograms(), all);
@@ -138,7 +94,7 @@ TEST_F(FaultTruncatedStore, EveryCutReadsAndOnlyACutInsideASettingRefusesToBeRew
 TEST_F(FaultTruncatedStore, TheAddInsMenuShowsWhatACutOrHandEditedFileHolds)
 {
     const QByteArray whole = savedStore();
-    const qsizetype quoted = whole.indexOf("\"/opt/calc");
+    const qsizetype quoted = whole.indexOf("\"/opt/my");
     ASSERT_GE(quoted, 0) << whole.toStdString();
     const struct
     {
@@ -152,9 +108,14 @@ TEST_F(FaultTruncatedStore, TheAddInsMenuShowsWhatACutOrHandEditedFileHolds)
         {"a comment and a line that is not a setting",
          "[Programs]\n# my tools\nEditor=/usr/bin/vi\njust some words\n",
          {QStringLiteral("Editor")}},
-        {"a cut within a quoted value",
+        {"a cut within a quoted command",
          whole.left(quoted + 6),
-         {QStringLiteral("&Editor"), QStringLiteral("Calc, the big one")}},
+         {QStringLiteral("&Editor"),
+          QStringLiteral("Calc, the big one"),
+          QStringLiteral("Quoted")}},
+        {"no caption, a caption given twice, a backslash in a caption",
+         "[Programs]\n=/bin/true\nTab\\there=/bin/true\nEditor=/usr/bin/vi\nEditor=/bin/x\n",
+         {QStringLiteral("Editor"), QStringLiteral("Tab\\there")}},
     };
 
     for (const auto &c : cases) {

@@ -185,7 +185,7 @@ void Journey::startHost(bool loadQuelvar, AtLoad atLoad)
     if (atLoad == AtLoad::HostMessageShown) {
         QList<WindowId> windows;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return (windows = visibleWindows(kHostTitle)).size() == 2; }, kWaitMs))
+            [&] { return (windows = visibleWindows(m_hostTexts.title)).size() == 2; }, kWaitMs))
             << "no host window and box; visible: "
             << visibleTitles().join(QStringLiteral(" | ")).toStdString();
         const auto area = [](const WindowId &window) {
@@ -195,7 +195,7 @@ void Journey::startHost(bool loadQuelvar, AtLoad atLoad)
         m_hostWindow = area(windows[0]) > area(windows[1]) ? windows[0] : windows[1];
         return;
     }
-    const std::optional<WindowId> window = waitForWindow(kHostTitle);
+    const std::optional<WindowId> window = waitForWindow(m_hostTexts.title);
     ASSERT_TRUE(window) << "no host window; visible: "
                         << visibleTitles().join(QStringLiteral(" | ")).toStdString();
     m_hostWindow = *window;
@@ -211,7 +211,7 @@ int Journey::popupLineHeight()
         return m_lineHeight;
     // The File menu holds one line.
     activate(m_hostWindow);
-    key(QStringLiteral("alt+f"));
+    key(m_hostTexts.fileMenuKey);
     QList<QRect> popups;
     (void)QTest::qWaitFor([&] { return (popups = openPopupMenus(m_hostWindow)).size() == 1; },
                           kWaitMs);
@@ -224,7 +224,7 @@ int Journey::popupLineHeight()
 std::optional<QRect> Journey::openAddInsMenu()
 {
     activate(m_hostWindow);
-    key(QStringLiteral("alt+a"));
+    key(m_hostTexts.addInsMenuKey);
     QList<QRect> popups;
     (void)QTest::qWaitFor([&] { return (popups = openPopupMenus(m_hostWindow)).size() == 1; },
                           kWaitMs);
@@ -351,7 +351,7 @@ std::optional<WindowId> Journey::waitForHostMessage()
     std::optional<WindowId> box;
     (void)QTest::qWaitFor(
         [&] {
-            for (const WindowId &window : visibleWindows(kHostTitle)) {
+            for (const WindowId &window : visibleWindows(m_hostTexts.title)) {
                 if (window != m_hostWindow)
                     box = window;
             }
@@ -365,7 +365,8 @@ void Journey::dismissHostMessage(const WindowId &box)
 {
     activate(box);
     key(QStringLiteral("Return"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !visibleWindows(kHostTitle).contains(box); }, kWaitMs))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !visibleWindows(m_hostTexts.title).contains(box); }, kWaitMs))
         << "the host's message box stayed";
 }
 
@@ -400,9 +401,9 @@ void Journey::exitHostByMenu()
 {
     addInProcesses();
     activate(m_hostWindow);
-    keys({QStringLiteral("alt+f")});
+    key(m_hostTexts.fileMenuKey);
     (void)QTest::qWaitFor([&] { return openPopupMenus(m_hostWindow).size() == 1; }, kWaitMs);
-    key(QStringLiteral("x"));
+    key(m_hostTexts.exitKey);
     EXPECT_TRUE(waitForHostEnd()) << "File > Exit did not end the host";
 }
 

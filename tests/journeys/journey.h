@@ -25,6 +25,18 @@ inline const QString kMessageTitle = QStringLiteral("^Quelvar$"); // the add-in'
 inline const QString kBrowseTitle = QStringLiteral("^Choose Program$");
 inline const QString kManagerTitle = QStringLiteral("^Add-In Manager$");
 
+// What the helpers find the host by, in the language it speaks: its window's title and the access
+// keys of its menus.
+struct HostTexts
+{
+    QString title;
+    QString fileMenuKey;
+    QString exitKey;
+    QString addInsMenuKey;
+};
+inline const HostTexts kEnglishHost{
+    kHostTitle, QStringLiteral("alt+f"), QStringLiteral("x"), QStringLiteral("alt+a")};
+
 // Places in the add-in's windows, in pixels of their client areas (designed in twips, 15 a pixel
 // at the 96 DPI of the test's screen).
 inline constexpr QPoint kTxtProgram{150, 15};
@@ -100,6 +112,8 @@ protected:
     // Set by a journey whose add-in processes the host ends itself: their exit statuses go
     // unrecorded, so none need be there at the end.
     bool m_addInsEndedByHost = false;
+    // Set before startHost for a host that speaks another language.
+    HostTexts m_hostTexts = kEnglishHost;
 
 private:
     void endEverything();

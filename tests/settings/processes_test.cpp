@@ -128,7 +128,10 @@ TEST(SettingsProcesses, ConcurrentSaversLoseNothing)
                 {keyName(QStringLiteral("saver%1-").arg(s), i), QString(16, u'v') + number});
         }
     }
-    EXPECT_EQ(readRows(), expected); // already in key order
+    // Each saver's keys in its own order, the savers' interleaved as their saves came.
+    QList<SettingsRow> rows = readRows();
+    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.key < b.key; });
+    EXPECT_EQ(rows, expected); // expected is in key order
     EXPECT_FALSE(QFileInfo::exists(storePath() + ".lock"));
 }
 

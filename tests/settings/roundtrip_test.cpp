@@ -5,9 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
-
-#include <algorithm>
 
 using namespace quelvar;
 using namespace quelvar::test;
@@ -15,8 +12,8 @@ using platform::SettingsRow;
 
 namespace {
 
-// Texts that INI files, QSettings or a careless layer would change: each is used as a key and as
-// a value.
+// Texts that INI files, QSettings or a careless layer would change: each is used as a key and,
+// but for the one with a line break, as a value.
 const QStringList kAwkwardTexts = {
     QStringLiteral("  leading and trailing  "),
     QStringLiteral("&Notepad"),
@@ -41,34 +38,46 @@ const QStringList kAwkwardTexts = {
     QStringLiteral(" "),
 };
 
-QList<SettingsRow> sortedByKey(QList<SettingsRow> rows)
-{
-    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.key < b.key; });
-    return rows;
-}
-
 } // namespace
 
-TEST(SettingsRoundTrip, AwkwardKeysAndValuesComeBackExactlyAndSortedByKey)
+TEST(SettingsRoundTrip, AwkwardKeysAndValuesComeBackExactlyInTheOrderSaved)
 {
     QList<SettingsRow> expected;
     for (qsizetype i = 0; i < kAwkwardTexts.size(); ++i) {
         // Each text once as a key (with an awkward value) and once as a value.
-        expected.append({kAwkwardTexts.at(i), kAwkwardTexts.at(kAwkwardTexts.size() - 1 - i)});
-        expected.append({QStringLiteral("value %1").arg(i), kAwkwardTexts.at(i)});
+        const QString &text = kAwkwardTexts.at(i);
+        const QString &other = kAwkwardTexts.at(kAwkwardTexts.size() - 1 - i);
+        expected.append({text, other.contains(u'\n') ? QStringLiteral("v") : other});
+        if (!text.contains(u'\n'))
+            expected.append({QStringLiteral("value %1").arg(i), text});
     }
     expected.append({QStringLiteral("empty"), QString()});
-    for (auto it = expected.crbegin(); it != expected.crend(); ++it)
-        platform::SaveSetting(kApp, kSection, it->key, it->value);
+    for (const SettingsRow &row : std::as_const(expected))
+        platform::SaveSetting(kApp, kSection, row.key, row.value);
 
-    EXPECT_EQ(readRows(), sortedByKey(expected));
+    EXPECT_EQ(readRows(), expected);
 
-    // Every key stays a key of the one section: none became a group.
-    QSettings file(storePath(), QSettings::IniFormat);
-    EXPECT_EQ(file.childGroups(), QStringList{kSection});
-    file.beginGroup(kSection);
-    EXPECT_TRUE(file.childGroups().isEmpty()) << file.childGroups().join(u'|').toStdString();
-    EXPECT_EQ(file.childKeys().size(), expected.size());
+    // One line a setting under the one header: no key ran on into another line.
+    const QByteArray file = fileBytes(storePath());
+    EXPECT_EQ(file.count('\n'), expected.size() + 1) << file.toStdString();
+    EXPECT_TRUE(file.startsWith("[Programs]\n"));
+}
+
+// A value stands in its line as it is; a line break would end it there.
+TEST(SettingsRoundTrip, AValueWithALineBreakIsAnInvalidProcedureCallAndWritesNothing)
+{
+    platform::SaveSetting(kApp, kSection, QStringLiteral("kept"), QStringLiteral("1"));
+    const QByteArray before = fileBytes(storePath());
+    for (const QString &value :
+         {QStringLiteral("a\nb"), QStringLiteral("a\r"), QStringLiteral("\r\n")}) {
+        try {
+            platform::SaveSetting(kApp, kSection, QStringLiteral("kept"), value);
+            ADD_FAILURE() << "no error raised";
+        } catch (const platform::Error &error) {
+            EXPECT_EQ(error.number(), platform::InvalidProcedureCall);
+        }
+    }
+    EXPECT_EQ(fileBytes(storePath()), before);
 }
 
 TEST(SettingsRoundTrip, KeysCompareCaseSensitively)
@@ -115,24 +124,6 @@ TEST(SettingsRoundTrip, DeletingAMissingKeyIsNoErrorAndWritesNothing)
     EXPECT_EQ(fileBytes(storePath()), before);
 }
 
-TEST(SettingsRoundTrip, ValuesWrittenByHandComeBackAsText)
-{
-    QDir().mkpath(QFileInfo(storePath()).absolutePath());
-    writeFile(storePath(),
-              "[Programs]\n"
-              "list=a, b ,c\n"
-              "quoted=\"x, y\"\n"
-              "plain=hello world\n"
-              "50%25off=percent\n"
-              "sub\\key=in a subgroup\n");
-
-    EXPECT_EQ(readRows(),
-              (QList<SettingsRow>{{"50%off", "percent"},
-                                  {"list", "a, b, c"},
-                                  {"plain", "hello world"},
-                                  {"quoted", "x, y"}}));
-}
-
 TEST(SettingsRoundTrip, TheFileFollowsXdgConfigHomeOnEveryCall)
 {
     const QString first = configFolder();
@@ -170,5 +161,9 @@ TEST(SettingsRoundTrip, EmptyNamesAreInvalidProcedureCalls)
     expectError5([&] { platform::SaveSetting(x, x, QString(), x); });
     expectError5([&] { platform::SaveSetting(QStringLiteral("../x"), x, x, x); });
     expectError5([&] { platform::DeleteSetting(x, QString(), x); });
+    // A section's header could not give these names back.
+    for (const QString &section :
+         {QStringLiteral("a]b"), QStringLiteral(" a"), QStringLiteral("a\nb")})
+        expectError5([&] { platform::SaveSetting(x, section, x, x); });
     EXPECT_TRUE(QDir(configFolder()).isEmpty());
 }

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "linedocument.h"
+
+#include <QByteArrayList>
+
+#include <optional>
+
+// An INI file of sections and key=value entries, changed in place: every byte that a change does
+// not touch stays as it was, and the first of two sections or keys of the same name is the one
+// that counts. What a line is, and which names match, are the rules of each kind of file.
+namespace quelvar::platform {
+
+struct IniLine
+{
+    enum Kind { Other, Section, Entry };
+    Kind kind = Other;
+    QByteArrayView name;      // the section's name or the entry's key, as the line spells it
+    qsizetype valueStart = 0; // an entry's value: from here to the end of the line
+};
+
+class IniRules
+{
+public:
+    virtual ~IniRules() = default;
+    virtual IniLine parse(QByteArrayView text) const = 0;
+    // Names that match give the same key. Names are taken as IniLine gives them, or as a caller
+    // gives them to find or write.
+    virtual QByteArray sectionKey(QByteArrayView name) const = 0;
+    virtual QByteArray entryKey(QByteArrayView name) const = 0;
+};
+
+class IniDocument
+{
+public:
+    IniDocument(LineDocument lines, const IniRules &rules)
+        : m_lines(std::move(lines))
+        , m_rules(&rules)
+    {}
+
+    // The text of the key's first entry in the section, from its value's start to the line end.
+    std::optional<QByteArrayView> value(QByteArrayView section, QByteArrayView key) const;
+
+    // Each name once, in the spelling it has first, in file order.
+    QByteArrayList sectionNames() const;
+    std::optional<QByteArrayList> keyNames(QByteArrayView section) const; // nothing: no section
+
+    // Replaces the value of the key's first entry in place, or adds the line key=value after the
+    // last entry of the section (blank lines and comments at its end lead into the next one), or
+    // the section at the end. key and value are written as they stand.
+    void setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value);
+
+    // Each gives whether there was anything to remove: every entry of key in the section, every
+    // section of that name with all its lines.
+    bool removeKey(QByteArrayView section, QByteArrayView key);
+    bool removeSection(QByteArrayView section);
+
+    QByteArray toBytes() const { return m_lines.toBytes(); }
+    const LineDocument &lines() const { return m_lines; }
+    LineDocument &lines() { return m_lines; }
+
+private:
+    struct Span // a section: its header and the lines up to the next header, [header, end)
+    {
+        qsizetype header;
+        qsizetype end;
+    };
+
+    IniLine parse(qsizetype line) const { return m_rules->parse(m_lines.line(line)); }
+    QList<Span> sectionsNamed(QByteArrayView section) const;
+    std::optional<Span> firstSectionNamed(QByteArrayView section) const;
+    QList<qsizetype> entriesOf(Span section, QByteArrayView key) const;
+
+    LineDocument m_lines;
+    const IniRules *m_rules;
+};
+
+} // namespace quelvar::platform

@@ -1,0 +1,74 @@
+#include "profilerules.h"
+
+#include <QStringDecoder>
+
+namespace quelvar::platform {
+
+namespace {
+
+// The blanks that QByteArray::trimmed() takes away; a line holds no LF.
+bool isBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A name reduced so that names that match compare equal. Valid text is case-folded; bytes that
+// are no valid text fold their ASCII letters only, so that no two different invalid names meet in
+// a replacement character. The first byte keeps the two kinds apart.
+QByteArray foldedName(QByteArrayView name)
+{
+    name = name.trimmed();
+    QStringDecoder decoder(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(name);
+    if (!decoder.hasError())
+        return 'T' + text.toCaseFolded().toUtf8();
+    return 'B' + name.toByteArray().toLower();
+}
+
+class ProfileRules final : public IniRules
+{
+public:
+    IniLine parse(QByteArrayView text) const override
+    {
+        const QByteArrayView trimmed = text.trimmed();
+        if (trimmed.startsWith('[')) {
+            const qsizetype close = trimmed.indexOf(']');
+            const QByteArrayView inside
+                = trimmed.sliced(1, (close < 0 ? trimmed.size() : close) - 1);
+            return {IniLine::Section, inside.trimmed(), 0};
+        }
+        if (trimmed.startsWith(';'))
+            return {};
+        const qsizetype equals = text.indexOf('=');
+        if (equals < 0)
+            return {};
+        const QByteArrayView key = text.first(equals).trimmed();
+        if (key.isEmpty())
+            return {};
+        qsizetype valueStart = equals + 1;
+        while (valueStart < text.size() && isBlank(text.at(valueStart)))
+            ++valueStart;
+        return {IniLine::Entry, key, valueStart};
+    }
+    QByteArray sectionKey(QByteArrayView name) const override { return foldedName(name); }
+    QByteArray entryKey(QByteArrayView name) const override { return foldedName(name); }
+};
+
+} // namespace
+
+const IniRules &profileRules()
+{
+    static const ProfileRules rules;
+    return rules;
+}
+
+QByteArray profileValue(QByteArrayView text)
+{
+    text = text.trimmed();
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'')
+        && text.back() == text.front())
+        text = text.sliced(1, text.size() - 2);
+    return text.toByteArray();
+}
+
+} // namespace quelvar::platform

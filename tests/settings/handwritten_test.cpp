@@ -1,0 +1,188 @@
+// The store's file is for people: what a user writes reads as written, lines the store cannot use
+// are read past without a word, and a change keeps every byte it does not touch.
+
+#include "settingsfixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace quelvar;
+using namespace quelvar::test;
+using platform::SettingsRow;
+
+namespace {
+
+// Counts what Qt or the store would print: reading a file must print nothing.
+class MessageCounter
+{
+public:
+    MessageCounter() { s_count = 0, m_previous = qInstallMessageHandler(&count); }
+    ~MessageCounter() { qInstallMessageHandler(m_previous); }
+    MessageCounter(const MessageCounter &) = delete;
+    MessageCounter &operator=(const MessageCounter &) = delete;
+    int count() const { return s_count; }
+
+private:
+    static void count(QtMsgType, const QMessageLogContext &, const QString &) { ++s_count; }
+    static inline int s_count = 0;
+    QtMessageHandler m_previous;
+};
+
+void writeStore(const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(storePath()).absolutePath());
+    writeFile(storePath(), bytes);
+}
+
+} // namespace
+
+TEST(SettingsHandWritten, ReadAsWrittenAndSavedWithEveryOtherByteKept)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray file;
+        QList<SettingsRow> read;
+        QByteArray saved; // after saving new=v
+    } cases[] = {
+        {"a command line as written: quotes, commas, semicolons, backslashes",
+         "[Programs]\n"
+         "Q1=\"/x/My Tools/hello tool\" arg1 \"arg two\"\n"
+         "Q2=/x/marker a,b,c\n"
+         "Q3=/x/marker --opt=1 x;y\n"
+         "Q4=C:\\tools\\x.exe \\\"q\\\"\n",
+         {{"Q1", "\"/x/My Tools/hello tool\" arg1 \"arg two\""},
+          {"Q2", "/x/marker a,b,c"},
+          {"Q3", "/x/marker --opt=1 x;y"},
+          {"Q4", "C:\\tools\\x.exe \\\"q\\\""}},
+         "[Programs]\n"
+         "Q1=\"/x/My Tools/hello tool\" arg1 \"arg two\"\n"
+         "Q2=/x/marker a,b,c\n"
+         "Q3=/x/marker --opt=1 x;y\n"
+         "Q4=C:\\tools\\x.exe \\\"q\\\"\n"
+         "new=v\n"},
+        {"a caption as written, a backslash too; the blanks around it go, a command keeps them",
+         "[Programs]\nTab\\there=/bin/true\n  Spaced out = /bin/x \n100% sure=/bin/y\n",
+         {{"Tab\\there", "/bin/true"}, {"Spaced out", " /bin/x "}, {"100% sure", "/bin/y"}},
+         "[Programs]\nTab\\there=/bin/true\n  Spaced out = /bin/x \n100% sure=/bin/y\nnew=v\n"},
+        {"escapes in a caption, as the first release wrote them too",
+         "[Programs]\nCap1%20t%20x%20%26x=/bin/x\n%20lead%3D=/bin/y\n",
+         {{"Cap1 t x &x", "/bin/x"}, {" lead=", "/bin/y"}},
+         "[Programs]\nCap1%20t%20x%20%26x=/bin/x\n%20lead%3D=/bin/y\nnew=v\n"},
+        {"what QSettings took for syntax, and lines cut off",
+         "[Programs] the programs\nkept=1 ; no comment\nq=\"/opt/x\nb=/opt/xy\\\nEdit",
+         {{"kept", "1 ; no comment"}, {"q", "\"/opt/x"}, {"b", "/opt/xy\\"}},
+         "[Programs] the programs\nkept=1 ; no comment\nq=\"/opt/x\nb=/opt/xy\\\nnew=v\nEdit"},
+        {"a byte order mark",
+         "\xEF\xBB\xBF[Programs]\nEditor=/usr/bin/vi\n",
+         {{"Editor", "/usr/bin/vi"}},
+         "\xEF\xBB\xBF[Programs]\nEditor=/usr/bin/vi\nnew=v\n"},
+        {"CRLF line ends, the last line without one",
+         "[Programs]\r\nA=/bin/a\r\nB=/bin/b",
+         {{"A", "/bin/a"}, {"B", "/bin/b"}},
+         "[Programs]\r\nA=/bin/a\r\nB=/bin/b\r\nnew=v\r\n"},
+        {"no line end after the header", "[Programs]", {}, "[Programs]\nnew=v\n"},
+        {"comments, blank lines and lines that are no setting",
+         "# my tools\n[Programs]\n; mine\n\nA=/bin/a\njust some words\n=/bin/true\n  = /bin/z\n"
+         "[Other\n# the end\n",
+         {{"A", "/bin/a"}},
+         "# my tools\n[Programs]\n; mine\n\nA=/bin/a\nnew=v\njust some words\n=/bin/true\n"
+         "  = /bin/z\n[Other\n# the end\n"},
+        {"a caption given twice: the first counts",
+         "[Programs]\nA=first\nB=/bin/b\nA=second\n",
+         {{"A", "first"}, {"B", "/bin/b"}},
+         "[Programs]\nA=first\nB=/bin/b\nA=second\nnew=v\n"},
+        {"other sections, before and after, and the section given twice",
+         "[Other]\nx=1\n[Programs]\nA=/bin/a\n\n[More]\ny=2\n[Programs]\nB=/bin/b\n",
+         {{"A", "/bin/a"}},
+         "[Other]\nx=1\n[Programs]\nA=/bin/a\nnew=v\n\n[More]\ny=2\n[Programs]\nB=/bin/b\n"},
+        {"no section of that name", "[Other]\nx=1", {}, "[Other]\nx=1\n[Programs]\nnew=v\n"},
+        {"an empty file", "", {}, "[Programs]\nnew=v\n"},
+        {"a byte order mark alone", "\xEF\xBB\xBF", {}, "\xEF\xBB\xBF[Programs]\nnew=v\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeStore(c.file);
+        {
+            const MessageCounter messages;
+            EXPECT_EQ(readRows(), c.read);
+            EXPECT_EQ(messages.count(), 0);
+        }
+
+        platform::SaveSetting(kApp, kSection, QStringLiteral("new"), QStringLiteral("v"));
+        EXPECT_EQ(fileBytes(storePath()), c.saved);
+        QList<SettingsRow> expected = c.read;
+        expected.append(SettingsRow{"new", "v"});
+        EXPECT_EQ(readRows(), expected);
+
+        // Deleting takes the one line out again.
+        const QByteArray lineEnd = c.saved.contains("\r\n") ? "\r\n" : "\n";
+        platform::DeleteSetting(kApp, kSection, QStringLiteral("new"));
+        EXPECT_EQ(fileBytes(storePath()), QByteArray(c.saved).replace("new=v" + lineEnd, ""));
+    }
+}
+
+// A caption given twice: a save replaces the one that counts, in place, and a delete takes them
+// all, so that the other does not come back in its place.
+TEST(SettingsHandWritten, ACaptionGivenTwiceIsReplacedWhereItCountsAndDeletedWhole)
+{
+    writeStore("[Programs]\nA = first\nB=/bin/b\nA=second\n");
+
+    platform::SaveSetting(kApp, kSection, QStringLiteral("A"), QStringLiteral("third"));
+    // The value is what follows "=", so the blank after it went with the old one.
+    EXPECT_EQ(fileBytes(storePath()), "[Programs]\nA =third\nB=/bin/b\nA=second\n");
+    EXPECT_EQ(readRows(), (QList<SettingsRow>{{"A", "third"}, {"B", "/bin/b"}}));
+
+    platform::DeleteSetting(kApp, kSection, QStringLiteral("A"));
+    EXPECT_EQ(fileBytes(storePath()), "[Programs]\nB=/bin/b\n");
+}
+
+// What a caption holds that cannot stand in a key as written is escaped, readably, and nothing
+// else is.
+TEST(SettingsHandWritten, CaptionsAreEscapedOnlyWhereTheyCouldNotStandAsWritten)
+{
+    const struct
+    {
+        QString caption;
+        QByteArray written;
+    } cases[] = {
+        {"Cap1 t x &x", "Cap1 t x &x"},
+        {"Grüße, 日本語", "Grüße, 日本語"},
+        {"a=b", "a%3Db"},
+        {" lead and trail\t", "%20lead and trail%09"},
+        {"[x]", "%5Bx]"},
+        {";x", "%3Bx"},
+        {"#x", "%23x"},
+        {"x[;#", "x[;#"},
+        {"two\nlines\r", "two%0Alines%0D"},
+        {"100% sure", "100% sure"},
+        {"50%25", "50%2525"}, // a line QSettings could have written: see below
+        {"%zz%4", "%zz%4"},
+        {"  ", "%20%20"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        QFile::remove(storePath());
+        platform::SaveSetting(kApp, kSection, c.caption, QStringLiteral("v"));
+        EXPECT_TRUE(fileBytes(storePath()).endsWith("[Programs]\n" + c.written + "=v\n"));
+        EXPECT_EQ(readRows(), (QList<SettingsRow>{{c.caption, "v"}}));
+    }
+}
+
+// A file of lines that QSettings could all have written, one of which reads otherwise in the first
+// release's form, is kept from being taken for one by a comment at its top.
+TEST(SettingsHandWritten, AFileThatWouldLookLikeTheFirstReleasesGetsAComment)
+{
+    const QByteArray comment = "; Quelvar's settings: one \"key=value\" line per setting, each "
+                               "value taken as written (see Quelvar's README)\n";
+    writeStore("[Programs]\nA=/bin/a\n");
+    platform::SaveSetting(kApp, kSection, QStringLiteral("50%25"), QStringLiteral("/bin/x"));
+    EXPECT_EQ(fileBytes(storePath()), comment + "[Programs]\nA=/bin/a\n50%2525=/bin/x\n");
+    EXPECT_EQ(readRows(), (QList<SettingsRow>{{"A", "/bin/a"}, {"50%25", "/bin/x"}}));
+
+    // Deleting the one line that kept another file in the store's own form does the same.
+    writeStore("[Programs]\nA b=/bin/a\nC=\\\"q\\\"\n");
+    platform::DeleteSetting(kApp, kSection, QStringLiteral("A b"));
+    EXPECT_EQ(fileBytes(storePath()), comment + "[Programs]\nC=\\\"q\\\"\n");
+    EXPECT_EQ(readRows(), (QList<SettingsRow>{{"C", "\\\"q\\\""}}));
+}
