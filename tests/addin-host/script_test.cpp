@@ -333,9 +333,10 @@ TEST_F(ScriptSessionTest, AnAddInProcessThatEndsBadlyIsReportedOnceWithHowItEnde
     qunsetenv("QUELVAR_TEST_ADDIN_END");
 }
 
-// The link of an add-in went while its process goes on: the end of input, coming only once the
-// host knows the add-in is gone, still waits for the report of its death (given without how it
-// ended once the process has had its time), so the session tells of it.
+// The link of an add-in went while its process goes on: it cannot be loaded again beside that
+// process, and the end of input, coming only once the host knows the add-in is gone, still waits
+// for the report of its death (given without how it ended once the process has had its time), so
+// the session tells of it.
 TEST_F(ScriptSessionTest, TheEndOfInputWaitsForTheReportOfAnAddInWhoseLinkWentFirst)
 {
     registerBadAddIn();
@@ -351,6 +352,11 @@ TEST_F(ScriptSessionTest, TheEndOfInputWaitsForTheReportOfAnAddInWhoseLinkWentFi
     while (host->send(QStringLiteral("pid ") + kBadAddIn).startsWith(QStringLiteral("pid ")))
         ASSERT_FALSE(patience.hasExpired()) << "the host did not see the link go";
     ASSERT_EQ(host->takeMessages(), QStringList());
+    // Its process still runs: a second one may not start beside it.
+    EXPECT_EQ(host->send(QStringLiteral("load ") + kBadAddIn),
+              QStringLiteral("error: The add-in %1 is still being unloaded; it can be loaded again "
+                             "once its process has ended.")
+                  .arg(kBadAddIn));
 
     EXPECT_EQ(host->closeAndWait(), 0);
     EXPECT_EQ(host->takeMessages(),
@@ -370,7 +376,7 @@ TEST_F(ScriptSessionTest, AStoppedAddInIsGivenUpWithAMessageAndItsSubmenuGoes)
     struct Case
     {
         const char *what;
-        QString command;   // sent while the add-in is stopped; none: the input ends
+        QString command; // sent while the add-in is stopped; none: the input ends
         QString resultStart;
     };
     const Case cases[] = {
@@ -410,7 +416,8 @@ TEST_F(ScriptSessionTest, AnAddInThatWaitsButStillRunsItsEventLoopIsNotGivenUp)
 {
     registerBadAddIn();
     startHost();
-    ASSERT_EQ(host->send(QStringLiteral("load ") + kBadAddIn), QStringLiteral("loaded ") + kBadAddIn);
+    ASSERT_EQ(host->send(QStringLiteral("load ") + kBadAddIn),
+              QStringLiteral("loaded ") + kBadAddIn);
 
     EXPECT_EQ(host->send(QStringLiteral("call %1 WaitForUser").arg(kBadAddIn)),
               QStringLiteral("called WaitForUser"));
