@@ -1,14 +1,15 @@
 # What `cmake --install` puts under the prefix, and the Debian package CPack makes of it:
 #   bin/quelvar, bin/addin-host
 #   share/applications/<app id>.desktop     the host, as the desktop's menus show it
+#   share/metainfo/<app id>.metainfo.xml    the same for software centres (AppStream)
 #   share/icons/hicolor/<size>/apps/<app id>.png
 #   share/quelvar/translations/quelvar_<language>.qm   (installed by translations/)
-#   share/doc/quelvar/README.md
+#   share/man/man1/quelvar.1.gz, addin-host.1.gz
+#   share/bash-completion/completions/quelvar, addin-host
+#   share/doc/quelvar/README.md, copyright (machine-readable), changelog.gz
+#   share/lintian/overrides/quelvar         why lintian's one remaining note does not apply
 # Nothing else: tests, their helpers and the build's own tools have no install rule.
 include(GNUInstallDirs)
-
-# The reverse-DNS name of the desktop entry and of its icon, from the maker's web address.
-set(QUELVAR_APP_ID org.example.Quelvar)
 
 # Qt's project set-up gives installed programs a RUNPATH of $ORIGIN/../lib for bundled
 # libraries; ours link only the system's, so they carry none.
@@ -27,23 +28,73 @@ foreach(size 16 24 32 48 64 128 256)
             RENAME ${QUELVAR_APP_ID}.png)
 endforeach()
 
+configure_file(${PROJECT_SOURCE_DIR}/packaging/${QUELVAR_APP_ID}.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/packaging/${QUELVAR_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/${QUELVAR_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Compressed as Debian wants them: the most, and without a time stamp, so that builds agree.
+set(compressed)
+foreach(source man/quelvar.1 man/addin-host.1 changelog)
+    get_filename_component(name ${source} NAME)
+    set(output ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
+    add_custom_command(OUTPUT ${output}
+                       COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/${source} > ${output}
+                       DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${source}
+                       VERBATIM)
+    list(APPEND compressed ${output})
+endforeach()
+add_custom_target(quelvar_compressed_docs ALL DEPENDS ${compressed})
+install(FILES ${PROJECT_BINARY_DIR}/packaging/quelvar.1.gz
+              ${PROJECT_BINARY_DIR}/packaging/addin-host.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/bash-completion/quelvar
+              ${PROJECT_SOURCE_DIR}/packaging/bash-completion/addin-host
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian/quelvar
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
+              ${PROJECT_SOURCE_DIR}/packaging/copyright
+              ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quelvar)
+
+# A stripped install (cpack, --strip) also drops the compilers' notes, as Debian's own strip does.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(program quelvar addin-host)
+            execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                            COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()
+    endif()")
 
 # cpack -G DEB: quelvar_<version>_<arch>.deb, installed under /usr.
 set(CPACK_PACKAGE_NAME quelvar)
 set(CPACK_PACKAGE_VENDOR "Quelvar developers")
 set(CPACK_PACKAGE_CONTACT "Quelvar developers <${QUELVAR_MAKER_EMAIL}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Program launcher add-in with its development environment")
+# Lines of at most 80 characters, as the package's control file wants them; " ." between the
+# paragraphs is CPack's own.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Quelvar gives the developer a quick-access menu of frequently used programs in the add-in "
-    "menu of the development environment (addin-host), with a window to add and delete them.")
+    "Quelvar gives the developer a quick-access menu of frequently used programs in\n"
+    "the add-in menu of a small development environment, addin-host, which this\n"
+    "package provides as well. Each add-in runs as a process of its own and talks\n"
+    "to the host over a private D-Bus link.\n"
+    "\n"
+    "Once loaded, Quelvar adds a submenu with one line per configured program; a\n"
+    "click starts it. A maintenance window lists the programs and adds and deletes\n"
+    "them, and quelvar --list, --add and --delete manage the same list from a\n"
+    "terminal.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${QUELVAR_MAKER_WEB})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's own texts (the file dialog, the standard buttons) in the user's language.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+# Qt's own texts (the file dialog, the standard buttons) in the user's language; and Qt's
+# Wayland plugin, without which the programs run through XWayland on a Wayland desktop, unasked.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
 include(CPack)

@@ -7,10 +7,13 @@ QUELVAR_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fontconfig valgrind desktop-file-utils
+    lintian appstream man-db
 )
 # Only the user journeys' stage of scripts/test needs these: an X server, a window manager, X
-# input, xwininfo and xprop, and ImageMagick's import for pictures of the screen.
+# input, xwininfo and xprop, and ImageMagick's import for pictures of the screen; for the Wayland
+# journey a compositor and Qt's Wayland plugin.
 QUELVAR_JOURNEY_PACKAGES=(xvfb openbox xdotool x11-utils imagemagick)
+QUELVAR_WAYLAND_JOURNEY_PACKAGES=(weston qt6-wayland)
 
 quelvar_missing_packages() {
     local pkg

@@ -10,6 +10,8 @@
 
 #include "platform/appinfo.h"
 #include "platform/application.h"
+#include "platform/basedirectories.h"
+#include "platform/display.h"
 #include "platform/messagebox.h"
 #include "platform/options.h"
 #include "platform/translations.h"
@@ -41,18 +43,17 @@ QStringList startupAddIns(const QStringList &requested)
     return progIds;
 }
 
-bool hasDisplay()
-{
-    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
-           || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-}
+// The same line for a display that is not named and one that does not answer.
+const QString kNoDisplay
+    = QStringLiteral("no display to show the window on; --script runs the host without one.");
 
 // The host's command line. Read before the application object exists, so that --help, --version
 // and a wrong option need no display.
 struct HostOptions
 {
     platform::OptionParser reader{QStringLiteral("The stand-in development environment."),
-                                  QStringLiteral("addin-host ") + platform::App::version()};
+                                  QStringLiteral("addin-host ") + platform::App::version(),
+                                  {QStringLiteral("[--script] [--load PROGID]...")}};
     const QCommandLineOption script{QStringLiteral("script"),
                                     QStringLiteral("No window: read commands from standard "
                                                    "input, one a line.")};
@@ -77,12 +78,13 @@ struct HostOptions
             return done;
         const QStringList positional = reader.parser.positionalArguments();
         if (!positional.isEmpty())
-            return reader.usageError(QStringLiteral("Unexpected argument: ")
-                                     + positional.constFirst());
+            return reader.usageError(
+                QStringLiteral("Unexpected argument '%1'.").arg(positional.constFirst()));
         return std::nullopt;
     }
 
     bool isScript() const { return reader.parser.isSet(script); }
+    bool hasDisplay() const { return platform::hasDisplay() || reader.platformChosen(); }
     QStringList requestedAddIns() const { return reader.parser.values(load); }
     std::optional<QString> screenshotFile() const
     {
@@ -94,11 +96,11 @@ struct HostOptions
 
 // Readies the process for its mode before the application object exists: the window needs a
 // display, a script none. Gives the exit status when the host cannot run.
-std::optional<int> prepareProcess(bool script)
+std::optional<int> prepareProcess(const HostOptions &options)
 {
-    if (!script && !hasDisplay()) {
-        platform::printErrorLine(QStringLiteral("addin-host: no display to show the window on; "
-                                                "--script runs the host without one."));
+    const bool script = options.isScript();
+    if (!script && !options.hasDisplay()) {
+        platform::printError(kNoDisplay);
         return 1;
     }
     // Without a window the menus still have to exist, and no display may be needed.
@@ -150,14 +152,15 @@ int runWindow(AddInLoader &loader,
 
 int main(int argc, char **argv)
 {
+    platform::ignoreRelativeBaseDirectories();
     HostOptions options;
     if (const auto done = options.read(argc, argv))
         return *done;
     const bool script = options.isScript();
-    if (const auto failed = prepareProcess(script))
+    if (const auto failed = prepareProcess(options))
         return *failed;
 
-    platform::Application app(argc, argv);
+    platform::Application app(argc, argv, kNoDisplay);
     QApplication::setApplicationName(QStringLiteral("addin-host"));
     platform::installTranslations();
     QApplication::setApplicationDisplayName(HostWindow::tr("Development Environment"));

@@ -7,12 +7,12 @@ namespace quelvar::app {
 
 void moveToHomeFolder()
 {
-    for (const char *variable :
-         {"WINDIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString folder = qEnvironmentVariable(variable);
-        if (!folder.isEmpty() && QDir::isRelativePath(folder))
-            qputenv(variable, QFile::encodeName(QDir::current().absoluteFilePath(folder)));
-    }
+    // WINDIR is no base directory: the platform's Windows directory is a folder like any other,
+    // and a host resolves a relative one from its own folder, which the add-in starts in. Made
+    // absolute before the move, it still names the "VB.INI" the host reads.
+    const QString windows = qEnvironmentVariable("WINDIR");
+    if (!windows.isEmpty() && QDir::isRelativePath(windows))
+        qputenv("WINDIR", QFile::encodeName(QDir::current().absoluteFilePath(windows)));
     // The same choice as the process start makes for a program's folder.
     const QString home = QDir::homePath();
     QDir::setCurrent(QFileInfo(home).isDir() ? home : QDir::rootPath());

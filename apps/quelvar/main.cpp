@@ -16,6 +16,8 @@
 #include "automation/protocol.h"
 #include "platform/appinfo.h"
 #include "platform/application.h"
+#include "platform/basedirectories.h"
+#include "platform/display.h"
 #include "platform/error.h"
 #include "platform/messagebox.h"
 #include "platform/options.h"
@@ -43,12 +45,6 @@ void writeMessagesToStandardError()
     });
 }
 
-bool hasDisplay()
-{
-    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
-           || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-}
-
 // The host is gone: nobody is left to tell of a failure, and a box would keep the process alive.
 void closeWindowsQuietly()
 {
@@ -63,8 +59,12 @@ struct Options
     platform::OptionParser reader{
         QStringLiteral("The Quelvar add-in. Started by hand it registers itself with the host; "
                        "the host starts it to load it. --list, --add and --delete manage the "
-                       "program list instead, and register nothing."),
-        platform::App::title() + u' ' + platform::App::version()};
+                       "program list instead, one at a time, and register nothing."),
+        platform::App::title() + u' ' + platform::App::version(),
+        {QStringLiteral("[--quiet]"),
+         QStringLiteral("--list"),
+         QStringLiteral("--add CAPTION COMMAND-LINE"),
+         QStringLiteral("--delete CAPTION")}};
     QCommandLineOption quiet{QStringLiteral("quiet"),
                              QStringLiteral("Say nothing when the registration went well.")};
     QCommandLineOption list{QStringLiteral("list"),
@@ -72,21 +72,15 @@ struct Options
                                            "line\" a line (\\, tab and line breaks escaped).")};
     QCommandLineOption add{QStringLiteral("add"),
                            QStringLiteral("Add (or replace) the program of this caption; its "
-                                          "command line follows. A relative path counts from "
-                                          "the home folder, where it will start."),
+                                          "command line follows, as one argument. A relative "
+                                          "path counts from the home folder, where it will "
+                                          "start."),
                            QStringLiteral("CAPTION")};
     QCommandLineOption remove{QStringLiteral("delete"),
                               QStringLiteral("Delete the program of this caption."),
                               QStringLiteral("CAPTION")};
 
-    Options()
-    {
-        reader.parser.addOptions({quiet, list, add, remove});
-        reader.parser.addPositionalArgument(QStringLiteral("command-line"),
-                                            QStringLiteral("With --add: the program's command "
-                                                           "line, as one argument."),
-                                            QStringLiteral("[COMMAND-LINE]"));
-    }
+    Options() { reader.parser.addOptions({quiet, list, add, remove}); }
 
     // What remains to do after reading the command line: its exit status when nothing does.
     std::optional<int> read(int argc, char **argv)
@@ -99,13 +93,18 @@ struct Options
         if (managing > 1)
             return reader.usageError(
                 QStringLiteral("--list, --add and --delete go one at a time."));
+        // Qt keeps the last of a repeated option's values: the others would be lost unsaid.
+        if (parser.values(add).size() > 1)
+            return reader.usageError(QStringLiteral("--add adds one program at a time."));
+        if (parser.values(remove).size() > 1)
+            return reader.usageError(QStringLiteral("--delete deletes one program at a time."));
         const qsizetype wanted = parser.isSet(add) ? 1 : 0;
         if (parser.positionalArguments().size() < wanted)
             return reader.usageError(
                 QStringLiteral("--add needs a command line after its caption."));
         if (parser.positionalArguments().size() > wanted)
-            return reader.usageError(QStringLiteral("Unexpected argument: ")
-                                     + parser.positionalArguments().at(wanted));
+            return reader.usageError(QStringLiteral("Unexpected argument '%1'.")
+                                         .arg(parser.positionalArguments().at(wanted)));
         return std::nullopt;
     }
 
@@ -147,7 +146,7 @@ bool reportingErrors(const std::function<void()> &step)
         step();
         return true;
     } catch (const std::exception &) {
-        platform::printErrorLine(platform::describeCurrentException());
+        platform::printError(platform::describeCurrentException());
     }
     return false;
 }
@@ -159,7 +158,7 @@ int registerByHand(bool quiet)
 {
     bool listed = reportingErrors(startup::Main);
     if (listed && !listedByHost()) {
-        platform::printErrorLine(
+        platform::printError(
             QCoreApplication::translate("quelvar::app", "Could not add the entry %1 to %2")
                 .arg(QLatin1String(addin::kProgId), hostIniPath()));
         listed = false;
@@ -234,6 +233,7 @@ int main(int argc, char **argv)
 {
     // Before anything else, so that no program this process starts ever sees them.
     const HostHandOver handOver = takeHostHandOver();
+    platform::ignoreRelativeBaseDirectories();
 
     Options options;
     if (const auto done = options.read(argc, argv))
@@ -249,9 +249,12 @@ int main(int argc, char **argv)
         return registerByHand(options.reader.parser.isSet(options.quiet));
     }
 
-    const bool offscreen = handOver.headless || !hasDisplay();
+    const bool offscreen
+        = handOver.headless || (!platform::hasDisplay() && !options.reader.platformChosen());
     ToolkitArguments arguments(argc, argv, offscreen);
-    platform::Application app(arguments.count(), arguments.values());
+    platform::Application app(arguments.count(),
+                              arguments.values(),
+                              QStringLiteral("no display to show the windows on."));
     platform::installTranslations();
     if (offscreen)
         writeMessagesToStandardError();
@@ -272,7 +275,7 @@ int main(int argc, char **argv)
     try {
         server.serve(handOver.address);
     } catch (const platform::Error &error) {
-        std::fputs((error.description() + u'\n').toUtf8().constData(), stderr);
+        platform::printError(error.description());
         return 1;
     }
     const int exitCode = app.exec();

@@ -11,7 +11,7 @@
 
 namespace quelvar::app {
 
-using platform::printErrorLine;
+using platform::printError;
 
 namespace {
 // Runs a store operation; an error it raises is reported and gives 1.
@@ -20,7 +20,7 @@ int reportingErrors(const std::function<int()> &operation)
     try {
         return operation();
     } catch (const std::exception &) {
-        printErrorLine(platform::describeCurrentException());
+        printError(platform::describeCurrentException());
     }
     return 1;
 }
@@ -68,7 +68,7 @@ int listPrograms()
 int addProgram(const QString &caption, const QString &commandLine)
 {
     if (const auto problem = windows::checkProgramInput(commandLine, caption)) {
-        printErrorLine(*problem);
+        printError(*problem);
         return 1;
     }
     return reportingErrors([&] {
@@ -85,9 +85,8 @@ int deleteProgram(const QString &caption)
             return entry.caption == caption;
         };
         if (!programs || std::none_of(programs->cbegin(), programs->cend(), stored)) {
-            printErrorLine(
-                QCoreApplication::translate("quelvar::app", "No program has the caption %1")
-                    .arg(caption));
+            printError(QCoreApplication::translate("quelvar::app", "No program has the caption %1")
+                           .arg(caption));
             return 1;
         }
         store::deleteProgram(caption);

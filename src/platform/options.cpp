@@ -1,19 +1,61 @@
 #include "options.h"
 
 #include <QFileInfo>
-#include <QStringList>
 
 #include <cstdio>
 
 namespace quelvar::platform {
 
 namespace {
+
 void write(std::FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
 }
+
+// The options QGuiApplication, QApplication and Qt's X11 plugin document, each with "-" or "--"
+// and a value after a blank or "=". Hidden: --help is about the program's own.
+QList<QCommandLineOption> toolkitOptions()
+{
+    QList<QCommandLineOption> options;
+    const auto add = [&options](const char *name, bool hasValue) {
+        QCommandLineOption option(QLatin1String(name),
+                                  QStringLiteral("Qt's own option."),
+                                  hasValue ? QStringLiteral("value") : QString());
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        options.append(option);
+    };
+    for (const char *name : {"platform",
+                             "platformpluginpath",
+                             "platformtheme",
+                             "plugin",
+                             "qmljsdebugger",
+                             "qwindowgeometry",
+                             "qwindowicon",
+                             "qwindowtitle",
+                             "session",
+                             "display",
+                             "geometry",
+                             "style",
+                             "stylesheet"})
+        add(name, true);
+    for (const char *name : {"reverse", "widgetcount"})
+        add(name, false);
+    return options;
+}
+
+QString &startedAs()
+{
+    static QString name;
+    return name;
+}
 } // namespace
+
+QString programName()
+{
+    return startedAs();
+}
 
 void printLine(const QString &text)
 {
@@ -25,18 +67,35 @@ void printErrorLine(const QString &text)
     write(stderr, text + u'\n');
 }
 
+void printError(const QString &text)
+{
+    printErrorLine(programName() + QStringLiteral(": ") + text);
+}
+
 // Our own help and version options rather than Qt's: Qt's would add --help-all, which lists the
 // toolkit's options and needs the application object.
-OptionParser::OptionParser(const QString &description, const QString &versionLine)
+OptionParser::OptionParser(const QString &description,
+                           const QString &versionLine,
+                           const QStringList &synopsis)
     : m_versionLine(versionLine)
+    , m_synopsis(synopsis)
     , m_helpOption({QStringLiteral("h"), QStringLiteral("help")},
                    QStringLiteral("Show this help and exit."))
     , m_versionOption({QStringLiteral("v"), QStringLiteral("version")},
                       QStringLiteral("Show the version and exit."))
+    , m_platformOption(QStringLiteral("platform"))
 {
     parser.setApplicationDescription(description);
     parser.addOption(m_helpOption);
     parser.addOption(m_versionOption);
+    // Qt's options are single-dash words ("-style"), not bundled letters ("-s -t -y -l -e").
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(toolkitOptions());
+}
+
+bool OptionParser::platformChosen() const
+{
+    return parser.isSet(m_platformOption);
 }
 
 std::optional<int> OptionParser::parse(int argc, char **argv)
@@ -44,7 +103,7 @@ std::optional<int> OptionParser::parse(int argc, char **argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    m_programName = QFileInfo(arguments.value(0)).fileName();
+    startedAs() = QFileInfo(arguments.value(0)).fileName();
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
@@ -61,17 +120,22 @@ std::optional<int> OptionParser::parse(int argc, char **argv)
 
 int OptionParser::usageError(const QString &message) const
 {
-    printErrorLine(m_programName + QStringLiteral(": ") + message);
-    write(stderr, usage());
+    printError(message);
+    printErrorLine(QStringLiteral("Try '%1 --help'.").arg(programName()));
     return 2;
 }
 
 QString OptionParser::usage() const
 {
-    // Without an application object Qt cannot name the program in its usage line.
-    QString text = parser.helpText();
-    text.replace(QStringLiteral("<executable_name>"), m_programName);
-    return text;
+    // Qt's text after its usage line: the description and the options.
+    const QString help = parser.helpText();
+    const QString prefix = QStringLiteral("Usage: ");
+    QString text;
+    for (const QString &form : m_synopsis) {
+        text += (text.isEmpty() ? prefix : QString(prefix.size(), u' ')) + programName() + u' '
+                + form + u'\n';
+    }
+    return text + help.mid(help.indexOf(u'\n') + 1);
 }
 
 } // namespace quelvar::platform

@@ -2,6 +2,8 @@
 // says when started by hand, the program list from a terminal, and the home folder as the one
 // place a relative program path counts from.
 
+#include "withoutdisplay.h"
+
 #include "platform/settings.h"
 #include "store/programstore.h"
 #include "support/endsession.h"
@@ -22,21 +24,6 @@ namespace quelvar::test {
 namespace {
 
 using Outcome = ProgramRun;
-
-// Runs a program of the build tree without any display, from folder (the test's own current
-// folder when empty).
-Outcome run(const QString &program, const QStringList &arguments, const QString &folder = {})
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QLatin1String(variable));
-    return runProgram(builtProgram(program), arguments, environment, folder);
-}
-
-Outcome quelvar(const QStringList &arguments, const QString &folder = {})
-{
-    return run(QStringLiteral("quelvar"), arguments, folder);
-}
 
 QString vbIni()
 {
@@ -81,52 +68,86 @@ TEST(CommandLine, StandardOptionsNeedNoDisplay)
         QStringList arguments;
         int status;
         QString outStart; // what standard output begins with
-        bool usageOnErrors;
     };
     const Case cases[] = {
-        {"quelvar", {"--help"}, 0, "Usage: quelvar [options]", false},
-        {"quelvar", {"-h"}, 0, "Usage: quelvar [options]", false},
-        {"quelvar", {"--version"}, 0, "Quelvar 1.0.0\n", false},
-        {"quelvar", {"--bogus"}, 2, "", true},
-        {"quelvar", {"stray"}, 2, "", true},
-        {"quelvar", {"--list", "--delete", "x"}, 2, "", true},
-        {"quelvar", {"--add", "caption"}, 2, "", true},
-        {"quelvar", {"--add", "caption", "/bin/true", "more"}, 2, "", true},
-        {"addin-host", {"--help"}, 0, "Usage: addin-host [options]", false},
-        {"addin-host", {"--version"}, 0, "addin-host 1.0.0\n", false},
-        {"addin-host", {"--bogus"}, 2, "", true},
-        {"addin-host", {"--script", "stray"}, 2, "", true},
-        {"addin-host", {"--load"}, 2, "", true},
+        {"quelvar", {"--help"}, 0, "Usage: quelvar [--quiet]\n"},
+        {"quelvar", {"-h"}, 0, "Usage: quelvar [--quiet]\n"},
+        {"quelvar", {"--version"}, 0, "Quelvar 1.0.0\n"},
+        {"addin-host", {"--help"}, 0, "Usage: addin-host [--script] [--load PROGID]...\n"},
+        {"addin-host", {"--version"}, 0, "addin-host 1.0.0\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.program, c.arguments.join(u' ')).toStdString());
-        const Outcome outcome = run(QLatin1String(c.program), c.arguments);
+        const Outcome outcome = runWithoutDisplay(QLatin1String(c.program), c.arguments);
         EXPECT_EQ(outcome.status, c.status) << outcome.err.toStdString();
-        if (c.outStart.isEmpty())
-            EXPECT_EQ(outcome.out, QString());
-        else
-            EXPECT_TRUE(outcome.out.startsWith(c.outStart)) << outcome.out.toStdString();
-        if (c.usageOnErrors) {
-            EXPECT_TRUE(outcome.err.startsWith(QLatin1String(c.program) + QStringLiteral(": ")))
-                << outcome.err.toStdString();
-            EXPECT_TRUE(
-                outcome.err.contains(QStringLiteral("\nUsage: ") + QLatin1String(c.program)))
-                << outcome.err.toStdString();
-        } else {
-            EXPECT_EQ(outcome.err, QString());
-        }
+        EXPECT_TRUE(outcome.out.startsWith(c.outStart)) << outcome.out.toStdString();
+        EXPECT_EQ(outcome.err, QString());
     }
     // None of them registered anything.
     EXPECT_FALSE(QFileInfo::exists(vbIni()));
     EXPECT_FALSE(QFileInfo::exists(classRecord()));
 }
 
+// The usage shows every form the program takes, one a line, and --help explains each option.
+TEST(CommandLine, UsageShowsWhatIsAccepted)
+{
+    const Outcome help = quelvar({QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: quelvar [--quiet]\n"
+                                                   "       quelvar --list\n"
+                                                   "       quelvar --add CAPTION COMMAND-LINE\n"
+                                                   "       quelvar --delete CAPTION\n")))
+        << help.out.toStdString();
+    EXPECT_FALSE(help.out.contains(QStringLiteral("[options]"))) << help.out.toStdString();
+}
+
+// A wrong command line is one line that names the program and what is wrong, then where the help
+// is; nothing is done.
+TEST(CommandLine, AWrongCommandLineSaysWhatInOneLineAndWhereTheHelpIs)
+{
+    struct Case
+    {
+        const char *program;
+        QStringList arguments;
+        QString error;
+    };
+    const Case cases[] = {
+        {"quelvar", {"--bogus"}, "Unknown option 'bogus'."},
+        {"quelvar", {"stray"}, "Unexpected argument 'stray'."},
+        {"quelvar", {"--list", "--delete", "x"}, "--list, --add and --delete go one at a time."},
+        {"quelvar", {"--add", "caption"}, "--add needs a command line after its caption."},
+        {"quelvar", {"--add", "caption", "/bin/true", "more"}, "Unexpected argument 'more'."},
+        {"quelvar",
+         {"--add", "One", "/bin/true", "--add", "Two", "/bin/false"},
+         "--add adds one program at a time."},
+        {"quelvar",
+         {"--delete", "One", "--delete", "Two"},
+         "--delete deletes one program at a time."},
+        {"quelvar", {"--delete"}, "Missing value after '--delete'."},
+        {"addin-host", {"--bogus"}, "Unknown option 'bogus'."},
+        {"addin-host", {"--script", "stray"}, "Unexpected argument 'stray'."},
+        {"addin-host", {"--load"}, "Missing value after '--load'."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.program, c.arguments.join(u' ')).toStdString());
+        const Outcome outcome = runWithoutDisplay(QLatin1String(c.program), c.arguments);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, QString());
+        EXPECT_EQ(outcome.err,
+                  QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(c.program, c.error));
+    }
+    EXPECT_FALSE(QFileInfo::exists(vbIni()));
+    EXPECT_FALSE(QFileInfo::exists(classRecord()));
+    EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+}
+
 TEST(CommandLine, HostWithoutScriptOrDisplaySaysSoInOneLine)
 {
-    const Outcome outcome = run(QStringLiteral("addin-host"), {});
+    const Outcome outcome = runWithoutDisplay(QStringLiteral("addin-host"), {});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, QString());
     EXPECT_EQ(outcome.err.count(u'\n'), 1) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("addin-host: ")))
+        << outcome.err.toStdString();
     EXPECT_TRUE(outcome.err.contains(QStringLiteral("--script"))) << outcome.err.toStdString();
 }
 
@@ -171,6 +192,8 @@ TEST(CommandLine, QuelvarByHandThatCannotRegisterFailsWithOneLine)
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.out, QString());
         EXPECT_EQ(outcome.err.count(u'\n'), 1) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("quelvar: ")))
+            << outcome.err.toStdString();
         EXPECT_EQ(bytesOf(blocker), QByteArray("not a folder"));
 
         qputenv(c.variable, saved);
@@ -196,12 +219,16 @@ TEST(CommandLine, ProgramListFromATerminal)
     const Step steps[] = {
         {{"--list"}, 0, "", "", {}},
         {{"--add", "&Tool", tool}, 0, "", "", {toolEntry}},
-        {{"--add", "   ", tool}, 1, "", "Caption Must be entered\n", {toolEntry}},
-        {{"--add", "Name", "  "}, 1, "", "Program Name must be entered\n", {toolEntry}},
-        {{"--add", "", ""}, 1, "", "Program Name must be entered\n", {toolEntry}},
-        {{"--add", "Gone", "/no/such/program"}, 1, "", "Program does not exist\n", {toolEntry}},
+        {{"--add", "   ", tool}, 1, "", "quelvar: Caption Must be entered\n", {toolEntry}},
+        {{"--add", "Name", "  "}, 1, "", "quelvar: Program Name must be entered\n", {toolEntry}},
+        {{"--add", "", ""}, 1, "", "quelvar: Program Name must be entered\n", {toolEntry}},
+        {{"--add", "Gone", "/no/such/program"},
+         1,
+         "",
+         "quelvar: Program does not exist\n",
+         {toolEntry}},
         // Arguments after the program fail the dialog's check as well.
-        {{"--add", "Args", tool + " --x"}, 1, "", "Program does not exist\n", {toolEntry}},
+        {{"--add", "Args", tool + " --x"}, 1, "", "quelvar: Program does not exist\n", {toolEntry}},
         {{"--add", " Beta ", tool}, 0, "", "", {beta, toolEntry}},
         // Relative to the home folder.
         {{"--add", "z\tb\\c", "bin/tool"}, 0, "", "", {beta, toolEntry, odd}},
@@ -213,7 +240,7 @@ TEST(CommandLine, ProgramListFromATerminal)
         {{"--delete", "&tool"},
          1,
          "",
-         "No program has the caption &tool\n",
+         "quelvar: No program has the caption &tool\n",
          {beta, toolEntry, odd}},
         {{"--delete", "&Tool"}, 0, "", "", {beta, odd}},
         {{"--delete", " Beta "}, 0, "", "", {odd}},
@@ -296,6 +323,8 @@ TEST(CommandLine, StoreErrorsAreReportedAndTheFileStays)
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.out, QString());
         EXPECT_EQ(outcome.err.count(u'\n'), 1) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("quelvar: ")))
+            << outcome.err.toStdString();
         EXPECT_TRUE(outcome.err.contains(settingsFile())) << outcome.err.toStdString();
         EXPECT_EQ(bytesOf(settingsFile()), file);
     }

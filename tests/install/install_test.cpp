@@ -1,6 +1,8 @@
 // The installed layout and a whole script session of the installed programs only: the build tree
 // out of PATH and out of every record they write.
 
+#include "installedtree.h"
+
 #include "store/programstore.h"
 #include "support/endsession.h"
 #include "support/hostsession.h"
@@ -10,10 +12,10 @@
 #include "support/recorder.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 
@@ -32,12 +34,6 @@ run(const QString &program, const QStringList &arguments, const QProcessEnvironm
     return runProgram(program, arguments, environment);
 }
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString classRecord()
 {
     return QDir(qEnvironmentVariable("XDG_DATA_HOME"))
@@ -53,30 +49,13 @@ protected:
     void SetUp() override
     {
         destDir = QDir(scratchFolder()).filePath(QStringLiteral("destdir"));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DESTDIR"), destDir);
-        // Stripped, as a package installs it: the debugging information would name the sources.
-        const Outcome install = run(QStringLiteral(QUELVAR_CMAKE_COMMAND),
-                                    {QStringLiteral("--install"),
-                                     QStringLiteral(QUELVAR_BUILD_DIR),
-                                     QStringLiteral("--prefix"),
-                                     QStringLiteral("/usr"),
-                                     QStringLiteral("--strip")},
-                                    environment);
+        const Outcome install = installBuildTree(destDir);
         ASSERT_EQ(install.status, 0) << install.out.toStdString() << install.err.toStdString();
         bin = destDir + QStringLiteral("/usr/bin");
     }
 
     // Every installed file, relative to DESTDIR, sorted.
-    QStringList installedFiles() const
-    {
-        QStringList files;
-        QDirIterator it(destDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.append(QDir(destDir).relativeFilePath(it.next()));
-        files.sort();
-        return files;
-    }
+    QStringList installedFiles() const { return filesBelow(destDir); }
 
     // This environment without any folder of the worktree in PATH and with the installed bin.
     void useInstalledPath()
@@ -103,12 +82,20 @@ protected:
     std::unique_ptr<HostSession> host;
 };
 
-TEST_F(Installed, TheProgramsTheirDesktopEntryIconsAndReadmeOnly)
+TEST_F(Installed, TheProgramsAndWhatTheDesktopAndTheDistributionWantOfThemOnly)
 {
     QStringList expected{QStringLiteral("usr/bin/addin-host"),
                          QStringLiteral("usr/bin/quelvar"),
                          QStringLiteral("usr/share/applications/") + kAppId + ".desktop",
+                         QStringLiteral("usr/share/metainfo/") + kAppId + ".metainfo.xml",
+                         QStringLiteral("usr/share/man/man1/addin-host.1.gz"),
+                         QStringLiteral("usr/share/man/man1/quelvar.1.gz"),
+                         QStringLiteral("usr/share/bash-completion/completions/addin-host"),
+                         QStringLiteral("usr/share/bash-completion/completions/quelvar"),
+                         QStringLiteral("usr/share/lintian/overrides/quelvar"),
                          QStringLiteral("usr/share/doc/quelvar/README.md"),
+                         QStringLiteral("usr/share/doc/quelvar/changelog.gz"),
+                         QStringLiteral("usr/share/doc/quelvar/copyright"),
                          QStringLiteral("usr/share/quelvar/translations/quelvar_fr.qm")};
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         expected.append(
@@ -138,6 +125,9 @@ TEST_F(Installed, TheDesktopEntryStartsTheHostWithTheIcon)
                                 QStringLiteral("Icon=") + kAppId,
                                 QStringLiteral("Categories=Development;")})
         EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+    // Searching the desktop's menus for what it does finds it too.
+    EXPECT_FALSE(
+        lines.filter(QRegularExpression(QStringLiteral("^Keywords=.*launcher"))).isEmpty());
 
     const QString validator
         = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));

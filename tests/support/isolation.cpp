@@ -3,6 +3,7 @@
 #include "platform/messagebox.h"
 
 #include <QDir>
+#include <QDirIterator>
 
 namespace quelvar::test {
 
@@ -55,6 +56,16 @@ QString windowsFolder()
 {
     return qEnvironmentVariable("WINDIR");
 }
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
 QString scratchFolder()
 {
     return qEnvironmentVariable("QUELVAR_TEST_SCRATCH");

@@ -32,6 +32,9 @@ QString configFolder();  // XDG_CONFIG_HOME
 QString windowsFolder(); // WINDIR
 QString scratchFolder(); // free for the test's own files
 
+// Every file below folder (hidden ones too), relative to it, sorted.
+QStringList filesBelow(const QString &folder);
+
 // The message boxes shown since the test began (the test main records them instead of showing
 // them, so no test can hang on a modal box).
 QStringList &recordedMessages();

@@ -1,0 +1,266 @@
+// What a distribution asks of the package: lintian finds nothing to report on the .deb that
+// `cpack -G DEB` makes, the AppStream metadata validates, both manual pages render without a
+// warning, and the manual pages and bash completions know every option the programs take.
+
+#include "installedtree.h"
+
+#include "store/programstore.h"
+#include "support/isolation.h"
+#include "support/programrun.h"
+#include "support/qtprinters.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace quelvar::test {
+namespace {
+
+const QString kAppId = QStringLiteral("org.example.Quelvar");
+const QStringList kPrograms{QStringLiteral("quelvar"), QStringLiteral("addin-host")};
+
+QProcessEnvironment plainEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return environment;
+}
+
+QString tool(const QString &name)
+{
+    return QStandardPaths::findExecutable(name);
+}
+
+// The long options a program's --help lists, "--list", "--add", ...
+QStringList longOptionsOf(const QString &program)
+{
+    const ProgramRun help = runProgram(program, {QStringLiteral("--help")}, plainEnvironment());
+    QStringList options;
+    static const QRegularExpression option(QStringLiteral("^  (?:-\\w, )?(--[\\w-]+)"),
+                                           QRegularExpression::MultilineOption);
+    for (auto it = option.globalMatch(help.out); it.hasNext();)
+        options.append(it.next().captured(1));
+    return options;
+}
+
+TEST(Package, LintianReportsNothing)
+{
+    // A package is made of the build a user installs, with the distribution's flags.
+    if (QUELVAR_SANITIZED)
+        GTEST_SKIP() << "a sanitizer build is not packaged";
+    const QString lintian = tool(QStringLiteral("lintian"));
+    if (lintian.isEmpty())
+        GTEST_SKIP() << "lintian is not installed";
+
+    const QString output = QDir(scratchFolder()).filePath(QStringLiteral("package"));
+    const ProgramRun cpack = runProgram(QStringLiteral(QUELVAR_CPACK_COMMAND),
+                                        {QStringLiteral("-G"),
+                                         QStringLiteral("DEB"),
+                                         QStringLiteral("--config"),
+                                         QStringLiteral(QUELVAR_BUILD_DIR "/CPackConfig.cmake"),
+                                         QStringLiteral("-B"),
+                                         output},
+                                        plainEnvironment());
+    ASSERT_EQ(cpack.status, 0) << cpack.out.toStdString() << cpack.err.toStdString();
+    const QStringList packages = QDir(output).entryList({QStringLiteral("*.deb")}, QDir::Files);
+    ASSERT_EQ(packages.size(), 1) << cpack.out.toStdString();
+
+    // Notes (I:) count too: the hardening and desktop entry notes are what a packager fixes.
+    const ProgramRun check = runProgram(lintian,
+                                        {QStringLiteral("--fail-on"),
+                                         QStringLiteral("error,warning,info"),
+                                         QStringLiteral("--display-info"),
+                                         QDir(output).filePath(packages.constFirst())},
+                                        plainEnvironment());
+    EXPECT_EQ(check.status, 0) << check.out.toStdString() << check.err.toStdString();
+    EXPECT_EQ(check.out, QString());
+}
+
+// A packager builds the programs alone: with the tests and benchmarks off, neither Qt Test nor
+// GoogleTest nor Google Benchmark may be needed. debhelper's nocheck turns BUILD_TESTING off.
+TEST(Package, APackagersBuildNeedsOnlyQt)
+{
+    const QStringList withoutTestPackages{
+        QStringLiteral("-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"),
+        QStringLiteral("-DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON"),
+        QStringLiteral("-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"),
+        QStringLiteral("-DQUELVAR_BUILD_BENCHMARKS=OFF")};
+    struct Case
+    {
+        const char *folder;
+        QString testsOff;
+    };
+    const Case cases[] = {{"own-option", QStringLiteral("-DQUELVAR_BUILD_TESTS=OFF")},
+                          {"nocheck", QStringLiteral("-DBUILD_TESTING=OFF")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.testsOff.toStdString());
+        const QString build = QDir(scratchFolder()).filePath(QLatin1String(c.folder));
+        const ProgramRun configure = runProgram(QStringLiteral(QUELVAR_CMAKE_COMMAND),
+                                                QStringList{QStringLiteral("-S"),
+                                                            QStringLiteral(QUELVAR_SOURCE_DIR),
+                                                            QStringLiteral("-B"),
+                                                            build}
+                                                    + withoutTestPackages + QStringList{c.testsOff},
+                                                plainEnvironment());
+        EXPECT_EQ(configure.status, 0) << configure.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QDir(build).filePath(QStringLiteral("CTestTestfile.cmake"))))
+            << "tests are configured";
+    }
+}
+
+class Installed : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        destDir = QDir(scratchFolder()).filePath(QStringLiteral("destdir"));
+        const ProgramRun install = installBuildTree(destDir);
+        ASSERT_EQ(install.status, 0) << install.out.toStdString() << install.err.toStdString();
+    }
+
+    QString installed(const QString &path) const { return QDir(destDir).filePath(path); }
+    QString program(const QString &name) const { return installed("usr/bin/" + name); }
+    QString manualPage(const QString &name) const
+    {
+        return installed("usr/share/man/man1/" + name + ".1.gz");
+    }
+    QString completion(const QString &name) const
+    {
+        return installed("usr/share/bash-completion/completions/" + name);
+    }
+
+    // What bash completes on the command line words, the last one being completed, through
+    // whatever function the program's completion file registers.
+    QStringList completed(const QStringList &words) const
+    {
+        const QString script = QStringLiteral(
+            "source \"$1\"; shift; function=$(complete -p \"$1\"); function=${function#*-F };"
+            " function=${function%% *}; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1));"
+            " \"$function\"; printf '%s\\n' \"${COMPREPLY[@]}\"");
+        QProcessEnvironment environment = plainEnvironment();
+        environment.insert(QStringLiteral("PATH"),
+                           installed(QStringLiteral("usr/bin")) + u':'
+                               + environment.value(QStringLiteral("PATH")));
+        const ProgramRun bash = runProgram(QStringLiteral("bash"),
+                                           QStringList{QStringLiteral("--norc"),
+                                                       QStringLiteral("-c"),
+                                                       script,
+                                                       QStringLiteral("bash"),
+                                                       completion(words.constFirst())}
+                                               + words,
+                                           environment);
+        EXPECT_EQ(bash.status, 0) << bash.err.toStdString();
+        EXPECT_EQ(bash.err, QString());
+        QStringList offered = bash.out.split(u'\n', Qt::SkipEmptyParts);
+        offered.sort();
+        return offered;
+    }
+
+    QString destDir;
+};
+
+TEST_F(Installed, TheMetainfoValidates)
+{
+    const QString appstreamcli = tool(QStringLiteral("appstreamcli"));
+    if (appstreamcli.isEmpty())
+        GTEST_SKIP() << "appstreamcli is not installed";
+    const ProgramRun validation
+        = runProgram(appstreamcli,
+                     {QStringLiteral("validate"),
+                      QStringLiteral("--no-net"),
+                      QStringLiteral("--no-color"),
+                      installed("usr/share/metainfo/" + kAppId + ".metainfo.xml")},
+                     plainEnvironment());
+    EXPECT_EQ(validation.status, 0) << validation.out.toStdString();
+    static const QRegularExpression complaint(QStringLiteral("^[EW]: "),
+                                              QRegularExpression::MultilineOption);
+    EXPECT_FALSE(validation.out.contains(complaint)) << validation.out.toStdString();
+}
+
+TEST_F(Installed, BothManualPagesRenderWithoutWarnings)
+{
+    const QString man = tool(QStringLiteral("man"));
+    if (man.isEmpty())
+        GTEST_SKIP() << "man is not installed";
+    QProcessEnvironment environment = plainEnvironment();
+    environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+    for (const QString &name : kPrograms) {
+        SCOPED_TRACE(name.toStdString());
+        const ProgramRun page = runProgram(
+            man,
+            {QStringLiteral("--warnings"), QStringLiteral("--local-file"), manualPage(name)},
+            environment);
+        EXPECT_EQ(page.status, 0);
+        EXPECT_EQ(page.err, QString());
+        // man justifies the lines, so the blanks between the words vary.
+        for (const QString &section :
+             {QStringLiteral("NAME\\s+%1\\s+-\\s"), QStringLiteral("SYNOPSIS\\s+%1\\s")}) {
+            const QRegularExpression expected(section.arg(QRegularExpression::escape(name)));
+            EXPECT_TRUE(page.out.contains(expected)) << page.out.toStdString();
+        }
+    }
+}
+
+// A new option shows up in --help by itself; the manual page and the completion have to be told.
+TEST_F(Installed, ManualPagesAndCompletionsKnowEveryOptionOfTheHelp)
+{
+    for (const QString &name : kPrograms) {
+        SCOPED_TRACE(name.toStdString());
+        QStringList options = longOptionsOf(program(name));
+        ASSERT_TRUE(options.contains(QStringLiteral("--help")));
+        const ProgramRun page = runProgram(
+            QStringLiteral("gzip"), {QStringLiteral("-dc"), manualPage(name)}, plainEnvironment());
+        ASSERT_EQ(page.status, 0);
+        for (const QString &option : options) {
+            QString roff = option;
+            EXPECT_TRUE(page.out.contains(roff.replace(u'-', QLatin1String("\\-"))))
+                << option.toStdString();
+        }
+        options.sort();
+        EXPECT_EQ(completed({name, QStringLiteral("--")}), options);
+    }
+}
+
+TEST_F(Installed, CompletionOffersWhatEachPlaceTakes)
+{
+    store::saveProgram({QStringLiteral("My Tool"), QStringLiteral("/bin/true")});
+    store::saveProgram({QStringLiteral("&Editor"), QStringLiteral("/bin/true")});
+    store::saveProgram({QStringLiteral("tab\there"), QStringLiteral("/bin/true")});
+    // Its class record names the add-in --load completes.
+    ASSERT_EQ(runProgram(program(QStringLiteral("quelvar")),
+                         {QStringLiteral("--quiet")},
+                         QProcessEnvironment::systemEnvironment())
+                  .status,
+              0);
+    const QString folder = QDir(scratchFolder()).filePath(QStringLiteral("tools"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub")));
+
+    struct Case
+    {
+        QStringList words;
+        QStringList offered; // sorted
+    };
+    const Case cases[] = {
+        {{"quelvar", "--l"}, {"--list"}},
+        {{"quelvar", "--delete", ""}, {"$'tab\\there'", "My\\ Tool", "\\&Editor"}},
+        {{"quelvar", "--delete", "My"}, {"My\\ Tool"}},
+        {{"quelvar", "--delete", "\\&"}, {"\\&Editor"}},
+        // The caption is the user's to type; the command line is a file.
+        {{"quelvar", "--add", ""}, {}},
+        {{"quelvar", "--add", "Caption", folder + "/s"}, {folder + "/sub"}},
+        {{"addin-host", "--s"}, {"--script"}},
+        {{"addin-host", "--load", ""}, {"Quelvar.QuelvarClass"}},
+        {{"addin-host", "--load", "quel"}, {"Quelvar.QuelvarClass"}},
+        {{"addin-host", "--script", "--load", "Other"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words.join(u' ').toStdString());
+        EXPECT_EQ(completed(c.words), c.offered);
+    }
+}
+
+} // namespace
+} // namespace quelvar::test
