@@ -279,9 +279,9 @@ TEST(CommandLine, MessagesAreInTheUsersLanguageAndTheListAsStored)
     };
     const Case cases[] = {
         {{"--add", "&Outil", tool}, 0, "", ""},
-        {{"--add", "Nom", "  "}, 1, "", "Le nom du programme doit être saisi\n"},
-        {{"--add", "Parti", "/no/such/program"}, 1, "", "Le programme n'existe pas\n"},
-        {{"--delete", "&outil"}, 1, "", "Aucun programme n'a le libellé &outil\n"},
+        {{"--add", "Nom", "  "}, 1, "", "quelvar: Le nom du programme doit être saisi\n"},
+        {{"--add", "Parti", "/no/such/program"}, 1, "", "quelvar: Le programme n'existe pas\n"},
+        {{"--delete", "&outil"}, 1, "", "quelvar: Aucun programme n'a le libellé &outil\n"},
         // Data for scripts: as stored, in every language.
         {{"--list"}, 0, "&Outil\t" + tool + "\n", ""},
     };
