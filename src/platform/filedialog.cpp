@@ -214,6 +214,7 @@ std::optional<QString> showRealDialog(const CommonDialog &settings, QWidget *par
     configureFileDialog(*dialog, settings);
     if (QWidget *owner = parent ? parent->window() : nullptr)
         new CancelWhenOwnerHides(*dialog, *owner);
+    closeCompletionOnAccept(*dialog);
     auto *keysDown = new KeysDownAcrossClose;
     const int result = dialog->exec();
     keysDown->swallowUntilReleased();

@@ -1,9 +1,13 @@
 #include "modalguards.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace quelvar::platform {
@@ -79,6 +83,17 @@ void KeysDownAcrossClose::stop()
 {
     QCoreApplication::instance()->removeEventFilter(this);
     deleteLater();
+}
+
+void closeCompletionOnAccept(QFileDialog &dialog)
+{
+    // The dialog announces the files chosen before it hides.
+    QObject::connect(&dialog, &QFileDialog::filesSelected, &dialog, [&dialog] {
+        for (const QLineEdit *box : dialog.findChildren<QLineEdit *>()) {
+            if (const QCompleter *completion = box->completer())
+                completion->popup()->hide();
+        }
+    });
 }
 
 } // namespace quelvar::platform

@@ -4,6 +4,7 @@
 #include <QSet>
 
 class QDialog;
+class QFileDialog;
 class QKeyEvent;
 class QWidget;
 
@@ -47,5 +48,12 @@ private:
     QSet<int> m_down;
     bool m_swallowing = false;
 };
+
+// The file name box completes in a list of its own: a popup, which holds the pointer and the
+// keyboard while it shows. Enter on a name it offers accepts the dialog with the list still up,
+// and the list would go only after the dialog has left the screen; a click in the window below
+// meanwhile, which on a busy machine is long enough for a user, lands in the list and is lost.
+// This closes the list as the dialog accepts, before it hides.
+void closeCompletionOnAccept(QFileDialog &dialog);
 
 } // namespace quelvar::platform

@@ -13,6 +13,7 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -26,6 +27,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -359,6 +362,48 @@ TEST(WindowsFileDialog, TheKeyThatClosedItDoesNotActInTheWindowBelow)
     sendKey(below, QEvent::KeyPress, Qt::Key_Return);
     sendKey(below, QEvent::KeyRelease, Qt::Key_Return);
     EXPECT_EQ(oks, 1);
+}
+
+// Enter on a name the file name box's completion list offers: the list, a popup holding the
+// pointer and the keyboard, is gone before the dialog hides, or the first click in the window
+// below would land in it.
+TEST(WindowsFileDialog, ItsCompletionListIsGoneBeforeItHides)
+{
+    // A program, which the Programs filter lists and so the box completes.
+    const QString file = QDir(scratchFolder()).filePath(QStringLiteral("chosen"));
+    QFile(file).open(QIODevice::WriteOnly);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDialog below;
+    below.show();
+    bool listShown = false;
+    std::optional<bool> listUpAtHide;
+    QTimer::singleShot(0, [&] {
+        auto *open = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!open)
+            return;
+        QObject::connect(open, &QDialog::finished, [&] {
+            listUpAtHide = QApplication::activePopupWidget() != nullptr;
+        });
+        QApplication::setActiveWindow(open);
+        auto *name = open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setFocus();
+        // Typed, as the box completes only what is typed; the list comes once the folder is read.
+        QTest::keyClicks(name, file);
+        listShown = QTest::qWaitFor(
+            [&] { return name->completer() && name->completer()->popup()->isVisible(); }, 30000);
+        // Through the window, which hands it to the list while the list shows.
+        sendKey(*open, QEvent::KeyPress, Qt::Key_Return);
+        if (open->isVisible())
+            open->reject();
+    });
+
+    CommonDialog dialog;
+    dialog.Filter = programsFilter;
+    dialog.ShowOpen(&below);
+    ASSERT_TRUE(listShown) << "the file name box offered no completion";
+    EXPECT_EQ(dialog.FileName, file);
+    ASSERT_TRUE(listUpAtHide.has_value()) << "the dialog did not close";
+    EXPECT_FALSE(*listUpAtHide) << "the completion list outlived the dialog";
 }
 
 // The window manager minimising the window below (its Hide is spontaneous) is no unload: the file
