@@ -151,7 +151,8 @@ protected:
                                                        QStringLiteral("bash"),
                                                        completion(words.constFirst())}
                                                + words,
-                                           environment);
+                                           environment,
+                                           scratchFolder()); // a shell away from the home folder
         EXPECT_EQ(bash.status, 0) << bash.err.toStdString();
         EXPECT_EQ(bash.err, QString());
         QStringList offered = bash.out.split(u'\n', Qt::SkipEmptyParts);
@@ -235,7 +236,7 @@ TEST_F(Installed, CompletionOffersWhatEachPlaceTakes)
                          QProcessEnvironment::systemEnvironment())
                   .status,
               0);
-    const QString folder = QDir(scratchFolder()).filePath(QStringLiteral("tools"));
+    const QString folder = QDir(homeFolder()).filePath(QStringLiteral("tools"));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub")));
 
     struct Case
@@ -251,6 +252,8 @@ TEST_F(Installed, CompletionOffersWhatEachPlaceTakes)
         // The caption is the user's to type; the command line is a file.
         {{"quelvar", "--add", ""}, {}},
         {{"quelvar", "--add", "Caption", folder + "/s"}, {folder + "/sub"}},
+        // A relative one from the home folder, as quelvar takes it, wherever the shell is.
+        {{"quelvar", "--add", "Caption", "tools/s"}, {"tools/sub"}},
         {{"addin-host", "--s"}, {"--script"}},
         {{"addin-host", "--load", ""}, {"Quelvar.QuelvarClass"}},
         {{"addin-host", "--load", "quel"}, {"Quelvar.QuelvarClass"}},
