@@ -4,6 +4,7 @@
 
 #include "installedtree.h"
 
+#include "platform/appinfo.h"
 #include "store/programstore.h"
 #include "support/isolation.h"
 #include "support/programrun.h"
@@ -203,6 +204,19 @@ TEST_F(Installed, BothManualPagesRenderWithoutWarnings)
             EXPECT_TRUE(page.out.contains(expected)) << page.out.toStdString();
         }
     }
+}
+
+// The changelog's newest entry is the version packaged, as dpkg and lintian read it.
+TEST_F(Installed, TheChangelogBeginsWithThisVersion)
+{
+    const ProgramRun changelog
+        = runProgram(QStringLiteral("gzip"),
+                     {QStringLiteral("-dc"), installed("usr/share/doc/quelvar/changelog.gz")},
+                     plainEnvironment());
+    ASSERT_EQ(changelog.status, 0) << changelog.err.toStdString();
+    EXPECT_TRUE(
+        changelog.out.startsWith(QStringLiteral("quelvar (%1) ").arg(platform::App::version())))
+        << changelog.out.toStdString();
 }
 
 // A new option shows up in --help by itself; the manual page and the completion have to be told.
