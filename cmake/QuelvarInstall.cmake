@@ -11,9 +11,6 @@
 # Nothing else: tests, their helpers and the build's own tools have no install rule.
 include(GNUInstallDirs)
 
-# The reverse-DNS name of the desktop entry and of its icon, from the maker's web address.
-set(QUELVAR_APP_ID org.example.Quelvar)
-
 # Qt's project set-up gives installed programs a RUNPATH of $ORIGIN/../lib for bundled
 # libraries; ours link only the system's, so they carry none.
 set_target_properties(quelvar addin-host PROPERTIES INSTALL_RPATH "")
@@ -105,6 +102,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's own texts (the file dialog, the standard buttons) in the user's language.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+# Qt's own texts (the file dialog, the standard buttons) in the user's language; and Qt's
+# Wayland plugin, without which the programs run through XWayland on a Wayland desktop, unasked.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
 include(CPack)

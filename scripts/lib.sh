@@ -10,8 +10,10 @@ QUELVAR_PACKAGES=(
     lintian appstream man-db
 )
 # Only the user journeys' stage of scripts/test needs these: an X server, a window manager, X
-# input, xwininfo and xprop, and ImageMagick's import for pictures of the screen.
+# input, xwininfo and xprop, and ImageMagick's import for pictures of the screen; for the Wayland
+# journey a compositor and Qt's Wayland plugin.
 QUELVAR_JOURNEY_PACKAGES=(xvfb openbox xdotool x11-utils imagemagick)
+QUELVAR_WAYLAND_JOURNEY_PACKAGES=(weston qt6-wayland)
 
 quelvar_missing_packages() {
     local pkg

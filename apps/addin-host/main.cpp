@@ -11,6 +11,7 @@
 #include "platform/appinfo.h"
 #include "platform/application.h"
 #include "platform/basedirectories.h"
+#include "platform/display.h"
 #include "platform/messagebox.h"
 #include "platform/options.h"
 #include "platform/translations.h"
@@ -42,11 +43,9 @@ QStringList startupAddIns(const QStringList &requested)
     return progIds;
 }
 
-bool hasDisplay()
-{
-    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
-           || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-}
+// The same line for a display that is not named and one that does not answer.
+const QString kNoDisplay
+    = QStringLiteral("no display to show the window on; --script runs the host without one.");
 
 // The host's command line. Read before the application object exists, so that --help, --version
 // and a wrong option need no display.
@@ -85,6 +84,7 @@ struct HostOptions
     }
 
     bool isScript() const { return reader.parser.isSet(script); }
+    bool hasDisplay() const { return platform::hasDisplay() || reader.platformChosen(); }
     QStringList requestedAddIns() const { return reader.parser.values(load); }
     std::optional<QString> screenshotFile() const
     {
@@ -96,11 +96,11 @@ struct HostOptions
 
 // Readies the process for its mode before the application object exists: the window needs a
 // display, a script none. Gives the exit status when the host cannot run.
-std::optional<int> prepareProcess(bool script)
+std::optional<int> prepareProcess(const HostOptions &options)
 {
-    if (!script && !hasDisplay()) {
-        platform::printError(QStringLiteral("no display to show the window on; --script runs "
-                                            "the host without one."));
+    const bool script = options.isScript();
+    if (!script && !options.hasDisplay()) {
+        platform::printError(kNoDisplay);
         return 1;
     }
     // Without a window the menus still have to exist, and no display may be needed.
@@ -157,10 +157,10 @@ int main(int argc, char **argv)
     if (const auto done = options.read(argc, argv))
         return *done;
     const bool script = options.isScript();
-    if (const auto failed = prepareProcess(script))
+    if (const auto failed = prepareProcess(options))
         return *failed;
 
-    platform::Application app(argc, argv);
+    platform::Application app(argc, argv, kNoDisplay);
     QApplication::setApplicationName(QStringLiteral("addin-host"));
     platform::installTranslations();
     QApplication::setApplicationDisplayName(HostWindow::tr("Development Environment"));

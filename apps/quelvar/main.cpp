@@ -17,6 +17,7 @@
 #include "platform/appinfo.h"
 #include "platform/application.h"
 #include "platform/basedirectories.h"
+#include "platform/display.h"
 #include "platform/error.h"
 #include "platform/messagebox.h"
 #include "platform/options.h"
@@ -42,12 +43,6 @@ void writeMessagesToStandardError()
         std::fputs(("message: " + text + u'\n').toUtf8().constData(), stderr);
         std::fflush(stderr);
     });
-}
-
-bool hasDisplay()
-{
-    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
-           || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
 // The host is gone: nobody is left to tell of a failure, and a box would keep the process alive.
@@ -254,9 +249,12 @@ int main(int argc, char **argv)
         return registerByHand(options.reader.parser.isSet(options.quiet));
     }
 
-    const bool offscreen = handOver.headless || !hasDisplay();
+    const bool offscreen
+        = handOver.headless || (!platform::hasDisplay() && !options.reader.platformChosen());
     ToolkitArguments arguments(argc, argv, offscreen);
-    platform::Application app(arguments.count(), arguments.values());
+    platform::Application app(arguments.count(),
+                              arguments.values(),
+                              QStringLiteral("no display to show the windows on."));
     platform::installTranslations();
     if (offscreen)
         writeMessagesToStandardError();

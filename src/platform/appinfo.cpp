@@ -71,6 +71,11 @@ QString makerWeb()
     return QString::fromUtf8(QUELVAR_MAKER_WEB);
 }
 
+QString desktopEntry()
+{
+    return QStringLiteral(QUELVAR_DESKTOP_ENTRY);
+}
+
 QString path()
 {
     return executable().absolutePath();

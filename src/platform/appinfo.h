@@ -15,6 +15,8 @@ QString comments();
 QString legalCopyright();
 QString makerEmail();
 QString makerWeb();
+// The name of the desktop entry the programs belong to, without ".desktop": their app id.
+QString desktopEntry();
 
 QString path();    // the executable's folder, without a trailing separator
 QString exeName(); // the executable's base name, without folder

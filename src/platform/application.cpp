@@ -1,13 +1,42 @@
 #include "application.h"
 
+#include "appinfo.h"
+#include "display.h"
 #include "error.h"
 #include "messagebox.h"
 
 namespace quelvar::platform {
 
+namespace {
+
+// The watch has to be in place before QApplication's constructor starts the platform plugin.
+int &watchingTheStart(int &argc, const QString &noDisplay)
+{
+    beginStartWatch(noDisplay);
+    return argc;
+}
+
+// Before any window exists: a Wayland compositor knows a window by this app id alone, and
+// finds the desktop entry's name and icon through it.
+void nameTheDesktopEntry()
+{
+    QGuiApplication::setDesktopFileName(App::desktopEntry());
+}
+
+} // namespace
+
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
-{}
+{
+    nameTheDesktopEntry();
+}
+
+Application::Application(int &argc, char **argv, const QString &noDisplay)
+    : QApplication(watchingTheStart(argc, noDisplay), argv)
+{
+    endStartWatch();
+    nameTheDesktopEntry();
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

@@ -13,6 +13,10 @@ class Application : public QApplication
     Q_OBJECT
 public:
     Application(int &argc, char **argv);
+    // The same for a program that needs its display: when the toolkit cannot start on it (a
+    // display that does not answer), noDisplay as an error line of the program's and exit
+    // status 1 rather than Qt's abort().
+    Application(int &argc, char **argv, const QString &noDisplay);
 
     bool notify(QObject *receiver, QEvent *event) override;
 };

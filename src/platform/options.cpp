@@ -7,10 +7,42 @@
 namespace quelvar::platform {
 
 namespace {
+
 void write(std::FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
+}
+
+// The options QGuiApplication, QApplication and Qt's X11 plugin document, each with "-" or "--"
+// and a value after a blank or "=". Hidden: --help is about the program's own.
+QList<QCommandLineOption> toolkitOptions()
+{
+    QList<QCommandLineOption> options;
+    const auto add = [&options](const char *name, bool hasValue) {
+        QCommandLineOption option(QLatin1String(name),
+                                  QStringLiteral("Qt's own option."),
+                                  hasValue ? QStringLiteral("value") : QString());
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        options.append(option);
+    };
+    for (const char *name : {"platform",
+                             "platformpluginpath",
+                             "platformtheme",
+                             "plugin",
+                             "qmljsdebugger",
+                             "qwindowgeometry",
+                             "qwindowicon",
+                             "qwindowtitle",
+                             "session",
+                             "display",
+                             "geometry",
+                             "style",
+                             "stylesheet"})
+        add(name, true);
+    for (const char *name : {"reverse", "widgetcount"})
+        add(name, false);
+    return options;
 }
 
 QString &startedAs()
@@ -51,10 +83,19 @@ OptionParser::OptionParser(const QString &description,
                    QStringLiteral("Show this help and exit."))
     , m_versionOption({QStringLiteral("v"), QStringLiteral("version")},
                       QStringLiteral("Show the version and exit."))
+    , m_platformOption(QStringLiteral("platform"))
 {
     parser.setApplicationDescription(description);
     parser.addOption(m_helpOption);
     parser.addOption(m_versionOption);
+    // Qt's options are single-dash words ("-style"), not bundled letters ("-s -t -y -l -e").
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(toolkitOptions());
+}
+
+bool OptionParser::platformChosen() const
+{
+    return parser.isSet(m_platformOption);
 }
 
 std::optional<int> OptionParser::parse(int argc, char **argv)

@@ -9,7 +9,9 @@
 // The command line of a Quelvar program, read before any application object exists: --help,
 // --version and a wrong option then need no display, and print what they print at once. Its
 // messages follow the habits of the command line: an error is one line that starts with the
-// program's name, and a wrong command line adds only where the help is.
+// program's name, and a wrong command line adds only where the help is. Qt's own options
+// (-style Fusion, -platform wayland, -reverse, ...) are accepted as every Qt program accepts
+// them, and left in argv for the application object, which acts on them.
 namespace quelvar::platform {
 
 class OptionParser
@@ -29,6 +31,9 @@ public:
     // program goes on.
     std::optional<int> parse(int argc, char **argv);
 
+    // Whether -platform chose one of Qt's platform plugins (a display of its own).
+    bool platformChosen() const;
+
     // For a mistake in the command line that only the program sees (a missing argument, options
     // that exclude each other): the message as one error line, then where the help is, on
     // standard error; gives 2, the status to exit with.
@@ -41,6 +46,7 @@ private:
     QStringList m_synopsis;
     QCommandLineOption m_helpOption;
     QCommandLineOption m_versionOption;
+    QCommandLineOption m_platformOption;
 };
 
 // The name the program was started by (the file name of argv[0]), once OptionParser::parse has

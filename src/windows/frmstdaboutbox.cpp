@@ -17,6 +17,9 @@ namespace {
 constexpr quint32 kGrey = 0x00C0C0C0;
 constexpr quint32 kRed = 0x000000FF;
 constexpr quint32 kBlue = 0x00FF0000;
+// The platform's window-text colour when the greys were chosen. The box's grey is fixed, so its
+// text is too: a dark colour scheme's light text would not be read on it.
+constexpr quint32 kWindowText = 0x00000000;
 
 void setColour(QWidget &widget, QPalette::ColorRole role, const QColor &colour)
 {
@@ -40,6 +43,7 @@ frmStdAboutBox::frmStdAboutBox()
     setUpFixedDialog(*this, 3930, 2745, TaskBar::Shown);
     setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25, true));
     setColour(*this, QPalette::Window, colorFromBgr(kGrey));
+    setColour(*this, QPalette::WindowText, colorFromBgr(kWindowText));
     setAutoFillBackground(true);
 
     // Behind lblApp and lblVersion, so created first. The opaque labels without a colour of their

@@ -58,13 +58,15 @@ void Journey::SetUp()
     QFile script(wrapper);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write(QStringLiteral("#!/bin/sh\n"
+                                "[ -n \"$%4\" ] && exec 2>>\"$%4\"\n"
                                 "XDG_DATA_HOME=%1 %2 \"$@\"\n"
                                 "status=$?\n"
                                 "echo \"$status\" >> %3\n"
                                 "exit \"$status\"\n")
                      .arg(quoted(QDir(scratchFolder()).filePath(QStringLiteral("addin-data"))),
                           quoted(quelvarExecutable()),
-                          quoted(m_statusFile))
+                          quoted(m_statusFile),
+                          QLatin1String(kAddInErrorsVariable))
                      .toLocal8Bit());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -85,7 +87,7 @@ void Journey::TearDown()
     if (HasFailure()) {
         keepScreen(QStringLiteral("at-the-end"));
         QFile errors(QDir(m_failureFolder).filePath(QStringLiteral("stderr.txt")));
-        const QByteArray output = m_host.readAllStandardError();
+        const QByteArray output = hostErrors();
         if (errors.open(QIODevice::WriteOnly))
             errors.write(output);
         ADD_FAILURE() << "Screens and the host's standard error are kept in "
@@ -117,7 +119,7 @@ void Journey::checkEverythingEnded()
         EXPECT_TRUE(waitForProcessEnd(pid, kWaitMs)) << "add-in process " << pid << " still runs";
     // Everything the host and the add-in started came to this process when its parent ended.
     QList<qint64> left;
-    (void)QTest::qWaitFor([&] { return (left = runningOrphans(XServer::processIds())).isEmpty(); },
+    (void)QTest::qWaitFor([&] { return (left = runningOrphans(ownChildren())).isEmpty(); },
                           kWaitMs);
     EXPECT_TRUE(left.isEmpty()) << "processes left: " << left.size();
     const QStringList statuses = exitStatuses();
@@ -134,9 +136,20 @@ void Journey::endEverything()
         m_host.waitForFinished(kWaitMs);
     }
     killAll(m_seenAddIns);
-    killAll(runningOrphans(XServer::processIds()));
-    for (qint64 pid : runningOrphans(XServer::processIds()))
+    killAll(runningOrphans(ownChildren()));
+    for (qint64 pid : runningOrphans(ownChildren()))
         waitForProcessEnd(pid, kWaitMs);
+}
+
+QList<qint64> Journey::ownChildren() const
+{
+    return XServer::processIds() + m_ownChildren;
+}
+
+QByteArray Journey::hostErrors()
+{
+    m_hostErrors += m_host.readAllStandardError();
+    return m_hostErrors;
 }
 
 QString Journey::recorderAt(const QString &path)
@@ -177,9 +190,7 @@ void Journey::startHost(bool loadQuelvar, AtLoad atLoad)
     QStringList arguments;
     if (loadQuelvar)
         arguments << QStringLiteral("--load") << QLatin1String(kQuelvarProgId);
-    m_host.setWorkingDirectory(homeFolder());
-    m_host.start(builtProgram(QStringLiteral("addin-host")), arguments);
-    ASSERT_TRUE(m_host.waitForStarted(kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(startHostProcess(arguments));
     const std::optional<WindowId> window = waitForWindow(m_hostTexts.title);
     ASSERT_TRUE(window) << "no host window; visible: "
                         << visibleTitles().join(QStringLiteral(" | ")).toStdString();
@@ -188,6 +199,14 @@ void Journey::startHost(bool loadQuelvar, AtLoad atLoad)
     if (loadQuelvar && atLoad == AtLoad::SubmenuShown) {
         ASSERT_GE(waitForQuelvarSubmenu(), 2) << "the Quelvar submenu never came";
     }
+}
+
+void Journey::startHostProcess(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    m_host.setWorkingDirectory(homeFolder());
+    m_host.setProcessEnvironment(environment);
+    m_host.start(builtProgram(QStringLiteral("addin-host")), arguments);
+    ASSERT_TRUE(m_host.waitForStarted(kWaitMs));
 }
 
 int Journey::popupLineHeight()

@@ -65,6 +65,13 @@ protected:
     // a message box of the add-in is expected to come first (it takes the focus from the menus).
     enum class AtLoad { SubmenuShown, MessageShown };
     void startHost(bool loadQuelvar = true, AtLoad atLoad = AtLoad::SubmenuShown);
+    // Only starts the host's process, in the environment given (this process's by default).
+    void startHostProcess(const QStringList &arguments,
+                          const QProcessEnvironment &environment
+                          = QProcessEnvironment::systemEnvironment());
+    // What the host (and, unless the add-in's goes to a file of its own, the add-in) wrote to
+    // standard error so far.
+    QByteArray hostErrors();
     // The lines of the Quelvar submenu once the add-in's menu is built, after waiting for it
     // (0 when the host shows no Quelvar submenu within the timeout).
     int waitForQuelvarSubmenu(int expectedLines = -1);
@@ -102,6 +109,10 @@ protected:
     QString failureFolder() const { return m_failureFolder; }
     // Where the test recorder writes when a program line starts it.
     QString recordFile() const { return m_recordFile; }
+    // Set in the host's environment, the add-in's standard error goes to this file instead.
+    static constexpr char kAddInErrorsVariable[] = "QUELVAR_JOURNEY_ADDIN_ERRORS";
+    // A process of the test's own (a compositor) that is not left over when the journey ends.
+    void keepChild(qint64 pid) { m_ownChildren.append(pid); }
 
     WindowId m_hostWindow;
     // Set before startHost for a host that speaks another language.
@@ -117,7 +128,11 @@ private:
     QString m_statusFile;
     QString m_recordFile;
     QString m_failureFolder;
+    QList<qint64> ownChildren() const;
+
     QList<qint64> m_seenAddIns;
+    QList<qint64> m_ownChildren;
+    QByteArray m_hostErrors;
     int m_lineHeight = 0;
     int m_shots = 0;
 };

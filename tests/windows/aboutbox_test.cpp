@@ -226,5 +226,45 @@ TEST_F(WindowsAboutBox, VersionLabelSizesItselfToItsTextAndKeepsItsRightEdge)
               about.lblVersion->fontMetrics().horizontalAdvance(QStringLiteral("Version 1.0.0")));
 }
 
+// A dark colour scheme's window text is light: on the box's fixed grey it would not be read. The
+// texts and borders that take no colour of their own stay dark there, as the grey was chosen with.
+TEST_F(WindowsAboutBox, TextsAndBordersStayDarkOnTheGreyUnderADarkPalette)
+{
+    struct PaletteForTheTest
+    {
+        const QPalette saved = QApplication::palette();
+        ~PaletteForTheTest() { QApplication::setPalette(saved); }
+    } palette;
+    QPalette dark = palette.saved;
+    for (const auto &[role, colour] : {std::pair{QPalette::Window, QColor(0x35, 0x35, 0x35)},
+                                       {QPalette::WindowText, QColor(Qt::white)},
+                                       {QPalette::Button, QColor(0x35, 0x35, 0x35)},
+                                       {QPalette::ButtonText, QColor(Qt::white)},
+                                       {QPalette::Base, QColor(0x20, 0x20, 0x20)},
+                                       {QPalette::Text, QColor(Qt::white)}})
+        dark.setColor(role, colour);
+    QApplication::setPalette(dark);
+
+    connectHost();
+    frmStdAboutBox &about = openAbout();
+    const QImage image = about.grab().toImage();
+    const int grey = QColor(192, 192, 192).lightness();
+    for (const QLabel *label :
+         {about.lblVersion, about.lblFrame, about.lblComments, about.lblCopyright}) {
+        SCOPED_TRACE(qPrintable(label->objectName()));
+        int dark = 0;
+        int light = 0;
+        const QRect area = label->geometry();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const int lightness = image.pixelColor(x, y).lightness();
+                dark += lightness < grey;
+                light += lightness > grey;
+            }
+        EXPECT_GT(dark, 0);
+        EXPECT_EQ(light, 0);
+    }
+}
+
 } // namespace
 } // namespace quelvar::test
