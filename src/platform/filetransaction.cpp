@@ -4,11 +4,14 @@
 #include "linedocument.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -24,6 +27,8 @@ namespace {
 // safety net: a save of a list of a million programs takes seconds.
 constexpr int kStaleLockMs = 30'000;
 constexpr int kLockPatienceMs = 2 * kStaleLockMs;
+constexpr quint32 kPauseMinUs = 200;
+constexpr quint32 kPauseMaxUs = 2000;
 
 constexpr qint64 kReadBlockBytes = 1 << 20;
 
@@ -59,8 +64,20 @@ public:
                                                        "\"%1\" is in the way of its lock file")
                                .arg(lockPath));
         m_lock.setStaleLockTime(kStaleLockMs);
-        if (m_lock.tryLock(kLockPatienceMs))
-            return;
+        // QLockFile's own wait backs off to seconds between tries, so that a process saving
+        // again and again (a loop of adds) starves the others: short pauses of random length
+        // keep the wait fair. Each try takes over a lock whose process died.
+        const QDeadlineTimer deadline(kLockPatienceMs);
+        while (!m_lock.tryLock(0)) {
+            if (m_lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+                raiseLockError(path, lockPath);
+            QThread::usleep(QRandomGenerator::global()->bounded(kPauseMinUs, kPauseMaxUs));
+        }
+    }
+
+private:
+    [[noreturn]] void raiseLockError(const QString &path, const QString &lockPath) const
+    {
         switch (m_lock.error()) {
         case QLockFile::LockFailedError:
             raiseFileError(
@@ -82,7 +99,6 @@ public:
         }
     }
 
-private:
     QLockFile m_lock;
 };
 
@@ -129,13 +145,16 @@ void raiseFileError(const QString &action, const QString &path, const QString &r
                     .arg(Error::standardDescription(PathFileAccessError), action, path, reason));
 }
 
-std::unique_ptr<QFile> openToRead(const QString &path)
+namespace {
+
+// Whether path is a file to read; false when there is none. Raises as openToRead() does.
+bool isFileToRead(const QString &path)
 {
     const QString action = QCoreApplication::translate("quelvar::platform", "cannot read");
     struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return nullptr;
+            return false;
         if (errno == EACCES)
             raiseFileError(action,
                            path,
@@ -151,9 +170,20 @@ std::unique_ptr<QFile> openToRead(const QString &path)
         raiseFileError(action,
                        path,
                        QCoreApplication::translate("quelvar::platform", "it is no regular file"));
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<QFile> openToRead(const QString &path)
+{
+    if (!isFileToRead(path))
+        return nullptr;
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
-        raiseFileError(action, path, file->errorString());
+        raiseFileError(QCoreApplication::translate("quelvar::platform", "cannot read"),
+                       path,
+                       file->errorString());
     return file;
 }
 
@@ -200,6 +230,7 @@ std::optional<QByteArray> readFileBytes(const QString &path)
 
 void changeFile(const QString &path, const FileChange &change)
 {
+    isFileToRead(path); // an unsearchable folder is named, rather than the lock it stops
     const ChangeLock lock(path);
     const std::optional<QByteArray> current = readFileBytes(path);
     // A file its user made read-only is not replaced behind their back.

@@ -24,6 +24,25 @@ QByteArrayList distinctNames(const QList<QByteArrayView> &names,
 
 } // namespace
 
+IniLine parseIniLine(QByteArrayView text, QByteArrayView commentStarts)
+{
+    const QByteArrayView trimmed = text.trimmed();
+    if (trimmed.startsWith('[')) {
+        const qsizetype close = trimmed.indexOf(']');
+        const QByteArrayView inside = trimmed.sliced(1, (close < 0 ? trimmed.size() : close) - 1);
+        return {IniLine::Section, inside.trimmed(), 0};
+    }
+    if (!trimmed.isEmpty() && commentStarts.contains(trimmed.front()))
+        return {};
+    const qsizetype equals = text.indexOf('=');
+    if (equals < 0)
+        return {};
+    const QByteArrayView key = text.first(equals).trimmed();
+    if (key.isEmpty())
+        return {};
+    return {IniLine::Entry, key, equals + 1};
+}
+
 QList<IniDocument::Span> IniDocument::sectionsNamed(QByteArrayView section) const
 {
     const QByteArray wanted = m_rules->sectionKey(section);

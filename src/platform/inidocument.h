@@ -19,6 +19,13 @@ struct IniLine
     qsizetype valueStart = 0; // an entry's value: from here to the end of the line
 };
 
+// A line by the rules every kind of INI file here shares: a section header when its first
+// non-blank character is "[" (the name runs to the first "]", or to the end, less the blanks
+// around it); a comment when it starts, after blanks, with one of commentStarts; else an entry,
+// split at its first "=", when the key before it is not empty; anything else is Other. An entry's
+// value starts right after its "=".
+IniLine parseIniLine(QByteArrayView text, QByteArrayView commentStarts);
+
 class IniRules
 {
 public:

@@ -28,27 +28,14 @@ QByteArray foldedName(QByteArrayView name)
 class ProfileRules final : public IniRules
 {
 public:
+    // Only ";" starts a comment: "#" may begin a key. A value loses the blanks after "=".
     IniLine parse(QByteArrayView text) const override
     {
-        const QByteArrayView trimmed = text.trimmed();
-        if (trimmed.startsWith('[')) {
-            const qsizetype close = trimmed.indexOf(']');
-            const QByteArrayView inside
-                = trimmed.sliced(1, (close < 0 ? trimmed.size() : close) - 1);
-            return {IniLine::Section, inside.trimmed(), 0};
-        }
-        if (trimmed.startsWith(';'))
-            return {};
-        const qsizetype equals = text.indexOf('=');
-        if (equals < 0)
-            return {};
-        const QByteArrayView key = text.first(equals).trimmed();
-        if (key.isEmpty())
-            return {};
-        qsizetype valueStart = equals + 1;
-        while (valueStart < text.size() && isBlank(text.at(valueStart)))
-            ++valueStart;
-        return {IniLine::Entry, key, valueStart};
+        IniLine line = parseIniLine(text, ";");
+        while (line.kind == IniLine::Entry && line.valueStart < text.size()
+               && isBlank(text.at(line.valueStart)))
+            ++line.valueStart;
+        return line;
     }
     QByteArray sectionKey(QByteArrayView name) const override { return foldedName(name); }
     QByteArray entryKey(QByteArrayView name) const override { return foldedName(name); }

@@ -110,16 +110,22 @@ QList<SettingsRow> readFirstReleaseForm(QFile &file, const QString &section)
     return rows;
 }
 
-// The first of two rows of the same key counts. Hashes find out cheaply whether there is any
-// such pair, so that a list of a million programs needs no set of its keys.
-void removeLaterDuplicates(QList<SettingsRow> &rows)
+// Whether two of the keys may be the same: their hashes, sorted, tell cheaply, so that a list of
+// a million programs needs no set of its keys.
+bool mayHoldAKeyTwice(const QList<SettingsRow> &rows)
 {
     std::vector<size_t> hashes;
     hashes.reserve(size_t(rows.size()));
-    for (const SettingsRow &row : std::as_const(rows))
+    for (const SettingsRow &row : rows)
         hashes.push_back(qHash(row.key));
     std::sort(hashes.begin(), hashes.end());
-    if (std::adjacent_find(hashes.cbegin(), hashes.cend()) == hashes.cend())
+    return std::adjacent_find(hashes.cbegin(), hashes.cend()) != hashes.cend();
+}
+
+// The first of two rows of the same key counts.
+void removeLaterDuplicates(QList<SettingsRow> &rows)
+{
+    if (!mayHoldAKeyTwice(rows))
         return;
     QSet<QStringView> seen; // views of the keys kept, whose text stays where it is
     rows.removeIf([&seen](const SettingsRow &row) {

@@ -30,25 +30,7 @@ bool startsAnEscape(QByteArrayView text, qsizetype i)
 class SettingsRules final : public IniRules
 {
 public:
-    IniLine parse(QByteArrayView text) const override
-    {
-        const QByteArrayView trimmed = text.trimmed();
-        if (trimmed.startsWith('[')) {
-            const qsizetype close = trimmed.indexOf(']');
-            const QByteArrayView inside
-                = trimmed.sliced(1, (close < 0 ? trimmed.size() : close) - 1);
-            return {IniLine::Section, inside.trimmed(), 0};
-        }
-        if (trimmed.startsWith(';') || trimmed.startsWith('#'))
-            return {};
-        const qsizetype equals = text.indexOf('=');
-        if (equals < 0)
-            return {};
-        const QByteArrayView key = text.first(equals).trimmed();
-        if (key.isEmpty())
-            return {};
-        return {IniLine::Entry, key, equals + 1};
-    }
+    IniLine parse(QByteArrayView text) const override { return parseIniLine(text, ";#"); }
     QByteArray sectionKey(QByteArrayView name) const override
     {
         return name.trimmed().toByteArray();

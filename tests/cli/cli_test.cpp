@@ -295,6 +295,36 @@ TEST(CommandLine, StoreErrorsAreReportedAndTheFileStays)
     }
 }
 
+// A store folder its user cannot search is an error naming it, not an empty list that would look
+// like a fresh user's. Tests run as root, whom the folder's mode does not stop: setpriv takes the
+// capabilities that would override it away from quelvar.
+TEST(CommandLine, AStoreFolderThatCannotBeSearchedIsAnErrorNotAnEmptyList)
+{
+    const QString setpriv = QStringLiteral("/usr/bin/setpriv");
+    if (!QFileInfo(setpriv).isExecutable())
+        GTEST_SKIP() << "no setpriv here";
+    store::saveProgram({QStringLiteral("Editor"), QStringLiteral("/usr/bin/vi")});
+    const QString folder = QFileInfo(settingsFile()).absolutePath();
+    ASSERT_TRUE(QFile::setPermissions(folder, {}));
+    const QString dropped = QStringLiteral("-dac_override,-dac_read_search");
+    for (const QStringList &arguments :
+         {QStringList{"--list"}, QStringList{"--delete", "Editor"}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const Outcome outcome = runProgram(setpriv,
+                                           QStringList{"--bounding-set=" + dropped,
+                                                       "--inh-caps=" + dropped,
+                                                       builtProgram(QStringLiteral("quelvar"))}
+                                               + arguments,
+                                           QProcessEnvironment::systemEnvironment());
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out, QString());
+        EXPECT_TRUE(outcome.err.contains(u'"' + folder + u'"')) << outcome.err.toStdString();
+    }
+    ASSERT_TRUE(
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_EQ(stored(), (QList<store::ProgramEntry>{{"Editor", "/usr/bin/vi"}}));
+}
+
 // Editing the file is how a user gives a program arguments: what they write there is never a
 // reason to refuse a change, and every byte of it stays.
 TEST(CommandLine, AddAndDeleteKeepWhatTheUserWroteIntoTheFile)

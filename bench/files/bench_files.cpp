@@ -1,0 +1,155 @@
+// The file layer against the least any reader or writer must do, measured in the same run:
+// BM_ReadPrograms/N reads a program list of N programs through the store's settings layer,
+// BM_ReadAndSplitFloor/N reads the same file whole and splits its lines at "="; the counters
+// peak_per_file_byte are the memory each read takes at its peak, in a process of its own
+// (bench-files-reader), by the file's size. BM_SaveProgram (a 99-program list) and
+// BM_WriteHostIni (a 100-line "VB.INI") make one change each, BM_SaveFloor/N writes the same file's
+// bytes with a lock, a temporary file, fsync and rename.
+
+#include "floors.h"
+
+#include "support/isolation.h"
+
+#include "platform/profile.h"
+#include "platform/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+
+using namespace quelvar;
+
+namespace {
+
+const QString kApp = QStringLiteral("Quelvar");
+const QString kSection = QStringLiteral("Programs");
+
+// A program list of count programs of about 100 bytes a line, in one write.
+QString writeProgramList(int count)
+{
+    const QString path = platform::settingsFilePath(kApp);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray block = "[Programs]\n";
+    for (int i = 0; i < count; ++i) {
+        block += "Program " + QByteArray::number(i).rightJustified(7, '0')
+                 + "=/usr/local/bin/program-" + QByteArray::number(i).rightJustified(7, '0')
+                 + " --option \"a b\" --profile /home/user/profiles/default,x;y\n";
+        if (block.size() > (1 << 20)) {
+            file.write(block);
+            block.clear();
+        }
+    }
+    file.write(block);
+    return path;
+}
+
+// The peak memory of a read in a process of its own (bench-files-reader), less that of the same
+// process without a list, by the file's size.
+double peakPerFileByte(const QString &path, const QStringList &arguments)
+{
+    const QString reader = QStringLiteral(QUELVAR_BENCH_READER);
+    const qint64 withList = bench::peakMemoryOf(reader, arguments);
+    QFile::rename(path, path + QStringLiteral(".away"));
+    const qint64 without = bench::peakMemoryOf(reader, arguments);
+    QFile::rename(path + QStringLiteral(".away"), path);
+    if (withList < 0 || without < 0)
+        return -1;
+    return double(withList - without) / double(QFileInfo(path).size());
+}
+
+void BM_ReadPrograms(benchmark::State &state)
+{
+    test::IsolatedEnvironment environment;
+    const int count = int(state.range(0));
+    const QString path = writeProgramList(count);
+    qsizetype read = 0;
+    for (auto _ : state) {
+        const auto rows = platform::GetAllSettings(kApp, kSection);
+        read = rows ? rows->size() : 0;
+        benchmark::DoNotOptimize(read);
+    }
+    if (read != count)
+        state.SkipWithError("the store did not give back every program");
+    state.counters["peak_per_file_byte"] = peakPerFileByte(path, {});
+    state.counters["file_mb"] = double(QFileInfo(path).size()) / 1e6;
+}
+BENCHMARK(BM_ReadPrograms)->Arg(99)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAndSplitFloor(benchmark::State &state)
+{
+    test::IsolatedEnvironment environment;
+    const int count = int(state.range(0));
+    const QString path = writeProgramList(count);
+    qsizetype read = 0;
+    for (auto _ : state) {
+        read = bench::readAndSplit(path).size();
+        benchmark::DoNotOptimize(read);
+    }
+    if (read != count)
+        state.SkipWithError("the floor did not split every program");
+    state.counters["peak_per_file_byte"] = peakPerFileByte(path, {QStringLiteral("--floor")});
+}
+BENCHMARK(BM_ReadAndSplitFloor)->Arg(99)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveProgram(benchmark::State &state)
+{
+    test::IsolatedEnvironment environment;
+    writeProgramList(99);
+    int round = 0;
+    for (auto _ : state) // a change each time: the same caption, two commands in turn
+        platform::SaveSetting(kApp,
+                              kSection,
+                              QStringLiteral("Program 0000050"),
+                              QStringLiteral("/usr/bin/tool-%1").arg(++round % 2));
+}
+BENCHMARK(BM_SaveProgram)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// "VB.INI" of 100 lines: ten sections of nine add-ins each.
+QString writeHostIni()
+{
+    const QString path = platform::profileFilePath(QString::fromLatin1(platform::kHostIni));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QByteArray bytes;
+    for (int section = 0; section < 10; ++section) {
+        bytes += "[Section" + QByteArray::number(section) + "]\n";
+        for (int key = 0; key < 9; ++key)
+            bytes += "AddIn" + QByteArray::number(key) + ".Connect=0\n";
+    }
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes);
+    return path;
+}
+
+void BM_WriteHostIni(benchmark::State &state)
+{
+    test::IsolatedEnvironment environment;
+    writeHostIni();
+    int round = 0;
+    for (auto _ : state) {
+        const bool written = platform::WritePrivateProfileStringA(
+            "Section5", "AddIn4.Connect", ++round % 2 ? "1" : "0", platform::kHostIni);
+        if (!written)
+            state.SkipWithError("the write failed");
+    }
+}
+BENCHMARK(BM_WriteHostIni)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The floor of a save: the same bytes written the careful way. 0: the program list, 1: "VB.INI".
+void BM_SaveFloor(benchmark::State &state)
+{
+    test::IsolatedEnvironment environment;
+    const QString path = state.range(0) == 0 ? writeProgramList(99) : writeHostIni();
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    for (auto _ : state)
+        bench::lockWriteSyncRename(path, bytes);
+}
+BENCHMARK(BM_SaveFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace

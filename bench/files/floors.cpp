@@ -1,0 +1,54 @@
+#include "floors.h"
+
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quelvar::bench {
+
+QList<std::pair<QString, QString>> readAndSplit(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QList<std::pair<QString, QString>> pairs;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start);
+        const qsizetype equals = line.indexOf('=');
+        if (equals >= 0)
+            pairs.append({QString::fromUtf8(line.first(equals)),
+                          QString::fromUtf8(line.sliced(equals + 1))});
+        start = end + 1;
+    }
+    return pairs;
+}
+
+void lockWriteSyncRename(const QString &path, const QByteArray &bytes)
+{
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.lock();
+    const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".floor"));
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    [[maybe_unused]] const auto written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(temporary.constData(), QFile::encodeName(path).constData());
+}
+
+qint64 peakMemoryOf(const QString &program, const QStringList &arguments)
+{
+    QProcess reader;
+    reader.start(program, arguments);
+    if (!reader.waitForFinished(-1) || reader.exitCode() != 0)
+        return -1;
+    return reader.readAllStandardOutput().trimmed().split(' ').value(1).toLongLong();
+}
+
+} // namespace quelvar::bench
