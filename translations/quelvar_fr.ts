@@ -2,6 +2,27 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>QAbstractFileIconProvider</name>
+    <message>
+        <source>Folder</source>
+        <comment>All other platforms</comment>
+        <translation>Dossier</translation>
+    </message>
+    <message>
+        <source>Shortcut</source>
+        <comment>All other platforms</comment>
+        <translation>Raccourci</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Disque</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Inconnu</translation>
+    </message>
+</context>
+<context>
     <name>quelvar::addin::QuelvarClass</name>
     <message>
         <source>&lt;&amp;Quelvar Maintenance...&gt;</source>
@@ -44,6 +65,13 @@
     </message>
 </context>
 <context>
+    <name>quelvar::addinhost::AutomationLoader</name>
+    <message>
+        <source>The add-in %1 is still being unloaded; it can be loaded again once its process has ended.</source>
+        <translation>Le complément %1 est encore en cours de déchargement ; il pourra être chargé à nouveau une fois son processus terminé.</translation>
+    </message>
+</context>
+<context>
     <name>quelvar::addinhost::HostWindow</name>
     <message>
         <source>Development Environment</source>
@@ -76,6 +104,10 @@
     <message>
         <source>The add-in %1 was unloaded, but its process ended abnormally: %2.</source>
         <translation>Le complément %1 a été déchargé, mais son processus s&apos;est terminé anormalement : %2.</translation>
+    </message>
+    <message>
+        <source>The add-in %1 did not answer within %2 seconds; it was ended and its menu entries were removed.</source>
+        <translation>Le complément %1 n’a pas répondu en %2 secondes ; il a été arrêté et ses entrées de menu ont été retirées.</translation>
     </message>
 </context>
 <context>
@@ -223,6 +255,10 @@
     <message>
         <source>Release(%1) of %2, which holds %3 references</source>
         <translation>Release(%1) de %2, qui détient %3 références</translation>
+    </message>
+    <message>
+        <source>did not answer within %1 seconds</source>
+        <translation>n’a pas répondu en %1 secondes</translation>
     </message>
 </context>
 <context>

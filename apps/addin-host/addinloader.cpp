@@ -6,24 +6,31 @@
 
 namespace quelvar::addinhost {
 
-void loadInOrder(AddInLoader &loader, const QStringList &progIds, std::function<void()> done)
+void loadInOrder(AddInLoader &loader,
+                 const QStringList &progIds,
+                 std::function<void()> done,
+                 std::function<void(const QString &progId)> loaded)
 {
     if (progIds.isEmpty()) {
         if (done)
             done();
         return;
     }
-    const QString &first = progIds.first();
+    const QString first = progIds.first();
     const QStringList rest = progIds.mid(1);
     if (loader.isLoaded(first)) {
-        loadInOrder(loader, rest, std::move(done));
+        loadInOrder(loader, rest, std::move(done), std::move(loaded));
         return;
     }
-    loader.load(first, [&loader, rest, done = std::move(done)](const Outcome &outcome) mutable {
-        if (outcome)
-            platform::MsgBox(outcome->description());
-        loadInOrder(loader, rest, std::move(done));
-    });
+    loader.load(first,
+                [&loader, first, rest, done = std::move(done), loaded = std::move(loaded)](
+                    const Outcome &outcome) mutable {
+                    if (outcome)
+                        platform::MsgBox(outcome->description());
+                    else if (loaded)
+                        loaded(first);
+                    loadInOrder(loader, rest, std::move(done), std::move(loaded));
+                });
 }
 
 namespace {

@@ -57,11 +57,21 @@ signals:
     // The add-in's process ended by a signal or with a non-zero status while it was unloaded
     // (the host closing too); the unload itself then reports no error of its own.
     void addInEndedAbnormally(const QString &progId, const QString &how);
+    // A call into the add-in got no answer and the add-in gave no sign of life for
+    // automation::kAnswerTimeoutMs: it was given up, its process ended by the host and what it
+    // added to the menus taken away. Told instead of its death, or its unload's error.
+    void addInNotAnswering(const QString &progId);
+    // The add-ins loaded() gives changed.
+    void loadedChanged();
 };
 
 // Loads the add-ins one after the other, so that their menus come in this order; shows the error
-// of a load that failed in a message box and goes on with the next. done runs at the end.
-void loadInOrder(AddInLoader &loader, const QStringList &progIds, std::function<void()> done = {});
+// of a load that failed in a message box and goes on with the next. loaded runs for each one that
+// loaded, done at the end.
+void loadInOrder(AddInLoader &loader,
+                 const QStringList &progIds,
+                 std::function<void()> done = {},
+                 std::function<void(const QString &progId)> loaded = {});
 
 // Unloads every loaded add-in, the last loaded first, one after the other; shows the error of an
 // unload that failed and goes on. done runs at the end, once every death has been reported.

@@ -24,6 +24,8 @@ constexpr int kProgIdRole = Qt::UserRole;
 // Marks the rows that stand for an entry of "VB.INI" (and not for an add-in loaded from the
 // command line only), whose 1 or 0 OK writes.
 constexpr int kInHostIniRole = Qt::UserRole + 1;
+// Whether the add-in was loaded when the row's check was last set from what is loaded.
+constexpr int kShownLoadedRole = Qt::UserRole + 2;
 
 // What a user knows an add-in by: its type library's description. The programmatic name stands
 // in when the class has no record, or a record without one.
@@ -42,7 +44,19 @@ QListWidgetItem *addRow(QListWidget *list, const QString &progId, bool loaded, b
     item->setToolTip(progId);
     item->setData(kProgIdRole, progId);
     item->setData(kInHostIniRole, inHostIni);
+    item->setData(kShownLoadedRole, loaded);
     return item;
+}
+
+// Shows the user's last word on an add-in: the load or unload they asked for is done by OK, one
+// that failed is not written (so the next start does not fail again at it).
+void writeLoadAtStartup(const QString &progId, bool load)
+{
+    try {
+        setLoadAtStartup(progId, load);
+    } catch (const platform::Error &error) {
+        platform::MsgBox(error.description());
+    }
 }
 
 // Wide enough for the longest row, its check box and a scroll bar beside it.
@@ -95,26 +109,50 @@ AddInManagerDialog::AddInManagerDialog(AddInLoader &loader, QWidget *parent)
 
     m_list->setMinimumWidth(qMin(widthForRows(m_list), screen()->availableSize().width() / 2));
     fitTitle(this);
+
+    connect(&m_loader, &AddInLoader::loadedChanged, this, &AddInManagerDialog::showWhatIsLoaded);
+}
+
+void AddInManagerDialog::showWhatIsLoaded()
+{
+    // Only the rows whose add-in came or went: the user's other choices stay as they are.
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        const bool loaded = m_loader.isLoaded(item->data(kProgIdRole).toString());
+        if (loaded != item->data(kShownLoadedRole).toBool()) {
+            item->setCheckState(loaded ? Qt::Checked : Qt::Unchecked);
+            item->setData(kShownLoadedRole, loaded);
+        }
+    }
 }
 
 void AddInManagerDialog::accept()
 {
-    // The file first: when it cannot be written the dialog stays open with the choices made.
+    // The file first: when it cannot be written the dialog stays open with the choices made. An
+    // entry to be loaded is written once its load succeeded: a load that fails changes nothing.
     QStringList toLoad;
     QStringList toUnload;
+    QStringList writtenOnceLoaded;
     const QStringList loaded = m_loader.loaded();
     for (int row = 0; row < m_list->count(); ++row) {
         const QListWidgetItem *item = m_list->item(row);
         const QString progId = item->data(kProgIdRole).toString();
         const bool checked = item->checkState() == Qt::Checked;
-        if (item->data(kInHostIniRole).toBool())
-            setLoadAtStartup(progId, checked);
+        const bool inHostIni = item->data(kInHostIniRole).toBool();
         const auto loadedAs = std::find_if(loaded.begin(), loaded.end(), [&](const QString &name) {
             return name.compare(progId, Qt::CaseInsensitive) == 0;
         });
-        if (checked && loadedAs == loaded.end())
+        if (checked && loadedAs == loaded.end()) {
             toLoad.append(progId);
-        else if (!checked && loadedAs != loaded.end())
+            if (inHostIni) {
+                checkLoadAtStartupCanBeWritten(progId);
+                writtenOnceLoaded.append(progId);
+            }
+            continue;
+        }
+        if (inHostIni)
+            setLoadAtStartup(progId, checked);
+        if (!checked && loadedAs != loaded.end())
             toUnload.append(*loadedAs);
     }
     QDialog::accept();
@@ -125,7 +163,10 @@ void AddInManagerDialog::accept()
                 platform::MsgBox(outcome->description());
         });
     }
-    loadInOrder(m_loader, toLoad);
+    loadInOrder(m_loader, toLoad, {}, [writtenOnceLoaded](const QString &progId) {
+        if (writtenOnceLoaded.contains(progId))
+            writeLoadAtStartup(progId, true);
+    });
 }
 
 } // namespace quelvar::addinhost

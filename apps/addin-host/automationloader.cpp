@@ -48,22 +48,46 @@ AddInConnection *AutomationLoader::connectionOf(const QString &progId) const
     return found == m_addIns.end() ? nullptr : found->connection;
 }
 
-void AutomationLoader::forget(AddInConnection *connection)
+void AutomationLoader::drop(AddInConnection *connection)
 {
     std::erase_if(m_addIns,
                   [connection](const AddIn &addIn) { return addIn.connection == connection; });
     disconnect(connection, nullptr, this, nullptr);
+    emit loadedChanged();
+}
+
+void AutomationLoader::leaveUntilEnded(AddInConnection *connection, const QString &progId)
+{
+    if (!connection->isProcessRunning())
+        return;
+    m_leaving.push_back({progId, connection});
+    const auto left = [this, connection] {
+        std::erase_if(m_leaving,
+                      [connection](const AddIn &addIn) { return addIn.connection == connection; });
+    };
+    connect(connection, &AddInConnection::processEnded, this, left);
+    connect(connection, &QObject::destroyed, this, left);
+}
+
+void AutomationLoader::forget(AddInConnection *connection)
+{
+    drop(connection);
     connection->deleteLater();
 }
 
 void AutomationLoader::reportDeath(AddInConnection *connection, const QString &progId)
 {
-    std::erase_if(m_addIns,
-                  [connection](const AddIn &addIn) { return addIn.connection == connection; });
-    disconnect(connection, nullptr, this, nullptr);
+    drop(connection);
+    leaveUntilEnded(connection, progId);
+    if (connection->givenUp()) {
+        // How it ended says nothing new: the host ended it.
+        emit addInNotAnswering(progId);
+        connection->deleteLater();
+        return;
+    }
     // The connection goes after the report: a message box's event loop runs inside it.
     auto report = [this, connection, progId] {
-        disconnect(connection, nullptr, this, nullptr);
+        disconnect(connection, &AddInConnection::processEnded, this, nullptr);
         emit addInDied(progId, connection->abnormalEnd());
         connection->deleteLater();
     };
@@ -97,9 +121,19 @@ void AutomationLoader::afterPendingReports(std::function<void()> done)
 
 void AutomationLoader::load(const QString &progId, Completion done)
 {
+    // One process of an add-in at a time: its menu state would otherwise be there twice.
+    if (isLeaving(progId)) {
+        done(platform::Error(
+            platform::InvalidProcedureCall,
+            tr("The add-in %1 is still being unloaded; it can be loaded again once its process "
+               "has ended.")
+                .arg(progId)));
+        return;
+    }
     auto *connection = new AddInConnection(this);
     connection->setHeadless(m_headless);
     m_addIns.push_back({progId, connection});
+    emit loadedChanged();
     // The connection has already taken away what the add-in left in the menus.
     connect(connection, &AddInConnection::died, this, [this, connection, progId] {
         reportDeath(connection, progId);
@@ -130,16 +164,19 @@ void AutomationLoader::unload(const QString &progId, Completion done)
         return;
     }
     // No longer loaded from now on; an end during DisconnectAddIn is the unload's, not a death.
-    std::erase_if(m_addIns,
-                  [connection](const AddIn &addIn) { return addIn.connection == connection; });
-    disconnect(connection, nullptr, this, nullptr);
+    drop(connection);
+    leaveUntilEnded(connection, progId);
     QPointer<AutomationLoader> self(this);
     QPointer<AddInConnection> unloading(connection);
     // Completes once the process ended, so how it ended is known; told before done runs, so that
     // a host that closes after its unloads still shows it.
     connection->unload([self, unloading, progId, done](const Outcome &outcome) {
         const QString how = unloading ? unloading->abnormalEnd() : QString();
-        if (how.isEmpty() || !self) {
+        if (self && unloading && unloading->givenUp()) {
+            // Its DisconnectAddIn was given up: the link going and the kill are the host's.
+            emit self->addInNotAnswering(progId);
+            done(std::nullopt);
+        } else if (how.isEmpty() || !self) {
             done(outcome);
         } else {
             // What DisconnectAddIn gave back then is only the link going: the end says more.
@@ -175,6 +212,13 @@ QStringList AutomationLoader::loaded() const
     for (const AddIn &addIn : m_addIns)
         progIds.append(addIn.progId);
     return progIds;
+}
+
+bool AutomationLoader::isLeaving(const QString &progId) const
+{
+    return std::any_of(m_leaving.begin(), m_leaving.end(), [&](const AddIn &addIn) {
+        return addIn.progId.compare(progId, Qt::CaseInsensitive) == 0;
+    });
 }
 
 qint64 AutomationLoader::processId(const QString &progId) const

@@ -43,6 +43,11 @@ private:
         automation::AddInConnection *connection;
     };
     automation::AddInConnection *connectionOf(const QString &progId) const;
+    // No longer loaded.
+    void drop(automation::AddInConnection *connection);
+    // Kept as leaving while its process runs: it cannot be loaded again until the process ended.
+    void leaveUntilEnded(automation::AddInConnection *connection, const QString &progId);
+    bool isLeaving(const QString &progId) const;
     // Forgets the add-in; its connection goes once the event loop is back.
     void forget(automation::AddInConnection *connection);
     // The add-in died: forgotten at once, reported once its process ended, so that the report
@@ -52,6 +57,7 @@ private:
     std::shared_ptr<host::HostApplication> m_application;
     bool m_headless;
     std::vector<AddIn> m_addIns;
+    std::vector<AddIn> m_leaving; // unloaded, died or given up, whose processes still run
     int m_pendingReports = 0; // deaths waiting for their process to be reaped
     std::vector<std::function<void()>> m_afterReports;
 };

@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QList>
 
@@ -45,15 +46,34 @@ QList<AddInEntry> addInEntries()
     return entries;
 }
 
+namespace {
+platform::Error cannotWrite(const QString &progId)
+{
+    return platform::Error(platform::PathFileAccessError,
+                           QCoreApplication::translate("quelvar::addinhost",
+                                                       "Could not write the entry %1 of \"%2\"")
+                               .arg(progId, QString::fromLatin1(kHostIni)));
+}
+} // namespace
+
 void setLoadAtStartup(const QString &progId, bool load)
 {
     if (!platform::WritePrivateProfileStringA(
             kAddInsSection, progId.toLocal8Bit().constData(), load ? "1" : "0", kHostIni)) {
-        throw platform::Error(platform::PathFileAccessError,
-                              QCoreApplication::translate("quelvar::addinhost",
-                                                          "Could not write the entry %1 of \"%2\"")
-                                  .arg(progId, QString::fromLatin1(kHostIni)));
+        throw cannotWrite(progId);
     }
+}
+
+void checkLoadAtStartupCanBeWritten(const QString &progId)
+{
+    // What a write needs: the file readable where it is, or not there yet, and its folder open
+    // for the file that replaces it.
+    const QFileInfo file(platform::profileFilePath(QString::fromLatin1(kHostIni)));
+    const QFileInfo folder(file.absolutePath());
+    const bool fileUsable = !file.exists() || (file.isFile() && file.isReadable());
+    const bool folderUsable = !folder.exists() || (folder.isDir() && folder.isWritable());
+    if (!fileUsable || !folderUsable)
+        throw cannotWrite(progId);
 }
 
 } // namespace quelvar::addinhost

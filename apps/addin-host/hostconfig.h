@@ -22,5 +22,8 @@ QList<AddInEntry> addInEntries();
 
 // Writes 1 or 0 for the entry. Raises Error 75 when the file cannot be written.
 void setLoadAtStartup(const QString &progId, bool load);
+// Raises the Error setLoadAtStartup would when the file plainly cannot be written now (a folder
+// in its place, no permission), and writes nothing.
+void checkLoadAtStartupCanBeWritten(const QString &progId);
 
 } // namespace quelvar::addinhost

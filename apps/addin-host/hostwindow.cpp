@@ -4,11 +4,14 @@
 #include "addinmanager.h"
 #include "titlewidth.h"
 
+#include "automation/answerwatch.h"
 #include "platform/messagebox.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
 
 namespace quelvar::addinhost {
 
@@ -54,6 +57,12 @@ void HostWindow::setLoader(AddInLoader *loader)
                     tr("The add-in %1 was unloaded, but its process ended abnormally: %2.")
                         .arg(progId, how));
             });
+    connect(m_loader, &AddInLoader::addInNotAnswering, this, [](const QString &progId) {
+        platform::MsgBox(tr("The add-in %1 did not answer within %2 seconds; it was ended and its "
+                            "menu entries were removed.")
+                             .arg(progId)
+                             .arg(automation::kAnswerTimeoutMs / 1000));
+    });
 }
 
 void HostWindow::closeEvent(QCloseEvent *event)
@@ -70,6 +79,48 @@ void HostWindow::closeEvent(QCloseEvent *event)
         m_unloaded = true;
         close();
     });
+}
+
+namespace {
+// Runs a job once, when a window is first exposed: by then a window manager has placed it.
+class OnFirstExpose : public QObject
+{
+public:
+    OnFirstExpose(QWindow *window, std::function<void()> job)
+        : QObject(window)
+        , m_window(window)
+        , m_job(std::move(job))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed()) {
+            m_window->removeEventFilter(this);
+            // From the event loop: the job may open a modal box, which must not run inside the
+            // window's own event.
+            QTimer::singleShot(0, m_window, std::move(m_job));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWindow *m_window;
+    std::function<void()> m_job;
+};
+} // namespace
+
+void HostWindow::whenShown(std::function<void()> job)
+{
+    QWindow *window = windowHandle();
+    if (!window || window->isExposed()) {
+        job();
+        return;
+    }
+    new OnFirstExpose(window, std::move(job));
 }
 
 void HostWindow::showAddInManager()

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -29,6 +30,10 @@ public:
     void setLoader(AddInLoader *loader);
 
     void showAddInManager();
+
+    // Runs job once the shown window is on the screen, placed by the window manager, so that a
+    // box centred on it is centred on the window the user sees; at once when it is already.
+    void whenShown(std::function<void()> job);
 
     // The host's own message box for text: an OK button, no icon, the window's title as caption,
     // and wide enough to show that caption whole.

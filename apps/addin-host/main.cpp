@@ -137,12 +137,16 @@ int runWindow(AddInLoader &loader,
     // The host's own boxes carry the host's name, not the add-in's.
     platform::setMessageBoxHandler([&window](const QString &text) { window.showMessage(text); });
     window.show();
-    if (screenshotFile) {
-        const QString file = *screenshotFile;
-        loadInOrder(loader, startup, [&window, file] { screenshotWithSubmenuOpen(window, file); });
-    } else {
-        loadInOrder(loader, startup);
-    }
+    // The first load's error box too is centred on the window where the user sees it.
+    window.whenShown([&loader, &window, startup, screenshotFile] {
+        if (screenshotFile) {
+            const QString file = *screenshotFile;
+            loadInOrder(
+                loader, startup, [&window, file] { screenshotWithSubmenuOpen(window, file); });
+        } else {
+            loadInOrder(loader, startup);
+        }
+    });
     const int code = QApplication::exec();
     platform::setMessageBoxHandler({});
     return code;

@@ -1,11 +1,11 @@
 #include "addinconnection.h"
 
-#include <QCoreApplication>
-
+#include "answerwatch.h"
 #include "classregistry.h"
 #include "hostobjects.h"
 #include "protocol.h"
 
+#include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusServer>
 #include <QDir>
@@ -188,6 +188,8 @@ void AddInConnection::accept(const QDBusConnection &connection)
     }
     m_link = new Link(connection, LinkEnd::Host, this);
     connect(m_link, &Link::ended, this, &AddInConnection::linkEnded);
+    auto *watch = new AnswerWatch(m_link, kAnswerTimeoutMs, this);
+    connect(watch, &AnswerWatch::notAnswering, this, &AddInConnection::giveUp);
     stopListening();
     if (!m_link->isOpen()) {
         failCreation(cannotCreate(
@@ -263,6 +265,28 @@ void AddInConnection::failCreation(const Error &error, bool stuck)
         m_process->kill();
     if (Completion done = std::exchange(m_creationDone, nullptr))
         done(error);
+}
+
+void AddInConnection::giveUp()
+{
+    if (m_state == State::Ended)
+        return;
+    m_givenUp = true;
+    // Ended for good: a stopped or hung process would not see its link go, and must not come
+    // back to a host that has forgotten it.
+    if (isProcessRunning())
+        m_process->kill();
+    if (m_state == State::Starting) {
+        failCreation(cannotCreate(m_progId, notAnsweringText()));
+        return;
+    }
+    m_link->close();
+}
+
+QString AddInConnection::notAnsweringText()
+{
+    return QCoreApplication::translate("quelvar::automation", "did not answer within %1 seconds")
+        .arg(kAnswerTimeoutMs / 1000);
 }
 
 void AddInConnection::linkEnded()

@@ -92,6 +92,12 @@ public:
     // How the add-in process ended when it did not end cleanly, as describeProcessEnd() puts it;
     // empty while it runs, when it exited with status 0, or when it never ran.
     QString abnormalEnd() const;
+    // Whether the add-in was given up: a call into it was pending and it answered nothing for
+    // kAnswerTimeoutMs, so its process was killed and its link closed (died() follows when it
+    // was not being released).
+    bool givenUp() const { return m_givenUp; }
+    // Why, for a user: "did not answer within 5 seconds".
+    static QString notAnsweringText();
     // The address the host listened on (no longer listening once the child connected).
     QString address() const { return m_address; }
     // The link, once the child connected, else null; closed once it ended, but still there
@@ -122,6 +128,7 @@ private:
     void childReady();
     void askFactory();
     void linkEnded();
+    void giveUp();
     void stopListening();
 
     State m_state = State::Idle;
@@ -132,6 +139,7 @@ private:
     bool m_released = false;
     QString m_standardErrorFile;
     int m_startTimeout = 30000;
+    bool m_givenUp = false;
     Completion m_creationDone;
     std::unique_ptr<QTemporaryDir> m_folder;
     QDBusServer *m_server = nullptr;

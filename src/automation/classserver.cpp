@@ -52,6 +52,12 @@ void ClassServer::serve(const QString &address)
                       return QVariantList{QVariant::fromValue(found->second(*m_link))};
                   }});
     m_link->exportAt(QLatin1String(kClassFactoryPath), std::move(factory));
+    auto addInLink = std::make_unique<Servant>(LocalObject{},
+                                               QStringList{QLatin1String(kAddInLinkInterface)});
+    addInLink->add(operation::kPing, {QString(), [](const QVariantList &) {
+                                          return QVariantList{};
+                                      }});
+    m_link->exportAt(QLatin1String(kAddInLinkPath), std::move(addInLink));
     m_link->notify(QDBusObjectPath(QLatin1String(kHostLinkPath)),
                    QLatin1String(kHostLinkInterface),
                    operation::kReady);

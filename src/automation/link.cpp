@@ -298,6 +298,7 @@ void Link::callAsync(const QDBusObjectPath &path,
         else
             handler(errorFromReply(reply), {});
     });
+    emit callSent();
 }
 
 void Link::notify(const QDBusObjectPath &path,

@@ -95,7 +95,7 @@ public:
                       const QVariantList &arguments = {});
     // Calls member without waiting; done runs exactly once, later, from the event loop of the
     // link's thread: when the reply came, or with error 440 when the link ended first. There is
-    // no timeout: an add-in may be waiting for its user.
+    // no timeout: an add-in may be waiting for its user (the host's AnswerWatch tells a hung one).
     void callAsync(const QDBusObjectPath &path,
                    const QString &interface,
                    const QString &member,
@@ -110,6 +110,8 @@ public:
 
     // Calls served so far (Release not counted).
     qint64 callsServed() const { return m_callsServed; }
+    // Asynchronous calls sent and still waiting for their reply.
+    int pendingCallCount() const { return int(m_pendingCalls.size()); }
 
     // The lines and submenus the other end added to this end's menus and has not removed, in the
     // order it added them. Kept by the host objects' servants; outlives the link's end, so that
@@ -120,6 +122,8 @@ signals:
     // The link ended: closed by this end, by the other end, or because the other process died.
     // Emitted once.
     void ended();
+    // An asynchronous call was sent; its reply is pending.
+    void callSent();
 
 private slots:
     void otherEndGone();

@@ -33,6 +33,11 @@ inline constexpr char kClassFactoryPath[] = "/addin/factory";
 // only then does the host ask for an object (before it, the call could find no object there).
 inline constexpr char kHostLinkPath[] = "/host/link";
 inline constexpr char kHostLinkInterface[] = "org.quelvar.Automation.HostLink";
+// Where the add-in answers Ping() while the host waits for one of its calls: the answer comes
+// from the add-in's event loop, so it tells a process that is alive (a message box of its own
+// waiting for its user included) from one that hangs or is stopped.
+inline constexpr char kAddInLinkPath[] = "/addin/link";
+inline constexpr char kAddInLinkInterface[] = "org.quelvar.Automation.AddInLink";
 // The reference to no object (Nothing).
 inline constexpr char kNothingPath[] = "/";
 
@@ -40,6 +45,8 @@ inline constexpr char kNothingPath[] = "/";
 namespace operation {
 // To the host link: the add-in's factory serves (one-way, no reply).
 inline constexpr QLatin1String kReady("Ready");
+// To the add-in link: Ping(), answered with nothing.
+inline constexpr QLatin1String kPing("Ping");
 // Class factory: CreateInstance(s classId) -> o.
 inline constexpr QLatin1String kCreateInstance("CreateInstance");
 // Every exported object: Release(i count), a one-way message.

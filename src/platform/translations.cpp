@@ -13,6 +13,20 @@ namespace quelvar::platform {
 
 namespace {
 
+// Texts of Qt's own file dialog that Qt 6.4's French catalogue lacks (the type column's words for
+// a folder, a drive and a link, under a context of their own since Qt 6). Our catalogue carries
+// them, so that a French dialog does not call a folder "Folder".
+[[maybe_unused]] constexpr struct
+{
+    const char *source;
+    const char *comment;
+} kQtFileTypes[] = {
+    QT_TRANSLATE_NOOP3("QAbstractFileIconProvider", "Folder", "All other platforms"),
+    QT_TRANSLATE_NOOP3("QAbstractFileIconProvider", "Shortcut", "All other platforms"),
+    QT_TRANSLATE_NOOP("QAbstractFileIconProvider", "Drive"),
+    QT_TRANSLATE_NOOP("QAbstractFileIconProvider", "Unknown"),
+};
+
 // The file of the catalogue loaded, or nothing. The translator belongs to the application
 // object, so it goes with it.
 std::optional<QString>

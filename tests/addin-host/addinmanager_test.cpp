@@ -275,6 +275,49 @@ TEST_F(AddInManagerTest, AFailedLoadIsShownAndTheNextOneStillLoads)
     EXPECT_EQ(loader.loaded(), QStringList{QStringLiteral("Beta.Connect")});
 }
 
+// A load that fails writes nothing: the next start does not fail at it again, and the next
+// Manager shows it unchecked.
+TEST_F(AddInManagerTest, AFailedLoadLeavesTheFileAsItWasAndTheAddInUnchecked)
+{
+    const QByteArray hostIni = "[Add-Ins32]\nAlpha.Connect=0\nQuelvar.QuelvarClass=0\n";
+    writeHostIni(hostIni);
+    loader.failures.insert(QStringLiteral("Alpha.Connect"), QStringLiteral("No such add-in"));
+    open();
+    setChecked(QStringLiteral("Alpha.Connect"), true);
+
+    press("cmdOK");
+    settle();
+
+    EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("No such add-in")});
+    EXPECT_EQ(hostIniText(), hostIni);
+    open();
+    EXPECT_EQ(rows(),
+              (std::vector<Row>{{QStringLiteral("Alpha.Connect"), false},
+                                {QStringLiteral("Quelvar.QuelvarClass"), false}}));
+}
+
+// A check shows what is loaded now, also for an add-in that died or came while the Manager is
+// open; the user's choices on the other rows stay, and OK does not start the dead one again.
+TEST_F(AddInManagerTest, ChecksFollowWhatIsLoadedWhileTheManagerIsOpen)
+{
+    writeHostIni(kThreeAddIns);
+    loader.preload({QStringLiteral("Alpha.Connect")});
+    open();
+    setChecked(QStringLiteral("Beta.Connect"), true);
+
+    loader.die(QStringLiteral("Alpha.Connect"));
+    loader.preload({QStringLiteral("Quelvar.QuelvarClass")});
+
+    EXPECT_EQ(rows(),
+              (std::vector<Row>{{QStringLiteral("Alpha.Connect"), false},
+                                {QStringLiteral("Quelvar.QuelvarClass"), true},
+                                {QStringLiteral("Beta.Connect"), true}}));
+    press("cmdOK");
+    settle();
+    EXPECT_EQ(loader.log, QStringList{QStringLiteral("load Beta.Connect")});
+    EXPECT_EQ(addInsValue(QStringLiteral("Alpha.Connect")), QStringLiteral("0"));
+}
+
 TEST_F(AddInManagerTest, AFileThatCannotBeWrittenKeepsTheDialogOpenAndLoadsNothing)
 {
     writeHostIni(kThreeAddIns);

@@ -7,6 +7,7 @@
 //          the process;
 //   held   leaves a child behind that holds the link open until the host closes it, so the host
 //          sees the process end before the link.
+// WaitForUser answers only after a while, serving the host's calls meanwhile (waitAsForAUser).
 // It exits cleanly once the host's link is gone.
 
 #include "automation/classserver.h"
@@ -14,6 +15,8 @@
 #include "automation/protocol.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -93,11 +96,28 @@ void endAsTold()
     ::_exit(number);
 }
 
+// Answers only after the host has called it kWaitedCalls more times (its pings), running an
+// event loop meanwhile as a message box waiting for its user does: longer than the host waits
+// for an add-in that gives no sign of life.
+constexpr int kWaitedCalls = 8;
+void waitAsForAUser(automation::Link &link)
+{
+    const qint64 until = link.callsServed() + kWaitedCalls;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (link.callsServed() >= until || !link.isOpen())
+            loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+}
+
 QDBusObjectPath newBadAddIn(automation::Link &link)
 {
     const auto object = std::make_shared<BadAddIn>();
     const auto local = automation::LocalObject::of(object);
-    return automation::reference(link, local, [&local] {
+    return automation::reference(link, local, [&local, &link] {
         auto servant = std::make_unique<automation::Servant>(
             local, QStringList{QStringLiteral("org.quelvar.Test.BadAddIn")});
         servant->add(automation::operation::kConnectAddIn,
@@ -113,6 +133,10 @@ QDBusObjectPath newBadAddIn(automation::Link &link)
                                                  endAsTold();
                                                  return QVariantList{};
                                              }});
+        servant->add(QStringLiteral("WaitForUser"), {QString(), [&link](const QVariantList &) {
+                                                         waitAsForAUser(link);
+                                                         return QVariantList{};
+                                                     }});
         return servant;
     });
 }

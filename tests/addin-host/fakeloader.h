@@ -16,14 +16,17 @@ public:
     {
         log.append(QStringLiteral("load ") + progId);
         const QString failure = failures.value(progId);
-        if (failure.isEmpty())
+        if (failure.isEmpty()) {
             m_loaded.append(progId);
+            emit loadedChanged();
+        }
         answer(failure, std::move(done));
     }
     void unload(const QString &progId, addinhost::Completion done) override
     {
         log.append(QStringLiteral("unload ") + progId);
         m_loaded.removeAll(progId);
+        emit loadedChanged();
         // As the real one: the end is told before the unload completes.
         if (const QString how = badEnds.value(progId); !how.isEmpty()) {
             QTimer::singleShot(0, this, [this, progId, how, done = std::move(done)] {
@@ -48,10 +51,15 @@ public:
     qint64 processId(const QString &) const override { return 0; }
 
     // As if these had been loaded before.
-    void preload(const QStringList &progIds) { m_loaded += progIds; }
+    void preload(const QStringList &progIds)
+    {
+        m_loaded += progIds;
+        emit loadedChanged();
+    }
     void die(const QString &progId, const QString &how = {})
     {
         m_loaded.removeAll(progId);
+        emit loadedChanged();
         emit addInDied(progId, how);
     }
 

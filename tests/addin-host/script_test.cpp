@@ -333,9 +333,10 @@ TEST_F(ScriptSessionTest, AnAddInProcessThatEndsBadlyIsReportedOnceWithHowItEnde
     qunsetenv("QUELVAR_TEST_ADDIN_END");
 }
 
-// The link of an add-in went while its process goes on: the end of input, coming only once the
-// host knows the add-in is gone, still waits for the report of its death (given without how it
-// ended once the process has had its time), so the session tells of it.
+// The link of an add-in went while its process goes on: it cannot be loaded again beside that
+// process, and the end of input, coming only once the host knows the add-in is gone, still waits
+// for the report of its death (given without how it ended once the process has had its time), so
+// the session tells of it.
 TEST_F(ScriptSessionTest, TheEndOfInputWaitsForTheReportOfAnAddInWhoseLinkWentFirst)
 {
     registerBadAddIn();
@@ -351,12 +352,78 @@ TEST_F(ScriptSessionTest, TheEndOfInputWaitsForTheReportOfAnAddInWhoseLinkWentFi
     while (host->send(QStringLiteral("pid ") + kBadAddIn).startsWith(QStringLiteral("pid ")))
         ASSERT_FALSE(patience.hasExpired()) << "the host did not see the link go";
     ASSERT_EQ(host->takeMessages(), QStringList());
+    // Its process still runs: a second one may not start beside it.
+    EXPECT_EQ(host->send(QStringLiteral("load ") + kBadAddIn),
+              QStringLiteral("error: The add-in %1 is still being unloaded; it can be loaded again "
+                             "once its process has ended.")
+                  .arg(kBadAddIn));
 
     EXPECT_EQ(host->closeAndWait(), 0);
     EXPECT_EQ(host->takeMessages(),
               QStringList{QStringLiteral("The add-in %1 has ended unexpectedly; its menu entries "
                                          "were removed.")
                               .arg(kBadAddIn)});
+}
+
+// A stopped add-in answers nothing: whatever the host waits for, the call is given up with one
+// message naming it, its process is ended and its submenu goes, and the host goes on (or ends).
+TEST_F(ScriptSessionTest, AStoppedAddInIsGivenUpWithAMessageAndItsSubmenuGoes)
+{
+    const QString notAnswering
+        = QStringLiteral("The add-in %1 did not answer within 5 seconds; it was ended and its "
+                         "menu entries were removed.")
+              .arg(kProgId);
+    struct Case
+    {
+        const char *what;
+        QString command; // sent while the add-in is stopped; none: the input ends
+        QString resultStart;
+    };
+    const Case cases[] = {
+        {"unload", kUnload, kUnloaded},
+        {"call", QStringLiteral("call %1 AfterClick").arg(kProgId), QStringLiteral("error: ")},
+        {"click", QStringLiteral("click 2.1"), QStringLiteral("error: ")},
+        {"end of input", QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        startHost();
+        ASSERT_EQ(host->send(kLoad), kLoaded);
+        const qint64 pid = host->pid(kProgId);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+
+        if (c.command.isEmpty()) {
+            EXPECT_EQ(host->closeAndWait(), 0);
+            EXPECT_EQ(host->takeMessages(), QStringList{notAnswering});
+        } else {
+            EXPECT_TRUE(host->send(c.command).startsWith(c.resultStart));
+            EXPECT_EQ(host->takeMessages(), QStringList{notAnswering});
+            EXPECT_EQ(host->menu(), QStringList{kManagerRow});
+            // Ended, so a new load gets a process of its own, and the only one.
+            EXPECT_EQ(host->send(kLoad), kLoaded);
+            EXPECT_NE(host->pid(kProgId), pid);
+            EXPECT_EQ(host->menu(), menuWithPrograms({}));
+        }
+        EXPECT_FALSE(processRuns(pid));
+        host.reset();
+    }
+}
+
+// An add-in that takes long to answer a call but keeps its event loop running, as one whose
+// message box waits for its user, is not given up.
+TEST_F(ScriptSessionTest, AnAddInThatWaitsButStillRunsItsEventLoopIsNotGivenUp)
+{
+    registerBadAddIn();
+    startHost();
+    ASSERT_EQ(host->send(QStringLiteral("load ") + kBadAddIn),
+              QStringLiteral("loaded ") + kBadAddIn);
+
+    EXPECT_EQ(host->send(QStringLiteral("call %1 WaitForUser").arg(kBadAddIn)),
+              QStringLiteral("called WaitForUser"));
+    EXPECT_EQ(host->takeMessages(), QStringList());
+    EXPECT_EQ(host->send(QStringLiteral("unload ") + kBadAddIn),
+              QStringLiteral("unloaded ") + kBadAddIn);
 }
 
 TEST_F(ScriptSessionTest, AnAddInKilledInTheMiddleLosesItsSubmenuAndIsReportedOnce)

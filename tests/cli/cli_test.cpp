@@ -259,6 +259,41 @@ TEST(CommandLine, ProgramListFromATerminal)
     EXPECT_FALSE(QFileInfo::exists(classRecord()));
 }
 
+TEST(CommandLine, MessagesAreInTheUsersLanguageAndTheListAsStored)
+{
+    const QString tool = copyRecorderTo(QDir(homeFolder()).filePath(QStringLiteral("bin/tool")));
+    ASSERT_FALSE(tool.isEmpty());
+    QProcessEnvironment french = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL"})
+        french.remove(QLatin1String(variable));
+    french.insert(QStringLiteral("LANGUAGE"), QStringLiteral("fr"));
+    const auto quelvarInFrench = [&](const QStringList &arguments) {
+        return runProgram(builtProgram(QStringLiteral("quelvar")), arguments, french);
+    };
+    struct Case
+    {
+        QStringList arguments;
+        int status;
+        QString out;
+        QString err;
+    };
+    const Case cases[] = {
+        {{"--add", "&Outil", tool}, 0, "", ""},
+        {{"--add", "Nom", "  "}, 1, "", "quelvar: Le nom du programme doit être saisi\n"},
+        {{"--add", "Parti", "/no/such/program"}, 1, "", "quelvar: Le programme n'existe pas\n"},
+        {{"--delete", "&outil"}, 1, "", "quelvar: Aucun programme n'a le libellé &outil\n"},
+        // Data for scripts: as stored, in every language.
+        {{"--list"}, 0, "&Outil\t" + tool + "\n", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const Outcome outcome = quelvarInFrench(c.arguments);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, c.err);
+    }
+}
+
 TEST(CommandLine, ListEscapesLineBreaksSoEveryEntryIsOneLine)
 {
     store::saveProgram({QStringLiteral("two\nlines\r"), QStringLiteral("/bin/true\\x\ty")});

@@ -123,7 +123,9 @@ void Journey::checkEverythingEnded()
                           kWaitMs);
     EXPECT_TRUE(left.isEmpty()) << "processes left: " << left.size();
     const QStringList statuses = exitStatuses();
-    EXPECT_FALSE(statuses.isEmpty()) << "the add-in never ran";
+    if (!m_addInsEndedByHost) {
+        EXPECT_FALSE(statuses.isEmpty()) << "the add-in never ran";
+    }
     EXPECT_EQ(statuses, QStringList(statuses.size(), QStringLiteral("0")))
         << "exit statuses of the add-in's processes: "
         << statuses.join(QStringLiteral(", ")).toStdString();
@@ -191,6 +193,19 @@ void Journey::startHost(bool loadQuelvar, AtLoad atLoad)
     if (loadQuelvar)
         arguments << QStringLiteral("--load") << QLatin1String(kQuelvarProgId);
     ASSERT_NO_FATAL_FAILURE(startHostProcess(arguments));
+    if (atLoad == AtLoad::HostMessageShown) {
+        QList<WindowId> windows;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (windows = visibleWindows(m_hostTexts.title)).size() == 2; }, kWaitMs))
+            << "no host window and box; visible: "
+            << visibleTitles().join(QStringLiteral(" | ")).toStdString();
+        const auto area = [](const WindowId &window) {
+            const QRect rect = geometry(window);
+            return rect.width() * rect.height();
+        };
+        m_hostWindow = area(windows[0]) > area(windows[1]) ? windows[0] : windows[1];
+        return;
+    }
     const std::optional<WindowId> window = waitForWindow(m_hostTexts.title);
     ASSERT_TRUE(window) << "no host window; visible: "
                         << visibleTitles().join(QStringLiteral(" | ")).toStdString();
@@ -348,6 +363,30 @@ void Journey::dismissMessage(const WindowId &box)
     activate(box);
     key(QStringLiteral("Return"));
     EXPECT_TRUE(waitForNoWindow(kMessageTitle)) << "the message box stayed";
+}
+
+std::optional<WindowId> Journey::waitForHostMessage()
+{
+    std::optional<WindowId> box;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (const WindowId &window : visibleWindows(m_hostTexts.title)) {
+                if (window != m_hostWindow)
+                    box = window;
+            }
+            return box.has_value();
+        },
+        kWaitMs);
+    return box;
+}
+
+void Journey::dismissHostMessage(const WindowId &box)
+{
+    activate(box);
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !visibleWindows(m_hostTexts.title).contains(box); }, kWaitMs))
+        << "the host's message box stayed";
 }
 
 QList<qint64> Journey::addInProcesses()

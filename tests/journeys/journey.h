@@ -63,7 +63,9 @@ protected:
 
     // Starts the host and waits for its window; with Quelvar loaded, also for its submenu unless
     // a message box of the add-in is expected to come first (it takes the focus from the menus).
-    enum class AtLoad { SubmenuShown, MessageShown };
+    // HostMessageShown: a box of the host's comes with its window (the two share the title; the
+    // window is the larger).
+    enum class AtLoad { SubmenuShown, MessageShown, HostMessageShown };
     void startHost(bool loadQuelvar = true, AtLoad atLoad = AtLoad::SubmenuShown);
     // Only starts the host's process, in the environment given (this process's by default).
     void startHostProcess(const QStringList &arguments,
@@ -93,6 +95,9 @@ protected:
     QString messageText(const WindowId &box);
     // Dismisses the message box with Enter and waits until it is gone.
     void dismissMessage(const WindowId &box);
+    // A message box of the host's own (captioned with the host window's title), once one shows.
+    std::optional<WindowId> waitForHostMessage();
+    void dismissHostMessage(const WindowId &box);
 
     // The add-in processes running below the host now.
     QList<qint64> addInProcesses();
@@ -115,6 +120,9 @@ protected:
     void keepChild(qint64 pid) { m_ownChildren.append(pid); }
 
     WindowId m_hostWindow;
+    // Set by a journey whose add-in processes the host ends itself: their exit statuses go
+    // unrecorded, so none need be there at the end.
+    bool m_addInsEndedByHost = false;
     // Set before startHost for a host that speaks another language.
     HostTexts m_hostTexts = kEnglishHost;
 

@@ -7,6 +7,7 @@
 #include "windows/frmmaint.h"
 #include "windows/frmquelvar.h"
 
+#include <QAbstractFileIconProvider>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -33,6 +34,7 @@ struct Texts
     QString browseTitle;
     QString fileCancel;
     QString fileTypesLabel;
+    QString folderType; // the file dialog's type column for a folder
 
     bool operator==(const Texts &) const = default;
 };
@@ -45,7 +47,8 @@ void PrintTo(const Texts &texts, std::ostream *out)
                         texts.emptyProgram,
                         texts.browseTitle,
                         texts.fileCancel,
-                        texts.fileTypesLabel}
+                        texts.fileTypesLabel,
+                        texts.folderType}
                 .join(QStringLiteral(" | "))
                 .toStdString()
          << '}';
@@ -82,6 +85,8 @@ Texts textsShown()
         texts.fileCancel = buttons->button(QDialogButtonBox::Cancel)->text();
     if (auto *label = files.findChild<QLabel *>(QStringLiteral("fileTypeLabel")))
         texts.fileTypesLabel = label->text();
+    if (const QAbstractFileIconProvider *types = files.iconProvider())
+        texts.folderType = types->type(QFileInfo(scratchFolder()));
     return texts;
 }
 
@@ -90,7 +95,8 @@ const Texts kEnglish{QStringLiteral("Quelvar Programs"),
                      QStringLiteral("Program Name must be entered"),
                      QStringLiteral("Choose Program"),
                      QStringLiteral("Cancel"),
-                     QStringLiteral("Files of type:")};
+                     QStringLiteral("Files of type:"),
+                     QStringLiteral("Folder")};
 
 class Translations : public testing::Test
 {
@@ -121,7 +127,8 @@ TEST_F(Translations, FrenchTranslatesTheWindowsMessagesAndQtsOwnDialog)
                      QStringLiteral("Le nom du programme doit être saisi"),
                      QStringLiteral("Choisir un programme"),
                      QStringLiteral("Annuler"),
-                     QStringLiteral("Fichiers de type :")}));
+                     QStringLiteral("Fichiers de type :"),
+                     QStringLiteral("Dossier")}));
 }
 
 TEST_F(Translations, AnotherCountryOfTheLanguageTakesTheLanguagesCatalogues)
@@ -137,6 +144,7 @@ TEST_F(Translations, WithoutOurCatalogueOurTextsStayAsWrittenBesideQtsTranslated
     Texts expected = kEnglish;
     expected.fileCancel = QStringLiteral("Abbrechen");
     expected.fileTypesLabel = QStringLiteral("Dateien des Typs:");
+    expected.folderType = QStringLiteral("Verzeichnis");
     EXPECT_EQ(textsShown(), expected);
 }
 
