@@ -133,10 +133,6 @@
         <translation>Cette connexion a déjà servi</translation>
     </message>
     <message>
-        <source>cannot be reached: no private folder to listen in</source>
-        <translation>est injoignable : pas de dossier privé où écouter</translation>
-    </message>
-    <message>
         <source>cannot be reached: %1</source>
         <translation>est injoignable : %1</translation>
     </message>
@@ -255,6 +251,38 @@
     <message>
         <source>Release(%1) of %2, which holds %3 references</source>
         <translation>Release(%1) de %2, qui détient %3 références</translation>
+    </message>
+    <message>
+        <source>cannot be reached: no private folder to listen in: %1</source>
+        <translation>est injoignable : pas de dossier privé où écouter : %1</translation>
+    </message>
+    <message>
+        <source>is a symbolic link</source>
+        <translation>est un lien symbolique</translation>
+    </message>
+    <message>
+        <source>is not a folder</source>
+        <translation>n&apos;est pas un dossier</translation>
+    </message>
+    <message>
+        <source>is owned by user %1, not by this user (%2)</source>
+        <translation>appartient à l&apos;utilisateur %1, non à cet utilisateur (%2)</translation>
+    </message>
+    <message>
+        <source>may be entered by others (mode %1, not 0700)</source>
+        <translation>est accessible à d&apos;autres (mode %1, non 0700)</translation>
+    </message>
+    <message>
+        <source>XDG_RUNTIME_DIR &quot;%1&quot; is not absolute</source>
+        <translation>XDG_RUNTIME_DIR « %1 » n&apos;est pas absolu</translation>
+    </message>
+    <message>
+        <source>cannot make a folder in &quot;%1&quot;: %2</source>
+        <translation>impossible de créer un dossier dans « %1 » : %2</translation>
+    </message>
+    <message>
+        <source>cannot make &quot;%1&quot; private</source>
+        <translation>impossible de rendre « %1 » privé</translation>
     </message>
     <message>
         <source>did not answer within %1 seconds</source>

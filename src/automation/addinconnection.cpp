@@ -3,13 +3,12 @@
 #include "answerwatch.h"
 #include "classregistry.h"
 #include "hostobjects.h"
+#include "privatefolder.h"
 #include "protocol.h"
 
 #include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusServer>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -20,16 +19,6 @@ namespace quelvar::automation {
 using platform::Error;
 
 namespace {
-
-// The folder to listen in: the user's runtime folder when there is one (it is private and in
-// memory), else the temporary folder.
-QString listeningFolderTemplate()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString base
-        = !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
-    return QDir(base).filePath(QStringLiteral("quelvar-link-XXXXXX"));
-}
 
 Error cannotCreate(const QString &progId, const QString &why)
 {
@@ -95,13 +84,15 @@ void AddInConnection::create(const QString &progId, Completion done)
 
 void AddInConnection::makePrivateFolder()
 {
-    m_folder = std::make_unique<QTemporaryDir>(listeningFolderTemplate());
-    if (!m_folder->isValid())
+    try {
+        m_folder = automation::makePrivateFolder(QStringLiteral("quelvar-link-XXXXXX"));
+    } catch (const Error &error) {
         throw cannotCreate(
             m_progId,
             QCoreApplication::translate("quelvar::automation",
-                                        "cannot be reached: no private folder to listen in"));
-    QFile::setPermissions(m_folder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                                        "cannot be reached: no private folder to listen in: %1")
+                .arg(error.description()));
+    }
 }
 
 void AddInConnection::listen()

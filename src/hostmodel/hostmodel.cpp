@@ -1,4 +1,5 @@
 #include "hostmodel.h"
+#include "menutext.h"
 
 #include <QCoreApplication>
 
@@ -135,12 +136,18 @@ qint32 ModelMenuItems::count()
 
 std::shared_ptr<host::HostMenuLine> ModelMenuItems::addLine(const QString &caption)
 {
-    return std::make_shared<ModelMenuLine>(liveMenu()->addAction(caption));
+    QMenu *menu = liveMenu();
+    QAction *line = menu->addAction(QString());
+    setMenuCaption(*menu, *line, caption);
+    return std::make_shared<ModelMenuLine>(line);
 }
 
 std::shared_ptr<host::HostMenu> ModelMenuItems::addMenu(const QString &caption)
 {
-    return std::make_shared<ModelMenu>(liveMenu()->addMenu(caption));
+    QMenu *menu = liveMenu();
+    QMenu *submenu = menu->addMenu(QString());
+    setMenuCaption(*menu, *submenu->menuAction(), caption);
+    return std::make_shared<ModelMenu>(submenu);
 }
 
 void ModelMenuItems::remove(const std::shared_ptr<host::HostMenuEntry> &entry)
@@ -240,7 +247,7 @@ void describeInto(QStringList &rows, const QMenu *menu, const QString &prefix)
     int position = 0;
     for (QAction *action : menu->actions()) {
         const QString here = prefix + QString::number(++position);
-        rows.append(here + u' ' + action->text());
+        rows.append(here + u' ' + captionOf(*action));
         if (const QMenu *submenu = action->menu())
             describeInto(rows, submenu, here + u'.');
     }

@@ -88,7 +88,8 @@ using ClickDone = std::function<void(const QList<platform::Error> &errors)>;
 void clickLine(QAction *line, ClickDone done);
 
 // The menu as the stand-in host prints it: one row per entry, "POSITION CAPTION", positions
-// 1-based, a submenu's entries following it as "2.1", "2.2", ...
+// 1-based, a submenu's entries following it as "2.1", "2.2", ...; each caption whole, as it was
+// given, also where the menu shows it shortened.
 QStringList describeMenu(const QMenu *menu);
 
 // The action at a position of describeMenu ("2.3"), or nullptr.

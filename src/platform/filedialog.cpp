@@ -88,7 +88,8 @@ QList<FilterPair> filterPairs(const QString &filter)
 }
 
 // Between Qt's file system model and the dialog's views: while a programs pair is selected, only
-// folders (to walk through), the files this user may run and the pair's other patterns show.
+// the folders this user may enter (to walk through), the files they may run and the pair's other
+// patterns show.
 class ProgramsProxy : public QSortFilterProxyModel
 {
 public:
@@ -114,9 +115,10 @@ protected:
         if (!m_programsOnly || !files)
             return true;
         const QModelIndex index = files->index(row, 0, parent);
-        if (files->isDir(index))
-            return true;
         const QFileInfo file = files->fileInfo(index);
+        // A folder is there to be walked through; one this user may not enter leads nowhere.
+        if (files->isDir(index))
+            return file.isExecutable();
         if (file.isExecutable())
             return true;
         return std::any_of(

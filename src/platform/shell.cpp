@@ -30,12 +30,10 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-// Only a path is tested against the file system; a bare name always comes from PATH, so a file
-// that happens to lie in the current folder never shadows an installed program.
+// Relative to the current folder, bare names too: the platform looks there before PATH, and so
+// does findProgram().
 bool namesExistingFile(QStringView candidate)
 {
-    if (!candidate.contains(u'/'))
-        return false;
     return QFileInfo(candidate.toString()).isFile();
 }
 
@@ -114,13 +112,10 @@ QString describe(const QString &reason, const QString &program)
 // What exists but cannot be run says what it is, rather than that nothing was found.
 QString resolveProgram(const QString &program)
 {
-    if (!program.contains(u'/')) {
-        const QString found = QStandardPaths::findExecutable(program);
-        if (found.isEmpty())
-            raiseStartError(ENOENT, program);
-        return found;
-    }
-    const QByteArray path = QFile::encodeName(program);
+    const QString found = findProgram(program);
+    if (found.isEmpty())
+        raiseStartError(ENOENT, program);
+    const QByteArray path = QFile::encodeName(found);
     struct stat info = {};
     if (::stat(path.constData(), &info) != 0)
         raiseStartError(errno, program);
@@ -141,7 +136,7 @@ QString resolveProgram(const QString &program)
         raiseStartError(errno, program);
     }
     // Absolute, because the child changes to the home folder before it runs the program.
-    return QFileInfo(program).absoluteFilePath();
+    return QFileInfo(found).absoluteFilePath();
 }
 
 // When no file was found, the program is only the line's first word; a line like
@@ -234,6 +229,19 @@ void reapWhenDone(pid_t pid)
 }
 
 } // namespace
+
+QString findProgram(const QString &program)
+{
+    if (program.isEmpty() || program.contains(u'/'))
+        return program;
+    const QFileInfo here(program);
+    if (here.isFile())
+        return here.absoluteFilePath();
+    if (const QString onPath = QStandardPaths::findExecutable(program); !onPath.isEmpty())
+        return onPath;
+    // Not a file, but something: the start then says what it is.
+    return here.exists() ? here.absoluteFilePath() : QString();
+}
 
 CommandLine parseCommandLine(const QString &commandLine)
 {

@@ -20,7 +20,7 @@ enum WindowStyle : int {
 
 struct CommandLine
 {
-    QString program; // the program's path, or a bare name to look up on PATH
+    QString program; // the program's path, or a bare name (see findProgram)
     QStringList arguments;
     friend bool operator==(const CommandLine &, const CommandLine &) = default;
 };
@@ -34,12 +34,18 @@ struct CommandLine
 //  - the shortest prefix, ending before a space or tab, that names an existing regular file;
 //    otherwise
 //  - the first word.
-// Only a program with a "/" is tested against the file system (relative to the current folder);
-// a bare name is looked up on PATH when started. The rest of the line becomes the arguments:
+// Names are tested against the file system relative to the current folder, bare ones too, as
+// findProgram() looks for them. The rest of the line becomes the arguments:
 // runs of spaces and tabs separate them, double quotes group and are removed ("" gives an empty
 // argument), backslashes are literal except before a double quote, where 2n backslashes give n
 // and the quote groups, and 2n+1 give n and a literal quote. Nothing else is special.
 CommandLine parseCommandLine(const QString &commandLine);
+
+// Where a start finds program, as the platform finds it: a path (with a "/") as it is, relative
+// to the current folder; a bare name as the file of that name in the current folder, else as the
+// executable of that name on PATH, else as whatever else the current folder has of that name.
+// Empty when a bare name is found nowhere. The add-in's current folder is the home folder.
+QString findProgram(const QString &program);
 
 // Starts the program of commandLine detached, in the user's home folder, and gives its task id
 // (the process id). Raises Error naming the program when it cannot be started: 53 when there is

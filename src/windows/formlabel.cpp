@@ -100,10 +100,15 @@ void FormLabel::paintEvent(QPaintEvent *event)
     }
     if (m_singleLineBorder) {
         // QFrame draws a plain frame in the text's colour; the platform's border is the window's.
+        // Filled rather than stroked, so that it covers the frame's every device pixel at any
+        // scale (a pen of one pixel is centred on the edge and covers half of it at twice the
+        // size).
         QPainter painter(this);
-        painter.setPen(window()->palette().color(QPalette::WindowText));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        const int width = frameWidth();
+        const QRegion border
+            = QRegion(rect()) - QRegion(rect().adjusted(width, width, -width, -width));
+        for (const QRect &part : border)
+            painter.fillRect(part, window()->palette().color(QPalette::WindowText));
     }
 }
 

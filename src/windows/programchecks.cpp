@@ -2,6 +2,8 @@
 
 #include "frmmaint.h"
 
+#include "platform/shell.h"
+
 namespace quelvar::windows {
 
 namespace {
@@ -24,7 +26,8 @@ std::optional<QString> checkProgramInput(const QString &program, const QString &
         return frmMaint::tr("Program Name must be entered");
     if (withoutSurroundingSpaces(caption).isEmpty())
         return frmMaint::tr("Caption Must be entered");
-    if (!FileExists(program))
+    // What a start would run, found by the same rule: a bare name may be a program on PATH.
+    if (!FileExists(platform::findProgram(program)))
         return frmMaint::tr("Program does not exist");
     return std::nullopt;
 }

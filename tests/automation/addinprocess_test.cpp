@@ -10,8 +10,10 @@
 #include "platform/settings.h"
 #include "store/programstore.h"
 #include "support/isolation.h"
+#include "support/otheruser.h"
 #include "support/patience.h"
 #include "support/recorder.h"
+#include "support/scopedvariable.h"
 #include "support/waitforcompletion.h"
 
 #include <QAction>
@@ -27,6 +29,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quelvar;
 using automation::AddInConnection;
@@ -279,6 +285,63 @@ TEST_F(AddInProcessTest, TheHostListensInAPrivateFolderAndRefusesASecondConnecti
     // The add-in's link is untouched.
     EXPECT_FALSE(connectAddIn());
 }
+
+struct UnsafeRuntimeCase
+{
+    const char *name;
+    bool needsOtherUser;
+};
+
+class AddInListeningFolder :
+    public AddInProcessTest,
+    public testing::WithParamInterface<UnsafeRuntimeCase>
+{
+};
+
+// A runtime folder that others may enter, or that is someone else's, is passed over for the
+// temporary folder's, as Qt passes it over: there another user could rename the listening folder
+// and put one of their own in its place, or listen in it themselves.
+TEST_P(AddInListeningFolder, IsNotInARuntimeFolderThatIsNotThisUsersAlone)
+{
+    const QString unsafe = QDir(test::scratchFolder()).filePath(QStringLiteral("runtime"));
+    if (GetParam().needsOtherUser) {
+        QString why;
+        if (!test::otherUser(&why))
+            GTEST_SKIP() << qPrintable(why);
+        ASSERT_EQ(::chmod(QFile::encodeName(test::scratchFolder()).constData(), 0777), 0);
+        ASSERT_EQ(
+            ::chmod(QFile::encodeName(QFileInfo(test::scratchFolder()).absolutePath()).constData(),
+                    0711),
+            0);
+        ASSERT_EQ(test::runAsOtherUser({QStringLiteral("/bin/mkdir"), unsafe}, {}), 0);
+        struct stat info = {};
+        ASSERT_EQ(::stat(QFile::encodeName(unsafe).constData(), &info), 0);
+        ASSERT_EQ(info.st_uid, test::otherUser()->uid);
+    } else {
+        ASSERT_TRUE(QDir().mkpath(unsafe));
+        ASSERT_TRUE(QFile::setPermissions(unsafe, QFileDevice::Permissions(0x7777)));
+    }
+    const QString temporary = QDir(test::scratchFolder()).filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const test::ScopedVariable runtime("XDG_RUNTIME_DIR", QFile::encodeName(unsafe));
+    const test::ScopedVariable tmpdir("TMPDIR", QFile::encodeName(temporary));
+
+    ASSERT_FALSE(create());
+    const QString socket = connection->address().section(u',', 0, 0).section(u'=', 1);
+    const QString folder = QFileInfo(socket).absolutePath();
+    EXPECT_EQ(QFileInfo(folder).absolutePath(),
+              temporary + QStringLiteral("/runtime-")
+                  + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name))
+        << socket.toStdString();
+    EXPECT_EQ(QDir(unsafe).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_FALSE(connectAddIn());
+}
+
+INSTANTIATE_TEST_SUITE_P(,
+                         AddInListeningFolder,
+                         testing::Values(UnsafeRuntimeCase{"OpenToEveryone", false},
+                                         UnsafeRuntimeCase{"AnotherUsersOwn", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AddInProcessTest, ErrorsRaisedInTheAddInArriveWithTheirNumberAndDescription)
 {

@@ -1,6 +1,7 @@
 // What a distribution asks of the package: lintian finds nothing to report on the .deb that
 // `cpack -G DEB` makes, the AppStream metadata validates, both manual pages render without a
-// warning, and the manual pages and bash completions know every option the programs take.
+// warning, the manual pages and bash completions know every option the programs take, and the
+// package recommends what the programs use when it is there.
 
 #include "installedtree.h"
 
@@ -47,15 +48,10 @@ QStringList longOptionsOf(const QString &program)
     return options;
 }
 
-TEST(Package, LintianReportsNothing)
+// The .deb `cpack -G DEB` makes of this build tree, in the scratch folder; empty, with a failure
+// added, when none came.
+QString makePackage()
 {
-    // A package is made of the build a user installs, with the distribution's flags.
-    if (QUELVAR_SANITIZED)
-        GTEST_SKIP() << "a sanitizer build is not packaged";
-    const QString lintian = tool(QStringLiteral("lintian"));
-    if (lintian.isEmpty())
-        GTEST_SKIP() << "lintian is not installed";
-
     const QString output = QDir(scratchFolder()).filePath(QStringLiteral("package"));
     const ProgramRun cpack = runProgram(QStringLiteral(QUELVAR_CPACK_COMMAND),
                                         {QStringLiteral("-G"),
@@ -65,19 +61,54 @@ TEST(Package, LintianReportsNothing)
                                          QStringLiteral("-B"),
                                          output},
                                         plainEnvironment());
-    ASSERT_EQ(cpack.status, 0) << cpack.out.toStdString() << cpack.err.toStdString();
+    EXPECT_EQ(cpack.status, 0) << cpack.out.toStdString() << cpack.err.toStdString();
     const QStringList packages = QDir(output).entryList({QStringLiteral("*.deb")}, QDir::Files);
-    ASSERT_EQ(packages.size(), 1) << cpack.out.toStdString();
+    EXPECT_EQ(packages.size(), 1) << cpack.out.toStdString();
+    return cpack.status == 0 && packages.size() == 1 ? QDir(output).filePath(packages.constFirst())
+                                                     : QString();
+}
+
+TEST(Package, LintianReportsNothing)
+{
+    // A package is made of the build a user installs, with the distribution's flags.
+    if (QUELVAR_SANITIZED)
+        GTEST_SKIP() << "a sanitizer build is not packaged";
+    const QString lintian = tool(QStringLiteral("lintian"));
+    if (lintian.isEmpty())
+        GTEST_SKIP() << "lintian is not installed";
+
+    const QString package = makePackage();
+    ASSERT_FALSE(package.isEmpty());
 
     // Notes (I:) count too: the hardening and desktop entry notes are what a packager fixes.
     const ProgramRun check = runProgram(lintian,
                                         {QStringLiteral("--fail-on"),
                                          QStringLiteral("error,warning,info"),
                                          QStringLiteral("--display-info"),
-                                         QDir(output).filePath(packages.constFirst())},
+                                         package},
                                         plainEnvironment());
     EXPECT_EQ(check.status, 0) << check.out.toStdString() << check.err.toStdString();
     EXPECT_EQ(check.out, QString());
+}
+
+// Without Qt's Wayland plugin the programs would run through XWayland on a Wayland desktop, and
+// without Qt's catalogues its own texts would stay in English: the package recommends both.
+TEST(Package, RecommendsQtsWaylandPluginAndTranslations)
+{
+    if (QUELVAR_SANITIZED)
+        GTEST_SKIP() << "a sanitizer build is not packaged";
+    const QString package = makePackage();
+    ASSERT_FALSE(package.isEmpty());
+    const ProgramRun field
+        = runProgram(tool(QStringLiteral("dpkg-deb")),
+                     {QStringLiteral("--field"), package, QStringLiteral("Recommends")},
+                     plainEnvironment());
+    ASSERT_EQ(field.status, 0) << field.err.toStdString();
+    QStringList recommended = field.out.trimmed().split(QStringLiteral(", "));
+    recommended.sort();
+    EXPECT_EQ(
+        recommended,
+        (QStringList{QStringLiteral("qt6-translations-l10n"), QStringLiteral("qt6-wayland")}));
 }
 
 // A packager builds the programs alone: with the tests and benchmarks off, neither Qt Test nor

@@ -57,7 +57,7 @@ TEST(ShellParse, CommandLines)
         {"\"my prog\" a", "my prog", {"a"}},
         {"{d}/My Tools", "{d}/My", {"Tools"}}, // a folder is no program
         {"{d}/gone/tool a b", "{d}/gone/tool", {"a", "b"}},
-        {"run me", "run", {"me"}}, // a bare name never comes from the current folder
+        {"run me", "run me", {}}, // a bare name comes from the current folder first
         {"./run me", "./run me", {}},
         {"", "", {}},
         {" \t ", "", {}},

@@ -7,6 +7,7 @@
 #include "platform/filedialog.h"
 
 #include "support/isolation.h"
+#include "support/otheruser.h"
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
@@ -25,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <unistd.h>
 
 inline void PrintTo(const QUrl &url, std::ostream *out)
 {
@@ -117,6 +120,55 @@ TEST(WindowsFileDialog, ProgramsAreTheFilesThisUserMayRunAndAllFilesIsEverything
     QFileDialog allFiles;
     platform::configureFileDialog(allFiles, settings);
     EXPECT_EQ(listedNames(allFiles, folder, 5), everything) << "opened on All Files";
+}
+
+// A folder is under "Programs" to be walked through: one this user may not enter leads to no
+// program and is left out, as a file they may not run is; "All Files" still shows it. Root may
+// enter every folder, so where the tests run as root this runs as another user.
+TEST(WindowsFileDialog, ProgramsLeavesOutTheFoldersThisUserMayNotEnter)
+{
+    if (geteuid() == 0) {
+        QString why;
+        if (!test::otherUser(&why))
+            GTEST_SKIP() << qPrintable(why);
+        test::rerunThisTestAsOtherUser();
+        return;
+    }
+    const QString folder = QDir(scratchFolder()).filePath(QStringLiteral("programs"));
+    const std::pair<const char *, QFile::Permissions> folders[] = {
+        {"open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner},
+        // It may be entered, though not listed: a program in it can still be typed.
+        {"unlisted", QFile::WriteOwner | QFile::ExeOwner},
+        {"closed", QFile::ReadOwner | QFile::WriteOwner},
+        {"locked", {}},
+    };
+    for (const auto &[name, permissions] : folders) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_TRUE(QFile::setPermissions(path, permissions));
+    }
+    const auto reopen = qScopeGuard([&] {
+        for (const auto &[name, permissions] : folders)
+            QFile::setPermissions(QDir(folder).filePath(QString::fromLatin1(name)),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+
+    CommonDialog settings;
+    settings.Filter = programsFilter;
+    settings.InitDir = folder;
+    QFileDialog dialog;
+    platform::configureFileDialog(dialog, settings);
+    EXPECT_EQ(listedNames(dialog, folder, 4),
+              (QStringList{QStringLiteral("open"), QStringLiteral("unlisted")}));
+    QComboBox *types = fileTypes(dialog);
+    ASSERT_NE(types, nullptr);
+    QTest::keyClick(types, Qt::Key_Down);
+    ASSERT_EQ(types->currentText(), QStringLiteral("All Files"));
+    EXPECT_EQ(listedNames(dialog, folder, 4),
+              (QStringList{QStringLiteral("closed"),
+                           QStringLiteral("locked"),
+                           QStringLiteral("open"),
+                           QStringLiteral("unlisted")}));
 }
 
 // A folder made with a file in it, executable or not.
@@ -307,6 +359,37 @@ TEST(WindowsFileDialog, TheKeyThatClosedItDoesNotActInTheWindowBelow)
     sendKey(below, QEvent::KeyPress, Qt::Key_Return);
     sendKey(below, QEvent::KeyRelease, Qt::Key_Return);
     EXPECT_EQ(oks, 1);
+}
+
+// The window manager minimising the window below (its Hide is spontaneous) is no unload: the file
+// dialog stays, and what the user then chooses is taken.
+TEST(WindowsFileDialog, StaysWhenTheWindowBelowIsMinimised)
+{
+    const QString file = QDir(scratchFolder()).filePath(QStringLiteral("chosen"));
+    QFile(file).open(QIODevice::WriteOnly);
+    QDialog below;
+    below.show();
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        auto *open = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!open)
+            return;
+        below.setWindowState(below.windowState() | Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        stayed = below.isMinimized() && open->isVisible();
+        below.setWindowState(below.windowState() & ~Qt::WindowMinimized);
+        if (!open->isVisible())
+            return;
+        QApplication::setActiveWindow(open);
+        open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(file);
+        sendKey(*open, QEvent::KeyPress, Qt::Key_Return);
+    });
+
+    CommonDialog dialog;
+    dialog.Filter = programsFilter;
+    dialog.ShowOpen(&below);
+    EXPECT_TRUE(stayed) << "minimising the window below closed the file dialog";
+    EXPECT_EQ(dialog.FileName, file);
 }
 
 TEST(WindowsFileDialog, FiltersBecomeQtNameFilters)

@@ -4,6 +4,7 @@
 #include "windowstest.h"
 
 #include "platform/screen.h"
+#include "support/rerun.h"
 #include "windows/frmmaint.h"
 #include "windows/frmquelvar.h"
 #include "windows/frmstdaboutbox.h"
@@ -201,8 +202,6 @@ TEST_F(WindowsLook, AboutBox)
     expectFont(about.cmdOK, 8.25, false);
 }
 
-// The platform draws a label's single-line border in the window-text colour whatever colour its
-// text has, and keeps the text a little inside it, as in every bordered label of the about box.
 // Window managers minimise windows that say they have no minimise button; a minimised modal dialog
 // would leave every window of the add-in blocked and out of reach, so it comes straight back.
 TEST_F(WindowsLook, MinimisedModalDialogComesBack)
@@ -220,42 +219,61 @@ TEST_F(WindowsLook, MinimisedModalDialogComesBack)
     flushUnloadedWindows();
 }
 
-TEST_F(WindowsLook, AboutBoxBordersAreInTheWindowTextColourWithTheTextInsideThem)
+// The platform draws a label's single-line border in the window-text colour whatever colour its
+// text has, and keeps the text a little inside it, as in every bordered label of the about box; at
+// every scale, so each device pixel of the border has that colour (the copyright's blue text
+// colour once showed through its inner half at twice the size).
+class WindowsLookAtScale : public WindowsTest, public testing::WithParamInterface<int>
 {
+};
+
+TEST_P(WindowsLookAtScale, AboutBoxBordersAreInTheWindowTextColourWithTheTextInsideThem)
+{
+    const int scale = GetParam();
+    // The scale of the screens is fixed when the application starts.
+    if (qRound(qApp->devicePixelRatio()) != scale) {
+        if (test::isRerun())
+            FAIL() << "QT_SCALE_FACTOR=" << scale << " gave a ratio of "
+                   << qApp->devicePixelRatio();
+        test::rerunThisTest({QStringLiteral("QT_SCALE_FACTOR=%1").arg(scale)});
+        return;
+    }
     frmStdAboutBox &about = frmStdAboutBox::instance();
     about.lblCopyright->setCaption(QStringLiteral("\u00A9 Quelvar"));
     const QImage image = about.grab().toImage();
     const QColor border = QApplication::palette().color(QPalette::WindowText);
     const QColor grey(192, 192, 192);
-    constexpr int kInset = 2; // pixels of background between a border and its text
+    const int line = scale;      // device pixels of a one-pixel border
+    const int inset = 2 * scale; // of background between a border and its text
 
     for (const QLabel *label : {about.lblFrame, about.lblComments, about.lblCopyright}) {
         SCOPED_TRACE(qPrintable(label->objectName()));
-        const QRect outer = label->geometry();
+        const QRect outer(label->geometry().topLeft() * scale, label->size() * scale);
+        const QRect inner = outer.adjusted(line, line, -line, -line);
         int wrongBorder = 0;
-        for (int x = outer.left(); x <= outer.right(); ++x)
-            for (int y : {outer.top(), outer.bottom()})
-                wrongBorder += image.pixelColor(x, y) != border;
         for (int y = outer.top(); y <= outer.bottom(); ++y)
-            for (int x : {outer.left(), outer.right()})
-                wrongBorder += image.pixelColor(x, y) != border;
+            for (int x = outer.left(); x <= outer.right(); ++x)
+                wrongBorder += !inner.contains(x, y) && image.pixelColor(x, y) != border;
         EXPECT_EQ(wrongBorder, 0);
 
         if (label->text().isEmpty())
             continue;
-        const QRect inner = outer.adjusted(1, 1, -1, -1);
         int textInInset = 0;
         int textPixels = 0;
         for (int y = inner.top(); y <= inner.bottom(); ++y)
             for (int x = inner.left(); x <= inner.right(); ++x) {
                 const bool text = image.pixelColor(x, y) != grey;
                 textPixels += text;
-                textInInset += text && (x < inner.left() + kInset || y < inner.top() + kInset);
+                textInInset += text && (x < inner.left() + inset || y < inner.top() + inset);
             }
         EXPECT_GT(textPixels, 0);
         EXPECT_EQ(textInInset, 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, WindowsLookAtScale, testing::Values(1, 2, 3), [](const auto &info) {
+    return "Scale" + std::to_string(info.param);
+});
 
 } // namespace
 } // namespace quelvar::test
