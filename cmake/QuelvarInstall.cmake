@@ -33,14 +33,22 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/${QUELVAR_APP_ID}.metainfo.xml.in
 install(FILES ${PROJECT_BINARY_DIR}/packaging/${QUELVAR_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The manual pages name this version.
+foreach(page quelvar.1 addin-host.1)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/man/${page}.in
+                   ${PROJECT_BINARY_DIR}/packaging/${page} @ONLY)
+endforeach()
+
 # Compressed as Debian wants them: the most, and without a time stamp, so that builds agree.
 set(compressed)
-foreach(source man/quelvar.1 man/addin-host.1 changelog)
+foreach(source ${PROJECT_BINARY_DIR}/packaging/quelvar.1
+               ${PROJECT_BINARY_DIR}/packaging/addin-host.1
+               ${PROJECT_SOURCE_DIR}/packaging/changelog)
     get_filename_component(name ${source} NAME)
     set(output ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
     add_custom_command(OUTPUT ${output}
-                       COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/${source} > ${output}
-                       DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${source}
+                       COMMAND gzip -9nc ${source} > ${output}
+                       DEPENDS ${source}
                        VERBATIM)
     list(APPEND compressed ${output})
 endforeach()

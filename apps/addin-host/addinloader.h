@@ -58,7 +58,7 @@ signals:
     // (the host closing too); the unload itself then reports no error of its own.
     void addInEndedAbnormally(const QString &progId, const QString &how);
     // A call into the add-in got no answer and the add-in gave no sign of life for
-    // automation::kAnswerTimeoutMs: it was given up, its process ended by the host and what it
+    // automation::answerTimeoutMs(): it was given up, its process ended by the host and what it
     // added to the menus taken away. Told instead of its death, or its unload's error.
     void addInNotAnswering(const QString &progId);
     // The add-ins loaded() gives changed.

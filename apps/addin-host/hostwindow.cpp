@@ -61,7 +61,7 @@ void HostWindow::setLoader(AddInLoader *loader)
         platform::MsgBox(tr("The add-in %1 did not answer within %2 seconds; it was ended and its "
                             "menu entries were removed.")
                              .arg(progId)
-                             .arg(automation::kAnswerTimeoutMs / 1000));
+                             .arg(automation::answerTimeoutMs() / 1000));
     });
 }
 

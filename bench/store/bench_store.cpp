@@ -6,7 +6,9 @@
 #include "platform/settings.h"
 #include "store/programstore.h"
 
-#include <QSettings>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
@@ -17,12 +19,15 @@ namespace {
 // Fills the store in one write: saving the programs one by one would rewrite the file N times.
 void fillStore(int count)
 {
-    QSettings file(platform::settingsFilePath(platform::App::title()), QSettings::IniFormat);
-    file.beginGroup(QStringLiteral("Programs"));
+    const QString path = platform::settingsFilePath(platform::App::title());
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QByteArray bytes = "[Programs]\n";
     for (int i = 0; i < count; ++i)
-        file.setValue(QStringLiteral("Program %1").arg(i, 5, 10, QLatin1Char('0')),
-                      QStringLiteral("/usr/bin/program-%1 --option \"a b\"").arg(i));
-    file.sync();
+        bytes += "Program " + QByteArray::number(i).rightJustified(5, '0') + "=/usr/bin/program-"
+                 + QByteArray::number(i) + " --option \"a b\"\n";
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes);
 }
 
 void BM_StoreReadAll(benchmark::State &state)

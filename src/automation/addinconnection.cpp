@@ -179,7 +179,7 @@ void AddInConnection::accept(const QDBusConnection &connection)
     }
     m_link = new Link(connection, LinkEnd::Host, this);
     connect(m_link, &Link::ended, this, &AddInConnection::linkEnded);
-    auto *watch = new AnswerWatch(m_link, kAnswerTimeoutMs, this);
+    auto *watch = new AnswerWatch(m_link, answerTimeoutMs(), this);
     connect(watch, &AnswerWatch::notAnswering, this, &AddInConnection::giveUp);
     stopListening();
     if (!m_link->isOpen()) {
@@ -277,7 +277,7 @@ void AddInConnection::giveUp()
 QString AddInConnection::notAnsweringText()
 {
     return QCoreApplication::translate("quelvar::automation", "did not answer within %1 seconds")
-        .arg(kAnswerTimeoutMs / 1000);
+        .arg(answerTimeoutMs() / 1000);
 }
 
 void AddInConnection::linkEnded()

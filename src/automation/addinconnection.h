@@ -93,7 +93,7 @@ public:
     // empty while it runs, when it exited with status 0, or when it never ran.
     QString abnormalEnd() const;
     // Whether the add-in was given up: a call into it was pending and it answered nothing for
-    // kAnswerTimeoutMs, so its process was killed and its link closed (died() follows when it
+    // answerTimeoutMs(), so its process was killed and its link closed (died() follows when it
     // was not being released).
     bool givenUp() const { return m_givenUp; }
     // Why, for a user: "did not answer within 5 seconds".

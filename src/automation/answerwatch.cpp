@@ -5,6 +5,13 @@
 
 namespace quelvar::automation {
 
+int answerTimeoutMs()
+{
+    bool ok = false;
+    const int set = qEnvironmentVariableIntValue(kAnswerTimeoutVariable, &ok);
+    return ok && set > 0 ? set : kAnswerTimeoutMs;
+}
+
 AnswerWatch::AnswerWatch(Link *link, int timeoutMs, QObject *parent)
     : QObject(parent)
     , m_link(link)

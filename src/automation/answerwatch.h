@@ -14,6 +14,12 @@ class Link;
 // How long an add-in may leave the host without any sign of life while a call into it is
 // pending: then it is given up.
 inline constexpr int kAnswerTimeoutMs = 5000;
+// The name of the variable that sets another time, in milliseconds, for add-ins run under a
+// debugger or valgrind: slow, without being hung.
+inline constexpr char kAnswerTimeoutVariable[] = "QUELVAR_ANSWER_TIMEOUT_MS";
+
+// The time in force: kAnswerTimeoutMs, unless kAnswerTimeoutVariable gives a positive number.
+int answerTimeoutMs();
 
 // Watches the add-in at the other end of link: while any asynchronous call on the link waits for
 // its reply, it pings the add-in, and says notAnswering once a ping has had no answer for

@@ -156,18 +156,25 @@ QString shortenedMenuText(const QString &caption, const QFontMetrics &metrics, i
     }
 }
 
-int menuTextWidthLimit(const QMenu &menu)
+namespace {
+int widthLimit(const QMenu &menu, const QFontMetrics &metrics)
 {
-    int limit = QFontMetrics(menu.font()).averageCharWidth() * kWidestTextInCharacters;
+    int limit = metrics.averageCharWidth() * kWidestTextInCharacters;
     if (const QScreen *screen = menu.screen())
         limit = qMin(limit, screen->availableGeometry().width() / 3);
     return limit;
 }
+} // namespace
+
+int menuTextWidthLimit(const QMenu &menu)
+{
+    return widthLimit(menu, QFontMetrics(menu.font()));
+}
 
 void setMenuCaption(QMenu &menu, QAction &action, const QString &caption)
 {
-    const QString shown
-        = shortenedMenuText(caption, QFontMetrics(menu.font()), menuTextWidthLimit(menu));
+    const QFontMetrics metrics(menu.font());
+    const QString shown = shortenedMenuText(caption, metrics, widthLimit(menu, metrics));
     action.setText(shown);
     action.setProperty(kCaptionProperty, caption);
     if (shown != caption) {

@@ -53,7 +53,10 @@ unsigned long GetPrivateProfileStringA(const char *section,
 // other byte of the file stays as it was. The value is written as it stands.
 // A null value deletes the key's entries from the section; a null key deletes every section of
 // that name with all its lines. Deleting what is not there succeeds and leaves the file alone.
-// The file is replaced atomically. Gives false, and changes nothing, when it fails: a null
+// The write is one transaction of the file layer (filetransaction.h): other processes writing the
+// file at the same time each land, and a write cut short (a full disk) leaves the file as it was;
+// a Windows directory it makes is 0700, a file 0600. Gives false, and changes nothing, when it
+// fails: a null
 // section or file; names that the file could not give back (an empty section or key, a section
 // holding "]", a key holding "=" or starting with ";" or "["); a line break (CR or LF) in the
 // section, key or value; a file that exists but is no regular file, or cannot be read or written.

@@ -102,6 +102,8 @@ QList<SettingsRow> readFirstReleaseForm(QFile &file, const QString &section)
     QList<SettingsRow> rows;
     forEachLineOf(file, [&](QByteArrayView text) {
         const std::optional<FirstReleaseLine> line = parseFirstReleaseLine(text);
+        if (!line) // every line is one, or the file would not be read so; this is the same file
+            return;
         if (line->kind == FirstReleaseLine::Section)
             tracker.header(line->name);
         else if (line->kind == FirstReleaseLine::Entry && tracker.inside())

@@ -121,6 +121,7 @@ TEST_F(Installed, TheDesktopEntryStartsTheHostWithTheIcon)
     for (const QString &line : {QStringLiteral("[Desktop Entry]"),
                                 QStringLiteral("Type=Application"),
                                 QStringLiteral("Name=Development Environment"),
+                                QStringLiteral("Name[fr]=Environnement de développement"),
                                 QStringLiteral("Exec=addin-host"),
                                 QStringLiteral("Icon=") + kAppId,
                                 QStringLiteral("Categories=Development;")})

@@ -5,6 +5,7 @@
 
 #include "installedtree.h"
 
+#include "platform/appinfo.h"
 #include "store/programstore.h"
 #include "support/isolation.h"
 #include "support/programrun.h"
@@ -182,7 +183,8 @@ protected:
                                                        QStringLiteral("bash"),
                                                        completion(words.constFirst())}
                                                + words,
-                                           environment);
+                                           environment,
+                                           scratchFolder()); // a shell away from the home folder
         EXPECT_EQ(bash.status, 0) << bash.err.toStdString();
         EXPECT_EQ(bash.err, QString());
         QStringList offered = bash.out.split(u'\n', Qt::SkipEmptyParts);
@@ -235,6 +237,19 @@ TEST_F(Installed, BothManualPagesRenderWithoutWarnings)
     }
 }
 
+// The changelog's newest entry is the version packaged, as dpkg and lintian read it.
+TEST_F(Installed, TheChangelogBeginsWithThisVersion)
+{
+    const ProgramRun changelog
+        = runProgram(QStringLiteral("gzip"),
+                     {QStringLiteral("-dc"), installed("usr/share/doc/quelvar/changelog.gz")},
+                     plainEnvironment());
+    ASSERT_EQ(changelog.status, 0) << changelog.err.toStdString();
+    EXPECT_TRUE(
+        changelog.out.startsWith(QStringLiteral("quelvar (%1) ").arg(platform::App::version())))
+        << changelog.out.toStdString();
+}
+
 // A new option shows up in --help by itself; the manual page and the completion have to be told.
 TEST_F(Installed, ManualPagesAndCompletionsKnowEveryOptionOfTheHelp)
 {
@@ -266,7 +281,7 @@ TEST_F(Installed, CompletionOffersWhatEachPlaceTakes)
                          QProcessEnvironment::systemEnvironment())
                   .status,
               0);
-    const QString folder = QDir(scratchFolder()).filePath(QStringLiteral("tools"));
+    const QString folder = QDir(homeFolder()).filePath(QStringLiteral("tools"));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub")));
 
     struct Case
@@ -282,6 +297,8 @@ TEST_F(Installed, CompletionOffersWhatEachPlaceTakes)
         // The caption is the user's to type; the command line is a file.
         {{"quelvar", "--add", ""}, {}},
         {{"quelvar", "--add", "Caption", folder + "/s"}, {folder + "/sub"}},
+        // A relative one from the home folder, as quelvar takes it, wherever the shell is.
+        {{"quelvar", "--add", "Caption", "tools/s"}, {"tools/sub"}},
         {{"addin-host", "--s"}, {"--script"}},
         {{"addin-host", "--load", ""}, {"Quelvar.QuelvarClass"}},
         {{"addin-host", "--load", "quel"}, {"Quelvar.QuelvarClass"}},

@@ -8,6 +8,7 @@
 #include "support/isolation.h"
 #include "support/qtprinters.h"
 
+#include "automation/answerwatch.h"
 #include "automation/classregistry.h"
 #include "store/programstore.h"
 
@@ -121,7 +122,10 @@ TEST_F(ValgrindMemcheck, AHostSessionWithTheAddInHasNoInvalidReadOrWrite)
     QStringList commandLine{valgrind};
     commandLine += memcheck(hostLog);
     commandLine += HostSession::defaultCommandLine();
+    // Under memcheck a window takes seconds to build: slow, not hung.
+    qputenv(automation::kAnswerTimeoutVariable, QByteArray::number(kReplyTimeoutMs));
     host = std::make_unique<HostSession>(commandLine, kReplyTimeoutMs);
+    qunsetenv(automation::kAnswerTimeoutVariable);
     ASSERT_TRUE(host->started());
 
     ASSERT_EQ(host->send(QStringLiteral("load ") + kProgId), QStringLiteral("loaded ") + kProgId);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -425,9 +426,9 @@ TEST(WindowsFileDialog, StaysWhenTheWindowBelowIsMinimised)
         below.setWindowState(below.windowState() & ~Qt::WindowMinimized);
         if (!open->isVisible())
             return;
-        QApplication::setActiveWindow(open);
         open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(file);
-        sendKey(*open, QEvent::KeyPress, Qt::Key_Return);
+        // A click leaves no key down for the guard of held keys to wait for.
+        open->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)->click();
     });
 
     CommonDialog dialog;
