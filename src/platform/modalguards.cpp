@@ -23,7 +23,10 @@ bool CancelWhenOwnerHides::eventFilter(QObject *, QEvent *event)
     return false;
 }
 
+// Owned by the application too: a release that never comes (the keys up before the application
+// saw them, the program ending first) would leave it behind otherwise.
 KeysDownAcrossClose::KeysDownAcrossClose()
+    : QObject(QCoreApplication::instance())
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
