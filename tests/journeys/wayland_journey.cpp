@@ -85,6 +85,27 @@ public:
         return count;
     }
 
+    // The compositor answered the program's latest popup: it configured it, or it refused the
+    // grab and closed it at once. Either way it has read the grab request with its serial.
+    bool latestPopupAnswered() const
+    {
+        static const QRegularExpression getPopup(
+            QStringLiteral(R"(-> xdg_surface@\d+\.get_popup\(new id (xdg_popup@\d+),)"));
+        const QString log = QString::fromUtf8(m_read());
+        qsizetype at = -1;
+        QString popup;
+        for (const QRegularExpressionMatch &match : getPopup.globalMatch(log)) {
+            at = match.capturedEnd();
+            popup = match.captured(1);
+        }
+        if (popup.isEmpty())
+            return false;
+        // Events have no arrow: "[1234567.890] xdg_popup@26.configure(0, 24, 120, 80)".
+        const QRegularExpression answer(QStringLiteral(R"(\] %1\.(configure|popup_done)\()")
+                                            .arg(QRegularExpression::escape(popup)));
+        return answer.match(log, at).hasMatch();
+    }
+
     // The popups open now: asked for and not destroyed yet.
     int openPopups() const
     {
@@ -224,19 +245,22 @@ protected:
                          environment);
     }
 
-    // Holds the key down until the host asked for one more popup (a submenu, if asked), as a
-    // hand holds it for a moment. Weston takes a popup's grab only with the serial of the latest
-    // input event, so a key let go at once (as xdotool's "key" does) closes the menu it opens.
-    bool pressForAPopup(const ProtocolLog &host,
-                        const QString &keyName,
-                        bool submenu = false,
-                        int timeoutMs = kWaitMs)
+    // Holds the key down until the host asked for one more popup and the compositor answered
+    // it, as a hand holds it for a moment. Weston takes a popup's grab only with the serial of
+    // the latest input event, so a key let go before weston has read the grab request (as
+    // xdotool's "key" does, or a release right after the request was written to the log but not
+    // yet read by weston) closes the menu it opens. True when a submenu opened, if one was asked
+    // for: a key that opens another popup instead (Right on a line without a submenu goes on to
+    // the next menu) gives false.
+    bool pressForAPopup(const ProtocolLog &host, const QString &keyName, bool submenu = false)
     {
-        const int before = host.popups(submenu);
+        const int before = host.popups();
+        const int submenusBefore = host.popups(true);
         xdotool({QStringLiteral("keydown"), keyName});
-        const bool opened = waitFor([&] { return host.popups(submenu) > before; }, timeoutMs);
+        const bool answered
+            = waitFor([&] { return host.popups() > before && host.latestPopupAnswered(); });
         xdotool({QStringLiteral("keyup"), keyName});
-        return opened;
+        return answered && (!submenu || host.popups(true) > submenusBefore);
     }
 
     void closeMenus(const ProtocolLog &host)
@@ -244,7 +268,7 @@ protected:
         for (int i = 0; i < 3 && host.openPopups() > 0; ++i) {
             const int open = host.openPopups();
             key(QStringLiteral("Escape"));
-            (void)waitFor([&] { return host.openPopups() < open; }, 1000);
+            (void)waitFor([&] { return host.openPopups() < open; });
         }
     }
 
@@ -257,7 +281,7 @@ protected:
             m_compositor.focus();
             if (pressForAPopup(host, QStringLiteral("alt+a"))) {
                 key(QStringLiteral("Down"));
-                if (pressForAPopup(host, QStringLiteral("Right"), true, 2000))
+                if (pressForAPopup(host, QStringLiteral("Right"), true))
                     return true;
             }
             closeMenus(host);
@@ -284,10 +308,15 @@ TEST_F(WaylandJourney, HostWithQuelvarOpensTheProgramsWindowAndFileExitEndsEvery
     EXPECT_EQ(host.appIdOf(hostTitle), kAppId);
 
     ASSERT_TRUE(openQuelvarSubmenu(host)) << "the Quelvar submenu did not open";
+    const int addInEntersBefore = addIn.keyboardEnters();
     key(QStringLiteral("q"));
     ASSERT_TRUE(waitFor([&] { return addIn.shown(programsTitle); }))
         << "Maintenance did not bring up the programs window";
     EXPECT_EQ(addIn.appIdOf(programsTitle), kAppId);
+    // Weston gives the new window the keyboard once it has drawn it, after the configure that
+    // makes it shown: a key pressed before that still goes to the host.
+    ASSERT_TRUE(waitFor([&] { return addIn.keyboardEnters() > addInEntersBefore; }))
+        << "the programs window did not get the keyboard";
 
     // Close hides it; weston gives the focus back to the host.
     const int entersBefore = host.keyboardEnters();

@@ -3,6 +3,7 @@
 #include "desktop.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QStandardPaths>
@@ -38,9 +39,19 @@ QString WaylandCompositor::missing()
 QString WaylandCompositor::start(const QString &logFile)
 {
     const QString socket = QStringLiteral("quelvar-journey-%1").arg(getpid());
+    // Keys held down until a menu has opened are held longer on a busy machine than the repeat
+    // delay, and the client repeats them itself: a repeated Alt+A chooses the Add-Ins menu's
+    // Add-In Manager, a repeated Right moves on to the next menu. Key repeat is off.
+    const QString config = QFileInfo(logFile).dir().filePath(QStringLiteral("weston.ini"));
+    QFile configFile(config);
+    if (!configFile.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || configFile.write("[keyboard]\nrepeat-rate=0\n") < 0 || !configFile.flush())
+        return {};
+    configFile.close();
     m_weston.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_weston.start(QStringLiteral("weston"),
                    {QStringLiteral("--backend=x11-backend.so"),
+                    QStringLiteral("--config=") + config,
                     QStringLiteral("--socket=") + socket,
                     QStringLiteral("--fullscreen"),
                     QStringLiteral("--idle-time=0"),
