@@ -178,6 +178,8 @@ TEST_P(ClosingJourney, TheDialogSavesOnlyOnEnter)
     EXPECT_TRUE(waitForNoWindow(kDialogTitle));
     const bool saves = GetParam().closing == Closing::Enter;
     EXPECT_EQ(storedPrograms().contains(program), saves);
+    // Read once the programs window has the focus back, as after every other closed dialog.
+    activate(programs);
     EXPECT_EQ(listRows(programs), saves ? QStringList{program} : QStringList{})
         << "the programs window's rows";
 }
