@@ -78,25 +78,23 @@ public:
 private:
     [[noreturn]] void raiseLockError(const QString &path, const QString &lockPath) const
     {
+        QString reason;
         switch (m_lock.error()) {
         case QLockFile::LockFailedError:
-            raiseFileError(
-                QCoreApplication::translate("quelvar::platform", "cannot lock"),
-                path,
-                QCoreApplication::translate("quelvar::platform", "another process holds \"%1\"")
-                    .arg(lockPath));
+            reason
+                = QCoreApplication::translate("quelvar::platform", "another process holds \"%1\"");
+            break;
         case QLockFile::PermissionError:
-            raiseFileError(
-                QCoreApplication::translate("quelvar::platform", "cannot lock"),
-                path,
-                QCoreApplication::translate("quelvar::platform", "no permission to make \"%1\"")
-                    .arg(lockPath));
+            reason
+                = QCoreApplication::translate("quelvar::platform", "no permission to make \"%1\"");
+            break;
         default:
-            raiseFileError(QCoreApplication::translate("quelvar::platform", "cannot lock"),
-                           path,
-                           QCoreApplication::translate("quelvar::platform", "\"%1\" cannot be made")
-                               .arg(lockPath));
+            reason = QCoreApplication::translate("quelvar::platform", "\"%1\" cannot be made");
+            break;
         }
+        raiseFileError(QCoreApplication::translate("quelvar::platform", "cannot lock"),
+                       path,
+                       reason.arg(lockPath));
     }
 
     QLockFile m_lock;
