@@ -271,7 +271,8 @@ void AddInConnection::giveUp()
         failCreation(cannotCreate(m_progId, notAnsweringText()));
         return;
     }
-    m_link->close();
+    // The calls that waited for it fail as given up, which the host tells of once, itself.
+    m_link->abandon(automationError(CallTimedOut, m_progId + u' ' + notAnsweringText()));
 }
 
 QString AddInConnection::notAnsweringText()

@@ -75,6 +75,7 @@ inline constexpr QLatin1String kAddMenuItems("AddMenuItems");
 
 // The numbers of the errors the automation layer raises itself, as it spells them.
 using platform::AutomationFailure;
+using platform::CallTimedOut;
 using platform::CannotCreateObject;
 using platform::NotSupported;
 using platform::TypeMismatch;
