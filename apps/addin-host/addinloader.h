@@ -66,7 +66,8 @@ signals:
 };
 
 // Loads the add-ins one after the other, so that their menus come in this order; shows the error
-// of a load that failed in a message box and goes on with the next. loaded runs for each one that
+// of a load that failed in a message box (but for one given up for not answering, which the
+// loader's addInNotAnswering tells of) and goes on with the next. loaded runs for each one that
 // loaded, done at the end.
 void loadInOrder(AddInLoader &loader,
                  const QStringList &progIds,
