@@ -3,6 +3,7 @@
 #include "appinfo.h"
 #include "display.h"
 #include "error.h"
+#include "fixedsizewindows.h"
 #include "messagebox.h"
 
 namespace quelvar::platform {
@@ -23,19 +24,26 @@ void nameTheDesktopEntry()
     QGuiApplication::setDesktopFileName(App::desktopEntry());
 }
 
+// What every program's windows need of the display, set up before the first window.
+void setUpWindows()
+{
+    nameTheDesktopEntry();
+    honourMaximiseOfEveryWindow();
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
-    nameTheDesktopEntry();
+    setUpWindows();
 }
 
 Application::Application(int &argc, char **argv, const QString &noDisplay)
     : QApplication(watchingTheStart(argc, noDisplay), argv)
 {
     endStartWatch();
-    nameTheDesktopEntry();
+    setUpWindows();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -126,7 +126,10 @@ TEST_F(Installed, TheDesktopEntryStartsTheHostWithTheIcon)
                                 QStringLiteral("Name[fr]=Environnement de développement"),
                                 QStringLiteral("Exec=addin-host"),
                                 QStringLiteral("Icon=") + kAppId,
-                                QStringLiteral("Categories=Development;")})
+                                QStringLiteral("Categories=Development;"),
+                                // The desktop shows it starting, and groups its windows by this.
+                                QStringLiteral("StartupNotify=true"),
+                                QStringLiteral("StartupWMClass=addin-host")})
         EXPECT_TRUE(lines.contains(line)) << line.toStdString();
     // Searching the desktop's menus for what it does finds it too.
     EXPECT_FALSE(
