@@ -52,6 +52,68 @@ public:
         return window && find(requests, *window, window->surface, QStringLiteral("ack_configure"));
     }
 
+    // The wl_surface under the window of this title: "wl_surface@12".
+    QString surfaceOf(const QString &title) const
+    {
+        const Requests requests = read();
+        const std::optional<Window> window = lastWindow(requests, title);
+        if (!window)
+            return {};
+        // xdg_wm_base@3.get_xdg_surface(new id xdg_surface@17, wl_surface@12)
+        for (const Request &request : requests) {
+            if (request.name == QLatin1String("get_xdg_surface")
+                && request.arguments.startsWith(QStringLiteral("new id ") + window->surface))
+                return request.arguments.section(u',', 1, 1).trimmed();
+        }
+        return {};
+    }
+
+    // The window's size with its decoration, as it last told the compositor.
+    QSize geometryOf(const QString &title) const
+    {
+        const Requests requests = read();
+        const std::optional<Window> window = lastWindow(requests, title);
+        QSize size;
+        for (qsizetype i = window ? window->begin : 0; window && i < window->end; ++i) {
+            const Request &request = requests.at(i);
+            if (request.object == window->surface
+                && request.name == QLatin1String("set_window_geometry")) {
+                const QStringList numbers = request.arguments.split(u',');
+                if (numbers.size() == 4)
+                    size = QSize(numbers.at(2).trimmed().toInt(), numbers.at(3).trimmed().toInt());
+            }
+        }
+        return size;
+    }
+
+    // How often the window of this title asked for a request of this name ("set_maximized").
+    int requestsOf(const QString &title, const QString &name) const
+    {
+        const Requests requests = read();
+        const std::optional<Window> window = lastWindow(requests, title);
+        if (!window)
+            return 0;
+        int count = 0;
+        for (qsizetype i = window->begin; i < window->end; ++i)
+            count += requests.at(i).object == window->toplevel && requests.at(i).name == name;
+        return count;
+    }
+
+    // Where in surface the pointer last entered it: "wl_pointer@9.enter(31, wl_surface@12,
+    // 57.0, 12.0)", an event; nothing when it never did.
+    std::optional<QPointF> lastEnter(const QString &surface) const
+    {
+        static const QRegularExpression enter(QStringLiteral(
+            R"(\] wl_pointer@\d+\.enter\(\d+, (wl_surface@\d+), ([-\d.]+), ([-\d.]+)\))"));
+        std::optional<QPointF> at;
+        for (const QRegularExpressionMatch &match :
+             enter.globalMatch(QString::fromUtf8(m_read()))) {
+            if (match.captured(1) == surface)
+                at = QPointF(match.captured(2).toDouble(), match.captured(3).toDouble());
+        }
+        return at;
+    }
+
     // The program took the window of this title off the screen again.
     bool withdrawn(const QString &title) const
     {
@@ -289,6 +351,44 @@ protected:
         });
     }
 
+    // Where the window's surface is on the screen (weston fills it): found by moving the
+    // pointer across the screen until the program is told it entered the surface, and where.
+    std::optional<QPoint> surfaceOrigin(const ProtocolLog &program, const QString &title)
+    {
+        const QString surface = program.surfaceOf(title);
+        const QSize size = program.geometryOf(title);
+        if (surface.isEmpty() || size.isEmpty())
+            return std::nullopt;
+        const int step = qMax(10, qMin(size.width(), size.height()) / 2);
+        for (int y = step / 2; y < 768; y += step) {
+            for (int x = step / 2; x < 1024; x += step) {
+                const std::optional<QPointF> before = program.lastEnter(surface);
+                xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+                if (QTest::qWaitFor([&] { return program.lastEnter(surface) != before; }, 100)) {
+                    const QPointF local = *program.lastEnter(surface);
+                    return QPoint(x - qRound(local.x()), y - qRound(local.y()));
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Clicks the maximise button Qt's decoration draws left of the close button, as a user does.
+    bool clickMaximise(const ProtocolLog &program, const QString &title)
+    {
+        const std::optional<QPoint> origin = surfaceOrigin(program, title);
+        if (!origin)
+            return false;
+        // The decoration's buttons: 18 pixels wide, 5 apart, 8 from the right, in a bar of 30.
+        const QPoint button
+            = *origin + QPoint(program.geometryOf(title).width() - 8 - 18 - 5 - 9, 15);
+        xdotool({QStringLiteral("mousemove"),
+                 QString::number(button.x()),
+                 QString::number(button.y())});
+        QTest::qWait(100);
+        return xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+
     WaylandCompositor m_compositor;
     QString m_socket;
     QString m_compositorLog;
@@ -333,6 +433,47 @@ TEST_F(WaylandJourney, HostWithQuelvarOpensTheProgramsWindowAndFileExitEndsEvery
     key(QStringLiteral("x"));
     EXPECT_TRUE(waitForHostEnd()) << "File > Exit did not end the host";
     // Every process ended, each with status 0: the journey's end checks it.
+}
+
+// The maximise button Qt's decoration draws on the fixed-size programs window: the window grows
+// and comes back, the add-in lives on, and the window still takes keys.
+TEST_F(WaylandJourney, TheProgramsWindowSurvivesItsMaximiseButton)
+{
+    ASSERT_NO_FATAL_FAILURE(startHostOnWayland());
+    const ProtocolLog host([this] { return hostErrors(); });
+    const ProtocolLog addIn([this] { return contentsOf(m_addInLog); });
+    const QString programsTitle = QStringLiteral("Quelvar Programs");
+    ASSERT_TRUE(waitFor([&] { return host.shown(QStringLiteral("Development Environment")); }));
+    ASSERT_TRUE(openQuelvarSubmenu(host)) << "the Quelvar submenu did not open";
+    key(QStringLiteral("q"));
+    ASSERT_TRUE(waitFor([&] { return addIn.shown(programsTitle); }));
+    const QSize fixed = addIn.geometryOf(programsTitle);
+    const QList<qint64> addIns = addInProcesses();
+    ASSERT_EQ(addIns.size(), 1);
+
+    ASSERT_TRUE(clickMaximise(addIn, programsTitle)) << "the window was not found on the screen";
+    ASSERT_TRUE(waitFor([&] { return addIn.requestsOf(programsTitle, "set_maximized") == 1; }))
+        << "the click asked for no maximise";
+    EXPECT_TRUE(waitFor([&] { return addIn.geometryOf(programsTitle) != fixed; }))
+        << "the window did not grow";
+    EXPECT_EQ(addInProcesses(), addIns) << "the add-in ended";
+
+    ASSERT_TRUE(clickMaximise(addIn, programsTitle));
+    EXPECT_TRUE(waitFor([&] { return addIn.geometryOf(programsTitle) == fixed; }))
+        << "the window did not get its size back";
+    EXPECT_EQ(addInProcesses(), addIns) << "the add-in ended";
+    EXPECT_FALSE(contentsOf(m_addInLog).contains("Protocol error"));
+
+    // Still usable: Escape closes it as ever, and the host has the keyboard back.
+    const int entersBefore = host.keyboardEnters();
+    m_compositor.focus();
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitFor([&] { return addIn.withdrawn(programsTitle); }))
+        << "the programs window did not close";
+    ASSERT_TRUE(waitFor([&] { return host.keyboardEnters() > entersBefore; }));
+    ASSERT_TRUE(pressForAPopup(host, QStringLiteral("alt+f"))) << "no File menu";
+    key(QStringLiteral("x"));
+    EXPECT_TRUE(waitForHostEnd()) << "File > Exit did not end the host";
 }
 
 } // namespace quelvar::journeys
