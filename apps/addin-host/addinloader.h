@@ -48,6 +48,9 @@ public:
     // Runs done once every add-in that died has been reported, so that a host that closes
     // still tells of one whose process was not reaped yet.
     virtual void afterPendingReports(std::function<void()> done) { done(); }
+    // The host's main window on X11, given to the add-ins loaded from now on: their windows
+    // stand over it and are grouped with it.
+    virtual void setHostWindow(quintptr /*id*/, const QString & /*windowClass*/) {}
 
 signals:
     // The add-in's process ended without being unloaded; what it added to the menus is gone.

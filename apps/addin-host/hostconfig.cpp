@@ -4,8 +4,8 @@
 #include "platform/profile.h"
 
 #include <QByteArray>
-#include <QFileInfo>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QList>
 
 namespace quelvar::addinhost {
@@ -49,10 +49,10 @@ QList<AddInEntry> addInEntries()
 namespace {
 platform::Error cannotWrite(const QString &progId)
 {
-    return platform::Error(platform::PathFileAccessError,
-                           QCoreApplication::translate("quelvar::addinhost",
-                                                       "Could not write the entry %1 of \"%2\"")
-                               .arg(progId, QString::fromLatin1(kHostIni)));
+    return platform::Error(
+        platform::PathFileAccessError,
+        QCoreApplication::translate("quelvar::addinhost", "Could not write the entry %1 of \"%2\"")
+            .arg(progId, QString::fromLatin1(kHostIni)));
 }
 } // namespace
 
