@@ -177,10 +177,6 @@
         <translation>Le chemin du serveur « %1 » n&apos;est pas absolu</translation>
     </message>
     <message>
-        <source>is not a registered class</source>
-        <translation>n&apos;est pas une classe inscrite</translation>
-    </message>
-    <message>
         <source>is served by %1, which is not there</source>
         <translation>est servi par %1, qui n&apos;existe pas</translation>
     </message>
@@ -287,6 +283,10 @@
     <message>
         <source>did not answer within %1 seconds</source>
         <translation>n’a pas répondu en %1 secondes</translation>
+    </message>
+    <message>
+        <source>is not a registered class. An add-in&apos;s class is registered when its package is installed, or when its program is run once (for Quelvar: run &quot;quelvar&quot;), which writes its record into %1</source>
+        <translation>n&apos;est pas une classe inscrite. La classe d&apos;un complément est inscrite quand son paquet est installé, ou quand son programme est lancé une fois (pour Quelvar : lancer « quelvar »), ce qui écrit son enregistrement dans %1</translation>
     </message>
 </context>
 <context>

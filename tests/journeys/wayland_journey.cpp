@@ -114,6 +114,28 @@ public:
         return at;
     }
 
+    // How many windows of this title the program made so far.
+    int windowsTitled(const QString &title) const
+    {
+        const Requests requests = read();
+        return int(std::count_if(requests.cbegin(), requests.cend(), [&](const Request &request) {
+            return request.name == QLatin1String("set_title")
+                   && request.arguments == u'"' + title + u'"';
+        }));
+    }
+
+    // The window of this title named the window it belongs to (xdg_toplevel.set_parent).
+    bool namesItsParent(const QString &title) const
+    {
+        const Requests requests = read();
+        const std::optional<Window> window = lastWindow(requests, title);
+        if (!window)
+            return false;
+        const std::optional<Request> parent
+            = find(requests, *window, window->toplevel, QStringLiteral("set_parent"));
+        return parent && parent->arguments.startsWith(QLatin1String("xdg_toplevel@"));
+    }
+
     // The program took the window of this title off the screen again.
     bool withdrawn(const QString &title) const
     {
@@ -295,7 +317,7 @@ protected:
     }
 
     // The host on weston alone: no X display to fall back on, its requests in its log.
-    void startHostOnWayland()
+    void startHostOnWayland(const QStringList &moreAddIns = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
@@ -303,8 +325,10 @@ protected:
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_socket);
         environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
         environment.insert(QLatin1String(kAddInErrorsVariable), m_addInLog);
-        startHostProcess({QStringLiteral("--load"), QLatin1String(test::kQuelvarProgId)},
-                         environment);
+        QStringList arguments{QStringLiteral("--load"), QLatin1String(test::kQuelvarProgId)};
+        for (const QString &progId : moreAddIns)
+            arguments << QStringLiteral("--load") << progId;
+        startHostProcess(arguments, environment);
     }
 
     // Holds the key down until the host asked for one more popup and the compositor answered
@@ -387,6 +411,27 @@ protected:
                  QString::number(button.y())});
         QTest::qWait(100);
         return xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // Maximises the window of this title with its decoration's button and restores it: the
+    // window grows and gets its size back, and its process lives on.
+    void maximiseAndRestore(const ProtocolLog &program,
+                            const QString &title,
+                            const std::function<bool()> &alive)
+    {
+        SCOPED_TRACE(title.toStdString());
+        const QSize fixed = program.geometryOf(title);
+        const int before = program.requestsOf(title, QStringLiteral("set_maximized"));
+        ASSERT_TRUE(clickMaximise(program, title)) << "the window was not found on the screen";
+        ASSERT_TRUE(waitFor([&] {
+            return program.requestsOf(title, QStringLiteral("set_maximized")) > before;
+        })) << "the click asked for no maximise";
+        EXPECT_TRUE(waitFor([&] { return program.geometryOf(title) != fixed; }))
+            << "the window did not grow";
+        ASSERT_TRUE(clickMaximise(program, title));
+        EXPECT_TRUE(waitFor([&] { return program.geometryOf(title) == fixed; }))
+            << "the window did not get its size back";
+        EXPECT_TRUE(alive()) << "its process ended";
     }
 
     WaylandCompositor m_compositor;
@@ -474,6 +519,83 @@ TEST_F(WaylandJourney, TheProgramsWindowSurvivesItsMaximiseButton)
     ASSERT_TRUE(pressForAPopup(host, QStringLiteral("alt+f"))) << "no File menu";
     key(QStringLiteral("x"));
     EXPECT_TRUE(waitForHostEnd()) << "File > Exit did not end the host";
+}
+
+// Every other kind of window survives its maximise button: the add-program dialog (which names
+// the programs window as its parent, so weston places it over it), a message box of the add-in's,
+// the about box and a message box of the host's; each still takes its keys afterwards.
+TEST_F(WaylandJourney, EveryKindOfWindowSurvivesItsMaximiseButton)
+{
+    ASSERT_NO_FATAL_FAILURE(startHostOnWayland({QStringLiteral("No.SuchClass")}));
+    const ProtocolLog host([this] { return hostErrors(); });
+    const ProtocolLog addIn([this] { return contentsOf(m_addInLog); });
+    const QString hostTitle = QStringLiteral("Development Environment");
+    ASSERT_TRUE(waitFor([&] { return host.shown(hostTitle); }));
+    const auto hostAlive = [this] {
+        return hostRuns();
+    };
+
+    // The host's box for the add-in it could not load: the second window of the host's title.
+    ASSERT_TRUE(waitFor([&] {
+        return host.windowsTitled(hostTitle) == 2 && host.shown(hostTitle);
+    })) << "no box of the host's";
+    ASSERT_NO_FATAL_FAILURE(maximiseAndRestore(host, hostTitle, hostAlive));
+    m_compositor.focus();
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitFor([&] { return host.withdrawn(hostTitle); })) << "the host's box stayed";
+
+    ASSERT_TRUE(openQuelvarSubmenu(host)) << "the Quelvar submenu did not open";
+    key(QStringLiteral("q"));
+    const QString programsTitle = QStringLiteral("Quelvar Programs");
+    ASSERT_TRUE(waitFor([&] { return addIn.shown(programsTitle); }));
+    const QList<qint64> addIns = addInProcesses();
+    ASSERT_EQ(addIns.size(), 1);
+    const auto addInAlive = [&] {
+        return addInProcesses() == addIns;
+    };
+    ASSERT_TRUE(waitFor([&] { return addIn.keyboardEnters() > 0; }));
+    int enters = 0;
+
+    m_compositor.focus();
+    key(QStringLiteral("alt+n"));
+    const QString dialogTitle = QStringLiteral("Add new program...");
+    ASSERT_TRUE(waitFor([&] { return addIn.shown(dialogTitle); })) << "New... opened no dialog";
+    EXPECT_TRUE(addIn.namesItsParent(dialogTitle));
+    ASSERT_NO_FATAL_FAILURE(maximiseAndRestore(addIn, dialogTitle, addInAlive));
+
+    // OK with nothing typed: the add-in's message box.
+    enters = addIn.keyboardEnters();
+    m_compositor.focus();
+    key(QStringLiteral("alt+o"));
+    const QString messageTitle = QStringLiteral("Quelvar");
+    ASSERT_TRUE(waitFor([&] { return addIn.shown(messageTitle); })) << "OK showed no message";
+    ASSERT_NO_FATAL_FAILURE(maximiseAndRestore(addIn, messageTitle, addInAlive));
+    ASSERT_TRUE(waitFor([&] { return addIn.keyboardEnters() > enters; }));
+    m_compositor.focus();
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitFor([&] { return addIn.withdrawn(messageTitle); })) << "the message stayed";
+    enters = addIn.keyboardEnters();
+    ASSERT_TRUE(waitFor([&] { return addIn.keyboardEnters() > enters; }));
+    m_compositor.focus();
+    key(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitFor([&] { return addIn.withdrawn(dialogTitle); })) << "the dialog stayed";
+    enters = addIn.keyboardEnters();
+    ASSERT_TRUE(waitFor([&] { return addIn.keyboardEnters() > enters; }));
+    m_compositor.focus();
+    key(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitFor([&] { return addIn.withdrawn(programsTitle); }));
+
+    ASSERT_TRUE(openQuelvarSubmenu(host)) << "the Quelvar submenu did not open";
+    key(QStringLiteral("a"));
+    const QString aboutTitle = QStringLiteral("About Quelvar");
+    ASSERT_TRUE(waitFor([&] { return addIn.shown(aboutTitle); })) << "About showed nothing";
+    ASSERT_NO_FATAL_FAILURE(maximiseAndRestore(addIn, aboutTitle, addInAlive));
+    m_compositor.focus();
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(waitFor([&] { return addIn.withdrawn(aboutTitle); })) << "the about box stayed";
+    EXPECT_EQ(addInProcesses(), addIns);
+    EXPECT_FALSE(contentsOf(m_addInLog).contains("Protocol error"));
+    EXPECT_FALSE(hostErrors().contains("Protocol error"));
 }
 
 } // namespace quelvar::journeys
