@@ -99,19 +99,35 @@ public:
         return count;
     }
 
-    // Where in surface the pointer last entered it: "wl_pointer@9.enter(31, wl_surface@12,
-    // 57.0, 12.0)", an event; nothing when it never did.
-    std::optional<QPointF> lastEnter(const QString &surface) const
+    // Where the pointer is, as the program was last told: the surface it entered last (none
+    // once it left) and the place in it of its latest enter or motion event, and how many such
+    // events came so far. "wl_pointer@9.enter(31, wl_surface@12, 57.0, 12.0)",
+    // "wl_pointer@9.motion(4711, 58.0, 12.0)", "wl_pointer@9.leave(32, wl_surface@12)".
+    struct Pointer
     {
-        static const QRegularExpression enter(QStringLiteral(
-            R"(\] wl_pointer@\d+\.enter\(\d+, (wl_surface@\d+), ([-\d.]+), ([-\d.]+)\))"));
-        std::optional<QPointF> at;
+        QString surface;
+        QPointF at;
+        int events = 0;
+    };
+    Pointer pointer() const
+    {
+        static const QRegularExpression event(
+            QStringLiteral(R"(\] wl_pointer@\d+\.(enter|motion|leave)\(\d+(?:, (wl_surface@\d+))?)"
+                           R"((?:, ([-\d.]+), ([-\d.]+))?\))"));
+        Pointer pointer;
         for (const QRegularExpressionMatch &match :
-             enter.globalMatch(QString::fromUtf8(m_read()))) {
-            if (match.captured(1) == surface)
-                at = QPointF(match.captured(2).toDouble(), match.captured(3).toDouble());
+             event.globalMatch(QString::fromUtf8(m_read()))) {
+            ++pointer.events;
+            const QString kind = match.captured(1);
+            if (kind == QLatin1String("leave")) {
+                pointer.surface.clear();
+                continue;
+            }
+            if (kind == QLatin1String("enter"))
+                pointer.surface = match.captured(2);
+            pointer.at = QPointF(match.captured(3).toDouble(), match.captured(4).toDouble());
         }
-        return at;
+        return pointer;
     }
 
     // How many windows of this title the program made so far.
@@ -375,26 +391,49 @@ protected:
         });
     }
 
-    // Where the window's surface is on the screen (weston fills it): found by moving the
-    // pointer across the screen until the program is told it entered the surface, and where.
+    // Where the window's surface is on the screen (weston fills it), found by moving the pointer
+    // until the program is told it is in the surface, and where: first beside the last click,
+    // then across the screen.
     std::optional<QPoint> surfaceOrigin(const ProtocolLog &program, const QString &title)
     {
         const QString surface = program.surfaceOf(title);
         const QSize size = program.geometryOf(title);
         if (surface.isEmpty() || size.isEmpty())
             return std::nullopt;
+        const auto probe = [&](QPoint at, int patienceMs) -> std::optional<QPoint> {
+            const int before = program.pointer().events;
+            xdotool(
+                {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+            if (!QTest::qWaitFor([&] { return program.pointer().events > before; }, patienceMs))
+                return std::nullopt;
+            const ProtocolLog::Pointer now = program.pointer();
+            if (now.surface != surface)
+                return std::nullopt;
+            return at - QPoint(qRound(now.at.x()), qRound(now.at.y()));
+        };
+        // Beside the last click, then the middle of the windows found before: a new window comes
+        // over the one it belongs to.
+        QList<QPoint> likely = m_windowCentres;
+        if (m_pointer)
+            likely.prepend(*m_pointer + QPoint(1, 1));
+        for (const QPoint &at : std::as_const(likely)) {
+            if (const std::optional<QPoint> here = probe(at, 500))
+                return remember(*here, size);
+        }
         const int step = qMax(10, qMin(size.width(), size.height()) / 2);
         for (int y = step / 2; y < 768; y += step) {
             for (int x = step / 2; x < 1024; x += step) {
-                const std::optional<QPointF> before = program.lastEnter(surface);
-                xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
-                if (QTest::qWaitFor([&] { return program.lastEnter(surface) != before; }, 100)) {
-                    const QPointF local = *program.lastEnter(surface);
-                    return QPoint(x - qRound(local.x()), y - qRound(local.y()));
-                }
+                if (const std::optional<QPoint> found = probe(QPoint(x, y), 60))
+                    return remember(*found, size);
             }
         }
         return std::nullopt;
+    }
+
+    QPoint remember(QPoint origin, QSize size)
+    {
+        m_windowCentres.prepend(origin + QPoint(size.width() / 2, size.height() / 2));
+        return origin;
     }
 
     // Clicks the maximise button Qt's decoration draws left of the close button, as a user does.
@@ -409,6 +448,7 @@ protected:
         xdotool({QStringLiteral("mousemove"),
                  QString::number(button.x()),
                  QString::number(button.y())});
+        m_pointer = button;
         QTest::qWait(100);
         return xdotool({QStringLiteral("click"), QStringLiteral("1")});
     }
@@ -435,6 +475,8 @@ protected:
     }
 
     WaylandCompositor m_compositor;
+    std::optional<QPoint> m_pointer; // where the last click put it
+    QList<QPoint> m_windowCentres;   // of the windows found on the screen, the latest first
     QString m_socket;
     QString m_compositorLog;
     QString m_addInLog;
@@ -540,9 +582,12 @@ TEST_F(WaylandJourney, EveryKindOfWindowSurvivesItsMaximiseButton)
         return host.windowsTitled(hostTitle) == 2 && host.shown(hostTitle);
     })) << "no box of the host's";
     ASSERT_NO_FATAL_FAILURE(maximiseAndRestore(host, hostTitle, hostAlive));
+    int hostEnters = host.keyboardEnters();
     m_compositor.focus();
     key(QStringLiteral("Return"));
     ASSERT_TRUE(waitFor([&] { return host.withdrawn(hostTitle); })) << "the host's box stayed";
+    // Keys go to the host again once weston has given it the keyboard back.
+    ASSERT_TRUE(waitFor([&] { return host.keyboardEnters() > hostEnters; }));
 
     ASSERT_TRUE(openQuelvarSubmenu(host)) << "the Quelvar submenu did not open";
     key(QStringLiteral("q"));
@@ -581,21 +626,29 @@ TEST_F(WaylandJourney, EveryKindOfWindowSurvivesItsMaximiseButton)
     ASSERT_TRUE(waitFor([&] { return addIn.withdrawn(dialogTitle); })) << "the dialog stayed";
     enters = addIn.keyboardEnters();
     ASSERT_TRUE(waitFor([&] { return addIn.keyboardEnters() > enters; }));
+    hostEnters = host.keyboardEnters();
     m_compositor.focus();
     key(QStringLiteral("Escape"));
     ASSERT_TRUE(waitFor([&] { return addIn.withdrawn(programsTitle); }));
+    ASSERT_TRUE(waitFor([&] { return host.keyboardEnters() > hostEnters; }));
 
     ASSERT_TRUE(openQuelvarSubmenu(host)) << "the Quelvar submenu did not open";
     key(QStringLiteral("a"));
     const QString aboutTitle = QStringLiteral("About Quelvar");
     ASSERT_TRUE(waitFor([&] { return addIn.shown(aboutTitle); })) << "About showed nothing";
     ASSERT_NO_FATAL_FAILURE(maximiseAndRestore(addIn, aboutTitle, addInAlive));
+    hostEnters = host.keyboardEnters();
     m_compositor.focus();
     key(QStringLiteral("Return"));
     EXPECT_TRUE(waitFor([&] { return addIn.withdrawn(aboutTitle); })) << "the about box stayed";
+    ASSERT_TRUE(waitFor([&] { return host.keyboardEnters() > hostEnters; }));
     EXPECT_EQ(addInProcesses(), addIns);
     EXPECT_FALSE(contentsOf(m_addInLog).contains("Protocol error"));
     EXPECT_FALSE(hostErrors().contains("Protocol error"));
+
+    ASSERT_TRUE(pressForAPopup(host, QStringLiteral("alt+f"))) << "no File menu";
+    key(QStringLiteral("x"));
+    EXPECT_TRUE(waitForHostEnd()) << "File > Exit did not end the host";
 }
 
 } // namespace quelvar::journeys
