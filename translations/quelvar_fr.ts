@@ -323,6 +323,18 @@
         <translation> (ligne de commande : %1)</translation>
     </message>
     <message>
+        <source>Program Name must be entered</source>
+        <translation>Le nom du programme doit être saisi</translation>
+    </message>
+    <message>
+        <source>Caption Must be entered</source>
+        <translation>Le libellé doit être saisi</translation>
+    </message>
+    <message>
+        <source>Program does not exist</source>
+        <translation>Le programme n&apos;existe pas</translation>
+    </message>
+    <message>
         <source>cannot lock</source>
         <translation>impossible de verrouiller</translation>
     </message>
@@ -460,18 +472,6 @@
     <message>
         <source>Choose Program</source>
         <translation>Choisir un programme</translation>
-    </message>
-    <message>
-        <source>Program Name must be entered</source>
-        <translation>Le nom du programme doit être saisi</translation>
-    </message>
-    <message>
-        <source>Caption Must be entered</source>
-        <translation>Le libellé doit être saisi</translation>
-    </message>
-    <message>
-        <source>Program does not exist</source>
-        <translation>Le programme n&apos;existe pas</translation>
     </message>
 </context>
 <context>

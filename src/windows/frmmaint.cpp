@@ -1,11 +1,10 @@
 #include "frmmaint.h"
 
 #include "look.h"
-#include "programchecks.h"
 
 #include "platform/error.h"
-#include "platform/filetime.h"
 #include "platform/messagebox.h"
+#include "platform/programcheck.h"
 #include "platform/screen.h"
 #include "store/programstore.h"
 
@@ -134,7 +133,7 @@ void frmMaint::cmdBrowse_Click()
 
 void frmMaint::cmdOK_Click()
 {
-    if (const auto problem = checkProgramInput(txtProgram->text(), txtCaption->text())) {
+    if (const auto problem = platform::checkProgramInput(txtProgram->text(), txtCaption->text())) {
         platform::MsgBox(*problem);
         return;
     }
@@ -170,15 +169,6 @@ bool frmMaint::event(QEvent *event)
         return true;
     }
     return QDialog::event(event);
-}
-
-bool FileExists(const QString &path)
-{
-    try {
-        return !platform::FileDateTime(path).isNull();
-    } catch (...) {
-        return false;
-    }
 }
 
 } // namespace quelvar::windows
