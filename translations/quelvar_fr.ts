@@ -49,8 +49,8 @@
 <context>
     <name>quelvar::addinhost</name>
     <message>
-        <source>Could not write the entry %1 of &quot;%2&quot;</source>
-        <translation>Impossible d&apos;écrire l&apos;entrée %1 de « %2 »</translation>
+        <source>Could not write the entry %1: %2</source>
+        <translation>Impossible d&apos;écrire l&apos;entrée %1 : %2</translation>
     </message>
 </context>
 <context>
@@ -436,6 +436,13 @@
     <message>
         <source>Application-defined or object-defined error</source>
         <translation>Erreur définie par l&apos;application ou par l&apos;objet</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::startup</name>
+    <message>
+        <source>Could not add the entry %1: %2</source>
+        <translation>Impossible d&apos;ajouter l&apos;entrée %1 : %2</translation>
     </message>
 </context>
 <context>

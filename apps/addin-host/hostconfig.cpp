@@ -1,12 +1,17 @@
 #include "hostconfig.h"
 
 #include "platform/error.h"
+#include "platform/filetransaction.h"
 #include "platform/profile.h"
 
 #include <QByteArray>
-#include <QFileInfo>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QList>
+
+#include <cerrno>
+#include <cstring>
 
 namespace quelvar::addinhost {
 
@@ -47,20 +52,39 @@ QList<AddInEntry> addInEntries()
 }
 
 namespace {
-platform::Error cannotWrite(const QString &progId)
+// The file layer's error, which names the file and the reason, with the entry it was for.
+platform::Error cannotWrite(const QString &progId, const platform::Error &why)
 {
-    return platform::Error(platform::PathFileAccessError,
-                           QCoreApplication::translate("quelvar::addinhost",
-                                                       "Could not write the entry %1 of \"%2\"")
-                               .arg(progId, QString::fromLatin1(kHostIni)));
+    return platform::Error(
+        platform::PathFileAccessError,
+        QCoreApplication::translate("quelvar::addinhost", "Could not write the entry %1: %2")
+            .arg(progId, why.description()));
+}
+
+[[noreturn]] void
+raiseCannotWrite(const QString &progId, const QString &path, const QString &reason)
+{
+    try {
+        platform::raiseFileError(
+            QCoreApplication::translate("quelvar::platform", "cannot write"), path, reason);
+    } catch (const platform::Error &error) {
+        throw cannotWrite(progId, error);
+    }
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 } // namespace
 
 void setLoadAtStartup(const QString &progId, bool load)
 {
-    if (!platform::WritePrivateProfileStringA(
-            kAddInsSection, progId.toLocal8Bit().constData(), load ? "1" : "0", kHostIni)) {
-        throw cannotWrite(progId);
+    try {
+        platform::writeProfileString(
+            kAddInsSection, progId.toLocal8Bit().constData(), load ? "1" : "0", kHostIni);
+    } catch (const platform::Error &error) {
+        throw cannotWrite(progId, error);
     }
 }
 
@@ -70,10 +94,19 @@ void checkLoadAtStartupCanBeWritten(const QString &progId)
     // for the file that replaces it.
     const QFileInfo file(platform::profileFilePath(QString::fromLatin1(kHostIni)));
     const QFileInfo folder(file.absolutePath());
-    const bool fileUsable = !file.exists() || (file.isFile() && file.isReadable());
-    const bool folderUsable = !folder.exists() || (folder.isDir() && folder.isWritable());
-    if (!fileUsable || !folderUsable)
-        throw cannotWrite(progId);
+    const QString path = QDir::cleanPath(file.absoluteFilePath());
+    if (file.exists() && file.isDir())
+        raiseCannotWrite(progId, path, systemReason(EISDIR));
+    if (file.exists() && !file.isFile())
+        raiseCannotWrite(progId,
+                         path,
+                         QCoreApplication::translate("quelvar::platform", "it is no regular file"));
+    if (file.exists() && !file.isReadable())
+        raiseCannotWrite(progId, path, systemReason(EACCES));
+    if (folder.exists() && !folder.isDir())
+        raiseCannotWrite(progId, path, systemReason(ENOTDIR));
+    if (folder.exists() && !folder.isWritable())
+        raiseCannotWrite(progId, path, systemReason(EACCES));
 }
 
 } // namespace quelvar::addinhost

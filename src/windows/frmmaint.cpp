@@ -122,6 +122,9 @@ void frmMaint::cmdBrowse_Click()
         // programs here mostly are, is taken whole rather than leaving the caption "&" alone.
         const QString base = period >= 0 ? dlgBrowse.FileTitle.left(period) : dlgBrowse.FileTitle;
         txtCaption->setText(u'&' + base);
+        // The choice is made: Enter now accepts it, rather than opening the file dialog again.
+        // The window takes the focus back as the file dialog goes, onto its focus widget.
+        cmdOK->setFocus(Qt::OtherFocusReason);
         update();
     } catch (const Error &error) {
         if (error.number() != platform::CancelSelected)

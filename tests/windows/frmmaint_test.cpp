@@ -262,6 +262,34 @@ TEST_F(WindowsMaintDialog, BrowseFillsProgramAndCaptionFromTheChosenFile)
     EXPECT_EQ(request.Flags, 528388);
 }
 
+// After a choice the focus is on OK, so Enter accepts; a cancelled file dialog leaves it on "...".
+TEST_F(WindowsMaintDialog, EnterAfterAChoiceAccepts)
+{
+    const QString program = existingProgram(QStringLiteral("gedit"));
+    FileDialogStub fileDialog;
+    fileDialog.answer = [&] {
+        return program;
+    };
+    withDialog([&](frmMaint &dialog) {
+        dialog.cmdBrowse->setFocus();
+        QTest::keyClick(dialog.cmdBrowse, Qt::Key_Space);
+        ASSERT_EQ(fileDialog.requests.size(), 1);
+        EXPECT_EQ(dialog.focusWidget(), dialog.cmdOK);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(fileDialog.requests.size(), 1) << "Enter opened the file dialog again";
+    });
+    EXPECT_FALSE(frmMaint::bCancelled);
+    EXPECT_EQ(stored(), (QList<store::ProgramEntry>{{QStringLiteral("&gedit"), program}}));
+
+    FileDialogStub cancelling;
+    withDialog([&](frmMaint &dialog) {
+        dialog.cmdBrowse->setFocus();
+        QTest::keyClick(dialog.cmdBrowse, Qt::Key_Space);
+        EXPECT_EQ(dialog.focusWidget(), dialog.cmdBrowse);
+        click(dialog.cmdCancel);
+    });
+}
+
 TEST_F(WindowsMaintDialog, BrowsedProgramIsSavedAndTypingAfterwardsOverwritesTheCaption)
 {
     const QString program = existingProgram(QStringLiteral("notepad.exe"));
