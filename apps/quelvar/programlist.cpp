@@ -44,6 +44,9 @@ QString escapedForList(const QString &text)
         case u'\r':
             escaped += QStringLiteral("\\r");
             break;
+        case u'\0':
+            escaped += QStringLiteral("\\0");
+            break;
         default:
             escaped += c;
         }
@@ -54,14 +57,16 @@ QString escapedForList(const QString &text)
 int listPrograms()
 {
     return reportingErrors([] {
-        // Read whole before anything is printed: an error prints no half list.
+        // Read whole before anything is printed: an error prints no half list. The rows are then
+        // written one by one, not gathered into one text first.
         const auto programs = store::readAllPrograms();
-        QString text;
-        for (const store::ProgramEntry &entry : programs.value_or(QList<store::ProgramEntry>()))
-            text += escapedForList(entry.caption) + u'\t' + escapedForList(entry.command) + u'\n';
-        if (!text.isEmpty())
-            platform::printLine(text.chopped(1));
-        return 0;
+        QString row;
+        for (const store::ProgramEntry &entry : programs.value_or(QList<store::ProgramEntry>())) {
+            row = escapedForList(entry.caption) + u'\t' + escapedForList(entry.command) + u'\n';
+            if (!platform::writeOut(row.toLocal8Bit()))
+                return platform::writeErrorStatus;
+        }
+        return platform::flushOut() ? 0 : platform::writeErrorStatus;
     });
 }
 
@@ -80,17 +85,11 @@ int addProgram(const QString &caption, const QString &commandLine)
 int deleteProgram(const QString &caption)
 {
     return reportingErrors([&] {
-        const auto programs = store::readAllPrograms();
-        const auto stored = [&caption](const store::ProgramEntry &entry) {
-            return entry.caption == caption;
-        };
-        if (!programs || std::none_of(programs->cbegin(), programs->cend(), stored)) {
-            printError(QCoreApplication::translate("quelvar::app", "No program has the caption %1")
-                           .arg(caption));
-            return 1;
-        }
-        store::deleteProgram(caption);
-        return 0;
+        if (store::deleteProgram(caption))
+            return 0;
+        printError(QCoreApplication::translate("quelvar::app", "No program has the caption %1")
+                       .arg(caption));
+        return 1;
     });
 }
 

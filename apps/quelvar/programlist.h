@@ -8,7 +8,8 @@
 // check or the store refused (its message on standard error, nothing changed).
 namespace quelvar::app {
 
-// One "caption<TAB>command line" a line, in the store's order.
+// One "caption<TAB>command line" a line, in the store's order; 1 when the output cannot be
+// written.
 int listPrograms();
 
 // Saves the entry after the dialog's three checks; a relative program path is checked from the
@@ -20,7 +21,8 @@ int addProgram(const QString &caption, const QString &commandLine);
 int deleteProgram(const QString &caption);
 
 // A caption or command line as --list prints it: "\" as "\\", a tab as "\t", a line feed as
-// "\n" and a carriage return as "\r", so that every entry stays on one line of two fields.
+// "\n", a carriage return as "\r" and a NUL as "\0", so that every entry stays on one line of
+// two fields and no program reading the list stops short at a NUL.
 QString escapedForList(const QString &text);
 
 } // namespace quelvar::app

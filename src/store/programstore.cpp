@@ -5,8 +5,6 @@
 #include "platform/appinfo.h"
 #include "platform/settings.h"
 
-#include <algorithm>
-
 namespace quelvar::store {
 
 namespace {
@@ -25,9 +23,7 @@ std::optional<QList<ProgramEntry>> readAllPrograms()
     entries.reserve(rows->size());
     for (const platform::SettingsRow &row : *rows)
         entries.append({row.key, row.value});
-    std::sort(entries.begin(), entries.end(), [](const ProgramEntry &a, const ProgramEntry &b) {
-        return captionPrecedes(a.caption, b.caption);
-    });
+    CaptionOrder().sort(entries, &ProgramEntry::caption);
     return entries;
 }
 
@@ -36,9 +32,9 @@ void saveProgram(const ProgramEntry &entry)
     platform::SaveSetting(platform::App::title(), section(), entry.caption, entry.command);
 }
 
-void deleteProgram(const QString &caption)
+bool deleteProgram(const QString &caption)
 {
-    platform::DeleteSetting(platform::App::title(), section(), caption);
+    return platform::DeleteSetting(platform::App::title(), section(), caption);
 }
 
 } // namespace quelvar::store
