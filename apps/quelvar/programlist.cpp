@@ -26,33 +26,39 @@ int reportingErrors(const std::function<int()> &operation)
 }
 } // namespace
 
-QString escapedForList(const QString &text)
+namespace {
+// Appends text as --list prints it (see listPrograms): the runs between escapes are copied whole.
+void appendEscaped(QString &row, QStringView text)
 {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QLatin1StringView escape;
+        switch (text[i].unicode()) {
         case u'\\':
-            escaped += QStringLiteral("\\\\");
+            escape = QLatin1StringView("\\\\");
             break;
         case u'\t':
-            escaped += QStringLiteral("\\t");
+            escape = QLatin1StringView("\\t");
             break;
         case u'\n':
-            escaped += QStringLiteral("\\n");
+            escape = QLatin1StringView("\\n");
             break;
         case u'\r':
-            escaped += QStringLiteral("\\r");
+            escape = QLatin1StringView("\\r");
             break;
         case u'\0':
-            escaped += QStringLiteral("\\0");
+            escape = QLatin1StringView("\\0");
             break;
         default:
-            escaped += c;
+            continue;
         }
+        row.append(text.sliced(copied, i - copied));
+        row.append(escape);
+        copied = i + 1;
     }
-    return escaped;
+    row.append(text.sliced(copied));
 }
+} // namespace
 
 int listPrograms()
 {
@@ -62,7 +68,11 @@ int listPrograms()
         const auto programs = store::readAllPrograms();
         QString row;
         for (const store::ProgramEntry &entry : programs.value_or(QList<store::ProgramEntry>())) {
-            row = escapedForList(entry.caption) + u'\t' + escapedForList(entry.command) + u'\n';
+            row.resize(0); // keeps its capacity
+            appendEscaped(row, entry.caption);
+            row.append(u'\t');
+            appendEscaped(row, entry.command);
+            row.append(u'\n');
             if (!platform::writeOut(row.toLocal8Bit()))
                 return platform::writeErrorStatus;
         }

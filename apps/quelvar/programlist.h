@@ -9,7 +9,9 @@
 namespace quelvar::app {
 
 // One "caption<TAB>command line" a line, in the store's order; 1 when the output cannot be
-// written.
+// written. A caption or command line is printed with "\" as "\\", a tab as "\t", a line feed as
+// "\n", a carriage return as "\r" and a NUL as "\0", so that every entry stays on one line of
+// two fields and no program reading the list stops short at a NUL.
 int listPrograms();
 
 // Saves the entry after the dialog's three checks; a relative program path is checked from the
@@ -19,10 +21,5 @@ int addProgram(const QString &caption, const QString &commandLine);
 // Removes the entry of exactly this caption; one that is not stored is an error here, so that a
 // mistyped caption does not pass for done.
 int deleteProgram(const QString &caption);
-
-// A caption or command line as --list prints it: "\" as "\\", a tab as "\t", a line feed as
-// "\n", a carriage return as "\r" and a NUL as "\0", so that every entry stays on one line of
-// two fields and no program reading the list stops short at a NUL.
-QString escapedForList(const QString &text);
 
 } // namespace quelvar::app

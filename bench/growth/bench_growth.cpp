@@ -7,7 +7,9 @@
 //               the floor writes the file back with the line added, the careful way
 //  BM_Delete/N  quelvar --delete of a caption in the middle, the file put back between runs
 // Counters: floor_ms, ratio (command time / floor time, summed over the iterations), peak_mb and
-// floor_peak_mb (the processes' peak resident memory), file_mb, peak_per_file (peak / file).
+// floor_peak_mb (the processes' peak resident memory), file_mb, peak_per_file (peak / file);
+// floor_libs_ms and ratio_libs for the same floor made to load the libraries quelvar loads
+// (widgets, D-Bus), which is what a short command's time is made of.
 // Every process runs under en_US.UTF-8: Qt's collation needs no system locale, "sort -f" gets one
 // compiled into the scratch folder.
 
@@ -38,6 +40,7 @@ namespace {
 
 const QString kQuelvar = QStringLiteral(QUELVAR_BUILD_DIR "/quelvar");
 const QString kFloor = QStringLiteral(QUELVAR_GROWTH_FLOOR);
+const QString kFloorLibs = QStringLiteral(QUELVAR_GROWTH_FLOOR_LIBS);
 
 struct Run
 {
@@ -142,6 +145,7 @@ struct Totals
 {
     double command = 0;
     double floor = 0;
+    double floorLibs = 0;
     double sortF = 0;
     qint64 peak = 0;
     qint64 floorPeak = 0;
@@ -161,6 +165,8 @@ struct Totals
         const double fileBytes = double(QFileInfo(file).size());
         state.counters["floor_ms"] = floor * 1e3 / iterations;
         state.counters["ratio"] = command / floor;
+        state.counters["floor_libs_ms"] = floorLibs * 1e3 / iterations;
+        state.counters["ratio_libs"] = command / floorLibs;
         state.counters["peak_mb"] = double(peak) / 1e6;
         state.counters["floor_peak_mb"] = double(floorPeak) / 1e6;
         state.counters["file_mb"] = fileBytes / 1e6;
@@ -204,6 +210,9 @@ void compare(benchmark::State &state,
             state.SkipWithError("a command or its floor failed");
             return;
         }
+        prepare(file);
+        const Run floorLibsRun = run(kFloorLibs, floor);
+        totals.floorLibs += floorLibsRun.seconds;
         if (!captionsFile.isNull()) {
             const Run sorted
                 = run(QStringLiteral("/usr/bin/sort"),

@@ -39,9 +39,17 @@ bool CaptionOrder::operator()(const Key &a, const Key &b) const
 {
     if (!a.m_collated || !b.m_collated)
         return (*this)(a.m_caption, b.m_caption);
-    if (const int order = a.m_collated->compare(*b.m_collated); order != 0)
+    return precedes(*a.m_collated, a.m_caption, *b.m_collated, b.m_caption);
+}
+
+bool CaptionOrder::precedes(const QCollatorSortKey &aKey,
+                            const QString &a,
+                            const QCollatorSortKey &bKey,
+                            const QString &b)
+{
+    if (const int order = aKey.compare(bKey); order != 0)
         return order < 0;
-    return a.m_caption < b.m_caption;
+    return a < b;
 }
 
 } // namespace quelvar::store

@@ -55,6 +55,11 @@ private:
     // Whether a case-sensitive collation decides alone: it weighs case only where the letters
     // and their accents are the same, so it already compares without regard to case first.
     bool collates() const { return !m_cLocale; }
+    // The order of two captions by their keys of the case-sensitive collation.
+    static bool precedes(const QCollatorSortKey &aKey,
+                         const QString &a,
+                         const QCollatorSortKey &bKey,
+                         const QString &b);
 
     bool m_cLocale;
     QCollator m_caseFolded; // the C locale's first comparison
@@ -64,19 +69,33 @@ private:
 template<typename T, typename CaptionOf>
 void CaptionOrder::sort(QList<T> &items, CaptionOf captionOf) const
 {
-    const auto caption = [&captionOf](const T &item) -> const QString & {
-        return std::invoke(captionOf, item);
+    const auto caption = [&](qsizetype index) -> const QString & {
+        return std::invoke(captionOf, items.at(index));
     };
-    std::vector<std::pair<Key, qsizetype>> keys;
-    keys.reserve(size_t(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i)
-        keys.emplace_back(key(caption(items.at(i))), i);
-    std::sort(keys.begin(), keys.end(), [this](const auto &a, const auto &b) {
-        return (*this)(a.first, b.first);
-    });
+    // Positions in the sorted order; the keys are gone before the items move, so a long list
+    // never holds both.
+    std::vector<qsizetype> order;
+    order.reserve(size_t(items.size()));
+    if (collates()) {
+        std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+        keys.reserve(size_t(items.size()));
+        for (qsizetype i = 0; i < items.size(); ++i)
+            keys.emplace_back(m_collator.sortKey(caption(i)), i);
+        std::sort(keys.begin(), keys.end(), [&caption](const auto &a, const auto &b) {
+            return precedes(a.first, caption(a.second), b.first, caption(b.second));
+        });
+        for (const auto &[key, index] : keys)
+            order.push_back(index);
+    } else {
+        for (qsizetype i = 0; i < items.size(); ++i)
+            order.push_back(i);
+        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            return (*this)(caption(a), caption(b));
+        });
+    }
     QList<T> sorted;
     sorted.reserve(items.size());
-    for (const auto &[key, index] : keys)
+    for (const qsizetype index : order)
         sorted.append(std::move(items[index]));
     items = std::move(sorted);
 }

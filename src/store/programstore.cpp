@@ -16,13 +16,14 @@ QString section()
 
 std::optional<QList<ProgramEntry>> readAllPrograms()
 {
-    const auto rows = platform::GetAllSettings(platform::App::title(), section());
+    auto rows = platform::GetAllSettings(platform::App::title(), section());
     if (!rows)
         return std::nullopt;
     QList<ProgramEntry> entries;
     entries.reserve(rows->size());
-    for (const platform::SettingsRow &row : *rows)
-        entries.append({row.key, row.value});
+    for (platform::SettingsRow &row : *rows)
+        entries.append({std::move(row.key), std::move(row.value)});
+    rows.reset(); // before the sort, which takes memory of its own
     CaptionOrder().sort(entries, &ProgramEntry::caption);
     return entries;
 }
