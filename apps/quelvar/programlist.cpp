@@ -24,9 +24,7 @@ int reportingErrors(const std::function<int()> &operation)
     }
     return 1;
 }
-} // namespace
 
-namespace {
 // Appends text as --list prints it (see listPrograms): the runs between escapes are copied whole.
 void appendEscaped(QString &row, QStringView text)
 {

@@ -15,8 +15,9 @@
 //  BM_LoadGrowth/N        create "Quelvar.QuelvarClass" and ConnectAddIn with N stored programs,
 //                         in turn with its floor: the floor add-in created, the same file read and
 //                         split, and the 206 calls of a full menu's build made; counters: ratio,
-//                         floor_ms, menu_lines, and how many loads ended in an error (errors) or
-//                         were given up as hung (given_up)
+//                         floor_ms, menu_lines, the add-in's messages (the slots' message of a
+//                         list longer than the menu), and how many loads ended in an error
+//                         (errors; the first one as the label) or were given up as hung (given_up)
 // All measure real time: most of the work is in the other process.
 // The machines these run on are shared: compare medians of --benchmark_repetitions=5.
 
@@ -398,22 +399,37 @@ void BM_LoadGrowth(benchmark::State &state)
     qint64 floorNanoseconds = 0;
     int errors = 0;
     int givenUp = 0;
+    QString firstError;
     qsizetype menuLines = 0;
+    // The add-in's messages (the slots' message of a list longer than the menu), counted.
+    const QString messageFile = QDir(test::scratchFolder()).filePath(QStringLiteral("messages"));
+    qsizetype messages = 0;
     for (auto _ : state) {
-        const Outcome loaded = activateOnce(
-            state,
-            kQuelvar,
-            application,
-            [&] { timer.start(); },
-            [&] {
-                loadNanoseconds += timer.nsecsElapsed();
-                menuLines = hostmodel::describeMenu(&menu).size();
-            });
+        auto connection = std::make_unique<AddInConnection>();
+        connection->setHeadless(true);
+        connection->setStandardErrorFile(messageFile);
+        timer.start();
+        const Outcome created
+            = test::waitForCompletion([&](Completion done) { connection->create(kQuelvar, done); });
+        const Outcome loaded = created ? created : test::waitForCompletion([&](Completion done) {
+            connection->connectAddIn(application, done);
+        });
+        loadNanoseconds += timer.nsecsElapsed();
+        state.PauseTiming();
+        menuLines = hostmodel::describeMenu(&menu).size();
+        test::waitForCompletion([&](Completion done) { connection->unload(done); });
+        connection.reset();
+        deleteLaterObjects();
+        QFile said(messageFile);
+        if (said.open(QIODevice::ReadOnly))
+            messages += said.readAll().count("message: ");
+        said.remove();
         if (loaded) {
+            if (firstError.isEmpty())
+                firstError = loaded->description();
             ++errors;
             givenUp += loaded->description().contains(QLatin1String("did not answer"));
         }
-        state.PauseTiming();
         timer.start();
         {
             EchoHost floor;
@@ -433,6 +449,9 @@ void BM_LoadGrowth(benchmark::State &state)
     state.counters["menu_lines"] = double(menuLines);
     state.counters["errors"] = errors;
     state.counters["given_up"] = givenUp;
+    state.counters["messages"] = double(messages);
+    if (!firstError.isEmpty())
+        state.SetLabel(firstError.toStdString());
 }
 BENCHMARK(BM_LoadGrowth)
     ->Arg(10)

@@ -57,7 +57,7 @@ QString programName();
 // Standard output, through the C library's buffer, every write checked. The first write that
 // fails is told on standard error ("quelvar: write error: No space left on device"); it and every
 // later write then give false, and the program is to exit with status 1 (writeErrorStatus), so
-// that a full disk or a closed pipe never passes for output written.
+// that output lost to a full disk never passes for written.
 [[nodiscard]] bool writeOut(QByteArrayView bytes);
 // Writes out what the buffer holds.
 [[nodiscard]] bool flushOut();
