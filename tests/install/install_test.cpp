@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,8 @@ TEST_F(Installed, TheDesktopEntryStartsTheHostWithTheIcon)
                                 QStringLiteral("Type=Application"),
                                 QStringLiteral("Name=Development Environment"),
                                 QStringLiteral("Name[fr]=Environnement de développement"),
+                                QStringLiteral("Comment[fr]=L'environnement de développement avec "
+                                               "le complément de lancement de programmes Quelvar"),
                                 QStringLiteral("Exec=addin-host"),
                                 QStringLiteral("Icon=") + kAppId,
                                 QStringLiteral("Categories=Development;")})
@@ -137,6 +140,32 @@ TEST_F(Installed, TheDesktopEntryStartsTheHostWithTheIcon)
     const Outcome validation = run(validator, {entry}, QProcessEnvironment::systemEnvironment());
     EXPECT_EQ(validation.status, 0) << validation.out.toStdString() << validation.err.toStdString();
     EXPECT_EQ(validation.out + validation.err, QString());
+}
+
+// A software centre shows the French name and summary to a French user.
+TEST_F(Installed, TheAppStreamFileNamesAndSumsUpQuelvarInFrenchToo)
+{
+    QFile file(
+        QDir(destDir).filePath(QStringLiteral("usr/share/metainfo/") + kAppId + ".metainfo.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QMap<QString, QString> texts; // "element language" -> text
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString element = reader.name().toString();
+        if (element != QLatin1String("name") && element != QLatin1String("summary"))
+            continue;
+        const QString language = reader.attributes().value(QStringLiteral("xml:lang")).toString();
+        texts.insert(element + u' ' + language, reader.readElementText());
+    }
+    ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_EQ(texts.value(QStringLiteral("name fr")), QStringLiteral("Quelvar"));
+    EXPECT_EQ(texts.value(QStringLiteral("summary fr")),
+              QStringLiteral("Complément de lancement de programmes pour un environnement de "
+                             "développement"));
+    EXPECT_EQ(texts.value(QStringLiteral("summary ")),
+              QStringLiteral("Program launcher add-in for a development environment"));
 }
 
 TEST_F(Installed, ProgramsCarryNoRunPath)
