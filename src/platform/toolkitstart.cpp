@@ -52,8 +52,11 @@ void leaveOutRuntimeFolderWarnings(QtMsgType type,
                                    const QMessageLogContext &context,
                                    const QString &text)
 {
+    // "... wrong permissions on runtime directory ...", "... XDG_RUNTIME_DIR not set, defaulting
+    // to ..." and the like.
     if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: "))
-        && text.contains(QLatin1String("runtime directory")))
+        && (text.contains(QLatin1String("runtime directory"))
+            || text.contains(QLatin1String("XDG_RUNTIME_DIR"))))
         return;
     if (QtMessageHandler next = nextHandler()) {
         next(type, context, text);

@@ -12,8 +12,9 @@ int &leaveOutThemeWithoutDisplay(int &argc, char **argv);
 void restoreTheme();
 
 // Qt warns about a runtime folder it passes over ("QStandardPaths: wrong permissions on runtime
-// directory ..."). The programs pass over the same folders by the same rule, and say why only
-// when neither folder is fit (see automation::privateRuntimeFolder), so those lines are left out.
+// directory ...", "... XDG_RUNTIME_DIR not set, defaulting to ..."). The programs pass over the
+// same folders by the same rule, and say why only when neither folder is fit (see
+// automation::privateRuntimeFolder), so those lines are left out.
 // Called first thing in main; the handler stays for the life of the process.
 void quietRuntimeFolderWarnings();
 

@@ -203,8 +203,8 @@ TEST(PlatformTheme, LeavesWhatRunsWithoutADisplayRunning)
     }
 }
 
-// Qt warns of a runtime folder it passes over; the programs pass over the same ones by the same
-// rule and stay silent about it.
+// Qt warns of a runtime folder it passes over, and of a missing XDG_RUNTIME_DIR; the programs
+// pass over the same ones by the same rule and stay silent about it.
 TEST(RuntimeFolderWarning, IsLeftOutForAFolderTheProgramsPassOver)
 {
     ASSERT_EQ(runQuelvarOnce(), 0);
@@ -214,12 +214,17 @@ TEST(RuntimeFolderWarning, IsLeftOutForAFolderTheProgramsPassOver)
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                           | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
                                           | QFile::ExeOther));
-    const ProgramRun outcome = runScript({},
-                                         environmentWith({{"XDG_RUNTIME_DIR", open}}),
-                                         kLoad.toUtf8() + "\n" + kUnload.toUtf8() + "\n");
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, kLoaded + u'\n' + kUnloaded + u'\n');
-    EXPECT_EQ(outcome.err, QString());
+    for (const bool unset : {false, true}) {
+        SCOPED_TRACE(unset ? "XDG_RUNTIME_DIR unset" : "XDG_RUNTIME_DIR open to others");
+        QProcessEnvironment environment = environmentWith({{"XDG_RUNTIME_DIR", open}});
+        if (unset)
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        const ProgramRun outcome
+            = runScript({}, environment, kLoad.toUtf8() + "\n" + kUnload.toUtf8() + "\n");
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, kLoaded + u'\n' + kUnloaded + u'\n');
+        EXPECT_EQ(outcome.err, QString());
+    }
 }
 
 // A platform named with -platform is somewhere to show the window, as QT_QPA_PLATFORM is.
