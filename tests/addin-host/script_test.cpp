@@ -9,6 +9,9 @@
 #include "support/processes.h"
 #include "support/qtprinters.h"
 #include "support/recorder.h"
+#include "support/scopedvariable.h"
+
+#include "automation/answerwatch.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -421,6 +424,23 @@ TEST_F(ScriptSessionTest, AnAddInThatWaitsButStillRunsItsEventLoopIsNotGivenUp)
 
     EXPECT_EQ(host->send(QStringLiteral("call %1 WaitForUser").arg(kBadAddIn)),
               QStringLiteral("called WaitForUser"));
+    EXPECT_EQ(host->takeMessages(), QStringList());
+    EXPECT_EQ(host->send(QStringLiteral("unload ") + kBadAddIn),
+              QStringLiteral("unloaded ") + kBadAddIn);
+}
+
+// An add-in that keeps calling the host while the host's call into it waits is busy, not hung,
+// however long it takes: 60 calls 50 ms apart under a watch of one second.
+TEST_F(ScriptSessionTest, AnAddInBusyCallingTheHostIsNotGivenUp)
+{
+    registerBadAddIn();
+    const ScopedVariable watch(automation::kAnswerTimeoutVariable, QByteArray("1000"));
+    startHost();
+    ASSERT_EQ(host->send(QStringLiteral("load ") + kBadAddIn),
+              QStringLiteral("loaded ") + kBadAddIn);
+
+    EXPECT_EQ(host->send(QStringLiteral("call %1 CallHostBusily").arg(kBadAddIn)),
+              QStringLiteral("called CallHostBusily"));
     EXPECT_EQ(host->takeMessages(), QStringList());
     EXPECT_EQ(host->send(QStringLiteral("unload ") + kBadAddIn),
               QStringLiteral("unloaded ") + kBadAddIn);
