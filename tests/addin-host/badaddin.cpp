@@ -11,13 +11,17 @@
 // CallHostBusily calls the host kBusyCalls times, kBusyPauseMs apart, without ever returning to its
 // event loop: an add-in busy with the host, not a hung one.
 // It exits cleanly once the host's link is gone.
+// QUELVAR_TEST_ADDIN_START="mute FILE" makes it connect, write FILE and then never say that it
+// serves, nor answer anything: a child stuck before it got going.
 
 #include "automation/classserver.h"
 #include "automation/hostobjects.h"
 #include "automation/protocol.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <csignal>
@@ -171,6 +175,19 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (address.isEmpty())
         return 2;
+    const QStringList start = qEnvironmentVariable("QUELVAR_TEST_ADDIN_START").split(u' ');
+    if (start.value(0) == QLatin1String("mute")) {
+        const QDBusConnection link
+            = QDBusConnection::connectToPeer(address, QStringLiteral("quelvar-test-mute"));
+        if (!link.isConnected())
+            return 3;
+        QFile connected(start.value(1));
+        if (!connected.open(QIODevice::WriteOnly))
+            return 4;
+        connected.close();
+        for (;;)
+            ::pause();
+    }
     automation::ClassServer server;
     server.addClass(QStringLiteral(QUELVAR_TEST_BADADDIN_CLASSID), newBadAddIn);
     QObject::connect(&server, &automation::ClassServer::ended, &app, &QCoreApplication::quit);
