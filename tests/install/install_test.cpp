@@ -41,8 +41,33 @@ QString classRecord()
         .filePath(QStringLiteral("quelvar/classes/Quelvar.QuelvarClass.ini"));
 }
 
-// The worktree holds the build tree: a file that names neither names the build tree.
-const QByteArray kTree = QByteArrayLiteral(QUELVAR_SOURCE_DIR);
+// The source tree and the build tree, wherever each is: what is installed or written by an
+// installed program names neither.
+const QByteArray kSourceTree = QByteArrayLiteral(QUELVAR_SOURCE_DIR);
+const QByteArray kBuildTree = QByteArrayLiteral(QUELVAR_BUILD_DIR);
+
+bool namesATree(const QByteArray &text)
+{
+    return text.contains(kSourceTree) || text.contains(kBuildTree);
+}
+
+bool inATree(const QString &folder)
+{
+    const QString absolute = QFileInfo(folder).absoluteFilePath() + u'/';
+    return absolute.startsWith(QFile::decodeName(kSourceTree) + u'/')
+           || absolute.startsWith(QFile::decodeName(kBuildTree) + u'/');
+}
+
+// The file's bytes; a file that cannot be read fails the test rather than reading as empty.
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return {};
+    }
+    return file.readAll();
+}
 
 class Installed : public testing::Test
 {
@@ -63,7 +88,7 @@ protected:
     {
         QStringList path{bin};
         for (const QString &folder : qEnvironmentVariable("PATH").split(u':')) {
-            if (!folder.isEmpty() && !QFileInfo(folder).absoluteFilePath().startsWith(kTree))
+            if (!folder.isEmpty() && !inATree(folder))
                 path.append(folder);
         }
         savedPath = qgetenv("PATH");
@@ -110,7 +135,7 @@ TEST_F(Installed, TheProgramsAndWhatTheDesktopAndTheDistributionWantOfThemOnly)
         // is stripped; what a user installs is the build without one.
         if (QUELVAR_SANITIZED && file.startsWith(QLatin1String("usr/bin/")))
             continue;
-        EXPECT_FALSE(bytesOf(QDir(destDir).filePath(file)).contains(kTree));
+        EXPECT_FALSE(namesATree(contentsOf(QDir(destDir).filePath(file))));
     }
 }
 
@@ -250,7 +275,7 @@ TEST_F(Installed, AWholeSessionRunsFromTheInstalledProgramsOnly)
           QDir(configFolder()).filePath(QStringLiteral("Quelvar/Quelvar.conf"))}) {
         SCOPED_TRACE(written.toStdString());
         ASSERT_TRUE(QFileInfo::exists(written));
-        EXPECT_FALSE(bytesOf(written).contains(kTree));
+        EXPECT_FALSE(namesATree(contentsOf(written)));
     }
 }
 
@@ -262,9 +287,9 @@ TEST_F(Installed, TheClassRecordNamesWhicheverQuelvarRanLast)
     for (const QString &program : {built, installed, built, installed}) {
         SCOPED_TRACE(program.toStdString());
         ASSERT_EQ(run(program, {QStringLiteral("--quiet")}, environment).status, 0);
-        const QByteArray text = bytesOf(classRecord());
+        const QByteArray text = contentsOf(classRecord());
         EXPECT_TRUE(text.contains(QFile::encodeName(program))) << text.toStdString();
-        EXPECT_EQ(text.contains(kTree), program == built) << text.toStdString();
+        EXPECT_EQ(text.contains(kBuildTree), program == built) << text.toStdString();
     }
 }
 
