@@ -22,6 +22,7 @@
 #include "platform/messagebox.h"
 #include "platform/options.h"
 #include "platform/profile.h"
+#include "platform/toolkitstart.h"
 #include "platform/translations.h"
 #include "startup/startup.h"
 #include "windows/windowsinstaller.h"
@@ -244,6 +245,7 @@ int main(int argc, char **argv)
 {
     // Before anything else, so that no program this process starts ever sees them.
     const HostHandOver handOver = takeHostHandOver();
+    platform::quietRuntimeFolderWarnings();
     platform::ignoreRelativeBaseDirectories();
 
     Options options;
