@@ -49,7 +49,7 @@
 <context>
     <name>quelvar::addinhost</name>
     <message>
-        <source>Could not write the entry %1 of &quot;%2&quot;</source>
+        <source>Could not write the entry %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -393,6 +393,18 @@
         <extracomment>%1 is why the program cannot start, %2 the program as the command line names it.</extracomment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Program Name must be entered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Caption Must be entered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Program does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quelvar::platform::App</name>
@@ -437,6 +449,13 @@
     </message>
 </context>
 <context>
+    <name>quelvar::startup</name>
+    <message>
+        <source>Could not add the entry %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>quelvar::windows::frmMaint</name>
     <message>
         <source>Add new program...</source>
@@ -469,18 +488,6 @@
     </message>
     <message>
         <source>Choose Program</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Program Name must be entered</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Caption Must be entered</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Program does not exist</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

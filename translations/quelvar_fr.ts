@@ -452,7 +452,7 @@
     <name>quelvar::startup</name>
     <message>
         <source>Could not add the entry %1: %2</source>
-        <translation>Impossible d&apos;ajouter l&apos;entrée %1 : %2</translation>
+        <translation>Impossible d&apos;ajouter l&apos;entrée %1&#xa0;: %2</translation>
     </message>
 </context>
 <context>
