@@ -5,6 +5,7 @@
 #include "error.h"
 #include "fixedsizewindows.h"
 #include "messagebox.h"
+#include "toolkitstart.h"
 
 namespace quelvar::platform {
 
@@ -34,15 +35,17 @@ void setUpWindows()
 } // namespace
 
 Application::Application(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : QApplication(leaveOutThemeWithoutDisplay(argc, argv), argv)
 {
+    restoreTheme();
     setUpWindows();
 }
 
 Application::Application(int &argc, char **argv, const QString &noDisplay)
-    : QApplication(watchingTheStart(argc, noDisplay), argv)
+    : QApplication(watchingTheStart(leaveOutThemeWithoutDisplay(argc, argv), noDisplay), argv)
 {
     endStartWatch();
+    restoreTheme();
     setUpWindows();
 }
 
