@@ -291,7 +291,7 @@
     </message>
     <message>
         <source>is not a registered class. An add-in&apos;s class is registered when its package is installed, or when its program is run once (for Quelvar: run &quot;quelvar&quot;), which writes its record into %1</source>
-        <translation>n&apos;est pas une classe inscrite. La classe d&apos;un complément est inscrite quand son paquet est installé, ou quand son programme est lancé une fois (pour Quelvar : lancer « quelvar »), ce qui écrit son enregistrement dans %1</translation>
+        <translation>n&apos;est pas une classe inscrite. La classe d&apos;un complément est inscrite quand son paquet est installé, ou quand son programme est lancé une fois (pour Quelvar&#xa0;: lancer «&#xa0;quelvar&#xa0;»), ce qui écrit son enregistrement dans %1</translation>
     </message>
 </context>
 <context>
