@@ -21,6 +21,7 @@ public:
     ParentOnShow(QWindow *foreign, QObject *parent)
         : QObject(parent)
         , m_foreign(foreign)
+        , m_onX11(QGuiApplication::platformName() == QLatin1String("xcb"))
     {}
 
 protected:
@@ -31,6 +32,10 @@ protected:
             return false;
         auto *window = static_cast<QWindow *>(watched);
         if (window->transientParent() || !standsOverAnother(window) || window == m_foreign)
+            return false;
+        // On X11 a window manager keeps the focus off every window a modal one stands over,
+        // however far up: the host would be locked while the add-in's dialog is open.
+        if (m_onX11 && window->modality() != Qt::NonModal)
             return false;
         // A window just hidden may still be told as the focus window for a moment.
         QWindow *focus = QGuiApplication::focusWindow();
@@ -43,6 +48,7 @@ protected:
 
 private:
     QWindow *m_foreign;
+    bool m_onX11;
 };
 
 } // namespace

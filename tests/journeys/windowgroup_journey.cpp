@@ -1,7 +1,7 @@
-// The add-in's windows as the window manager sees them on X11: its dialogs stand over the window
-// they belong to (the host's, or the programs window for the add-program dialog), so a click on
-// the host buries none of them, and every window carries the host's window class, the desktop
-// entry's StartupWMClass.
+// The add-in's windows as the window manager sees them on X11: the programs window stands over
+// the host's, so a click on the host does not bury it; its modal dialog does not (that would lock
+// the host while it is open); every window carries the host's window class, the desktop entry's
+// StartupWMClass.
 
 #include "journey.h"
 
@@ -76,14 +76,15 @@ TEST_F(WindowGroupJourney, TheAddInsWindowsStandOverTheHostsAndShareItsClass)
     key(QStringLiteral("alt+n"));
     const std::optional<WindowId> dialog = waitForWindow(kDialogTitle);
     ASSERT_TRUE(dialog) << "New... opened no dialog";
-    EXPECT_EQ(transientFor(*dialog), *programs);
+    // Modal, it stands over no window of the host's tree, which would lock the host meanwhile.
+    EXPECT_NE(transientFor(*dialog), m_hostWindow);
+    EXPECT_TRUE(windowClass(*dialog).startsWith(QStringLiteral("\"addin-host\"")));
     type(QStringLiteral("/bin/true"));
 
-    // A click on the host buries neither, and what was typed is still there.
+    // A click on the host buries the programs window no more, and what was typed stays.
     click(m_hostWindow, QPoint(300, 200));
     QTest::qWait(500);
     EXPECT_TRUE(isAbove(*programs, m_hostWindow)) << stacking().join(u' ').toStdString();
-    EXPECT_TRUE(isAbove(*dialog, *programs)) << stacking().join(u' ').toStdString();
     EXPECT_EQ(fieldText(*dialog, kTxtProgram), QStringLiteral("/bin/true"));
     activate(*dialog);
     key(QStringLiteral("Escape"));
