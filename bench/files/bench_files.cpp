@@ -4,7 +4,7 @@
 // peak_per_file_byte are the memory each read takes at its peak, in a process of its own
 // (bench-files-reader), by the file's size. BM_SaveProgram (a 99-program list) and
 // BM_WriteHostIni (a 100-line "VB.INI") make one change each, BM_SaveFloor/N writes the same file's
-// bytes with a lock, a temporary file, fsync and rename.
+// bytes to a temporary file, fsync and rename, with no lock.
 
 #include "floors.h"
 
@@ -148,7 +148,7 @@ void BM_SaveFloor(benchmark::State &state)
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
     for (auto _ : state)
-        bench::lockWriteSyncRename(path, bytes);
+        bench::writeSyncRename(path, bytes);
 }
 BENCHMARK(BM_SaveFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

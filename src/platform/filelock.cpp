@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quelvar::platform {
 
@@ -154,9 +155,9 @@ bool isStillAt(int fd, const QByteArray &path)
 
 } // namespace
 
-void setLockWaitHook(LockWaitHook hook)
+LockWaitHook setLockWaitHook(LockWaitHook hook)
 {
-    lockWaitHook() = std::move(hook);
+    return std::exchange(lockWaitHook(), std::move(hook));
 }
 
 FileLock::FileLock(const QString &file)

@@ -18,8 +18,9 @@ constexpr int kLockPatienceMs = 10'000;
 // the wait ends, taken or given up: a window can show it is busy meanwhile.
 using LockWaitHook = std::function<void(bool waiting)>;
 
-// Sets the hook every later wait calls; an empty one calls nothing.
-void setLockWaitHook(LockWaitHook hook);
+// Sets the hook every later wait calls (an empty one calls nothing) and gives the one before, for
+// a new hook to call too.
+LockWaitHook setLockWaitHook(LockWaitHook hook);
 
 class FileLock
 {

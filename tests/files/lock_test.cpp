@@ -4,7 +4,7 @@
 
 #include "filesfixture.h"
 
-#include "support/patience.h"
+#include "support/lockholder.h"
 #include "support/permissionchecks.h"
 
 #include "platform/error.h"
@@ -12,10 +12,8 @@
 #include "platform/filetransaction.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QScopeGuard>
 
-#include <csignal>
 #include <cstring>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -24,36 +22,6 @@ using namespace quelvar;
 using namespace quelvar::test;
 
 namespace {
-
-// Another process in the middle of a change of file, holding its lock until it is ended.
-class LockHolder
-{
-public:
-    explicit LockHolder(const QString &file)
-    {
-        m_process.start(QStringLiteral(QUELVAR_LOCK_HOLDER), {file});
-        m_process.waitForReadyRead(kPatienceMs);
-        m_holding = m_process.readLine() == "holding\n";
-    }
-    ~LockHolder() { kill(); }
-    LockHolder(const LockHolder &) = delete;
-    LockHolder &operator=(const LockHolder &) = delete;
-
-    bool isHolding() const { return m_holding; }
-    QString failure() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
-    void stop() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
-    void kill()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.kill(); // SIGKILL ends a stopped process too
-        m_process.waitForFinished(kPatienceMs);
-    }
-
-private:
-    QProcess m_process;
-    bool m_holding = false;
-};
 
 // The calls of the lock wait hook while it lives, each run on what is given.
 class WaitRecorder

@@ -1,5 +1,5 @@
-// quelvar-lock-holder FILE: takes FILE's lock for a change of it, says "holding" on its standard
-// output and holds the lock until it is ended; status 1 when the lock cannot be taken.
+// quelvar-test-lock-holder FILE: takes FILE's lock for a change of it, says "holding" on its
+// standard output and holds the lock until it is ended; status 1 when the lock cannot be taken.
 
 #include "platform/error.h"
 #include "platform/filetransaction.h"
