@@ -331,16 +331,8 @@
         <translation>« %1 » empêche de créer son fichier de verrou</translation>
     </message>
     <message>
-        <source>another process holds &quot;%1&quot;</source>
-        <translation>un autre processus détient « %1 »</translation>
-    </message>
-    <message>
         <source>no permission to make &quot;%1&quot;</source>
         <translation>pas le droit de créer « %1 »</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; cannot be made</source>
-        <translation>impossible de créer « %1 »</translation>
     </message>
     <message>
         <source>cannot write</source>
@@ -382,6 +374,26 @@
     <message>
         <source>A setting cannot hold a line break: &quot;%1&quot;</source>
         <translation>Un paramètre ne peut pas contenir de saut de ligne : « %1 »</translation>
+    </message>
+    <message>
+        <source>no inode is left to make &quot;%1&quot;</source>
+        <translation>plus aucun inode libre pour créer « %1 »</translation>
+    </message>
+    <message>
+        <source>no space is left to make &quot;%1&quot;</source>
+        <translation>plus de place pour créer « %1 »</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be made: %2</source>
+        <translation>impossible de créer « %1 » : %2</translation>
+    </message>
+    <message>
+        <source>another process has held &quot;%1&quot; for %2 seconds</source>
+        <translation>un autre processus détient « %1 » depuis %2 secondes</translation>
+    </message>
+    <message>
+        <source>the new file cannot be given the owner and group of the old one: %1</source>
+        <translation>impossible de donner au nouveau fichier le propriétaire et le groupe de l’ancien : %1</translation>
     </message>
 </context>
 <context>
