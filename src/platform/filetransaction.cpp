@@ -11,10 +11,10 @@
 #include <QScopeGuard>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -55,13 +55,12 @@ QString resolvedFile(const QString &path)
 {
     QString file = path;
     for (int hops = 0; hops < 40; ++hops) { // the kernel's own limit (ELOOP)
-        const QByteArray name = QFile::encodeName(file);
-        QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t size = ::readlink(name.constData(), target.data(), size_t(target.size()));
-        if (size < 0)
-            return file; // no link: a file, nothing yet, or what the open will report
-        target.truncate(size);
-        const QString next = QFile::decodeName(target);
+        std::error_code noLink;             // a file, nothing yet, or what the open will report
+        const std::filesystem::path target
+            = std::filesystem::read_symlink(QFile::encodeName(file).toStdString(), noLink);
+        if (noLink)
+            return file;
+        const QString next = QFile::decodeName(QByteArray::fromStdString(target.native()));
         file = next.startsWith(u'/') ? next : QFileInfo(file).path() + u'/' + next;
     }
     return file;
