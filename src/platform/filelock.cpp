@@ -171,8 +171,8 @@ FileLock::FileLock(const QString &file)
             lockWaitHook()(false);
     });
     while (true) {
-        // Read only is enough for flock(), and opens one another user made; O_NONBLOCK keeps a
-        // pipe in the lock's place from blocking the open.
+        // Read only is enough for flock(); O_NONBLOCK keeps a pipe in the lock's place from
+        // blocking the open, and O_NOFOLLOW a link there from making a file elsewhere.
         const int fd = ::open(lockName.constData(),
                               O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                               S_IRUSR | S_IWUSR);
