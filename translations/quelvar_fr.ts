@@ -407,7 +407,7 @@
     </message>
     <message>
         <source>&quot;%1&quot; cannot be made: %2</source>
-        <translation>impossible de créer «&#xa0;%1&#xa0;» : %2</translation>
+        <translation>impossible de créer «&#xa0;%1&#xa0;»&#xa0;: %2</translation>
     </message>
     <message>
         <source>another process has held &quot;%1&quot; for %2 seconds</source>
@@ -415,7 +415,7 @@
     </message>
     <message>
         <source>the new file cannot be given the owner and group of the old one: %1</source>
-        <translation>impossible de donner au nouveau fichier le propriétaire et le groupe de l’ancien : %1</translation>
+        <translation>impossible de donner au nouveau fichier le propriétaire et le groupe de l&apos;ancien&#xa0;: %1</translation>
     </message>
 </context>
 <context>
