@@ -383,6 +383,10 @@
         <source>A setting cannot hold a line break: &quot;%1&quot;</source>
         <translation>Un paramètre ne peut pas contenir de saut de ligne : « %1 »</translation>
     </message>
+    <message>
+        <source>A setting cannot hold a lone surrogate: &quot;%1&quot;</source>
+        <translation>Un paramètre ne peut pas contenir de demi-codet d&apos;indirection isolé : « %1 »</translation>
+    </message>
 </context>
 <context>
     <name>quelvar::platform::App</name>

@@ -17,7 +17,16 @@ namespace {
 
 // The first release's own escape in keys and group names, which it put there before QSettings
 // escaped them again: "%25", "%2F" and "%5C" for "%", "/" and "\" (QSettings takes "/" for a group
-// separator). Any other "%" stays as it is.
+// separator).
+QString escapedName(const QString &name)
+{
+    QString escaped = name;
+    return escaped.replace(u'%', QLatin1String("%25"))
+        .replace(u'/', QLatin1String("%2F"))
+        .replace(u'\\', QLatin1String("%5C"));
+}
+
+// Its inverse, as the first release read keys: any other "%" stays as it is.
 QString unescapedName(const QString &name)
 {
     if (!name.contains(u'%'))
@@ -90,16 +99,15 @@ std::optional<QList<FirstReleaseSection>> readFirstRelease(const QString &path)
     if (!bytes)
         return std::nullopt;
     const std::unique_ptr<QTemporaryFile> copy = copyToRead(path, *bytes);
+    // The bytes were read and copied: QSettings reads whatever they are, as the first release did.
     QSettings settings(copy->fileName(), QSettings::IniFormat);
-    if (settings.status() == QSettings::AccessError)
-        raiseFileError(
-            QCoreApplication::translate("quelvar::platform", "cannot read"),
-            path,
-            QCoreApplication::translate("quelvar::platform", "QSettings cannot read it"));
     QList<FirstReleaseSection> sections;
     for (const QString &group : settings.childGroups()) {
-        settings.beginGroup(group);
+        // The first release read a section from the group of its escaped name only.
         FirstReleaseSection section{unescapedName(group), {}};
+        if (escapedName(section.name) != group)
+            continue;
+        settings.beginGroup(group);
         for (const QString &key : settings.childKeys())
             section.rows.append({unescapedName(key), textOf(settings.value(key))});
         settings.endGroup();

@@ -19,8 +19,9 @@ struct FirstReleaseSection
     QList<SettingsRow> rows; // as the first release's GetAllSettings gave them
 };
 
-// Every section of the file as the first release read it, in QSettings' order. Keys in a
-// subgroup ("sub\key", or a header "[Programs\sub]") were never listed, and are not here either.
+// Every section of the file as the first release read it, in QSettings' order. What it never
+// listed is not here either: keys in a subgroup ("sub\key", or a header "[Programs\sub]"), keys
+// outside any section, and a group that no section name escapes to ("[50%]", "[a%252fb]").
 // Nothing when there is no such file. Raises Error 75 naming the file when it cannot be read.
 std::optional<QList<FirstReleaseSection>> readFirstRelease(const QString &path);
 

@@ -166,8 +166,8 @@ std::optional<QList<SettingsRow>> GetAllSettings(const QString &application, con
 {
     checkApplication(application);
     checkName(section);
-    if (holdsLoneSurrogate(section))
-        return std::nullopt; // no header can name it
+    if (!isSectionName(section))
+        return std::nullopt; // no header names it
     convertFirstReleaseOnce(application);
     const std::unique_ptr<QFile> file = openToRead(settingsFilePath(application));
     if (!file)
@@ -202,8 +202,8 @@ void DeleteSetting(const QString &application, const QString &section, const QSt
     checkApplication(application);
     checkName(section);
     checkName(key);
-    if (holdsLoneSurrogate(section))
-        return; // no header can name it
+    if (!isSectionName(section))
+        return; // no header names it
     const QString path = settingsFilePath(application);
     if (!hasFile(path) && !hasFile(firstReleaseFilePath(application)))
         return; // nothing to remove, and no reason to make the folder

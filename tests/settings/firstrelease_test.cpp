@@ -204,6 +204,7 @@ TEST(SettingsFirstRelease, EveryFileReadsAsQSettingsReadsIt)
         QByteArray added; // lines a person appended
         QList<Section> read;
         QStringList notConverted; // the comments left for what the new form cannot hold
+        QStringList absent = {};  // sections the first release did not read either
     } cases[] = {
         {"every kind of character", {{kSection, kEveryKind}}, {}, {}, {}},
         {"lone surrogates in a command, which QSettings does not write back",
@@ -224,7 +225,8 @@ TEST(SettingsFirstRelease, EveryFileReadsAsQSettingsReadsIt)
           {"50%", {{"k", "pct"}}},
           {"General", {{"k", "general"}}},
           {kSection, {{"A", "/bin/a"}}}},
-         {"the section x]y, which no header can name"}},
+         {"the section x]y, which no header can name"},
+         {"x]y"}},
         {"a command with a line break, which no line of the new form can hold",
          {{kSection, {{"A", "/bin/a"}, {"Cap1 x", "/bin/echo a\nb"}, {"B", "/bin/b\r"}}}},
          {},
@@ -241,14 +243,17 @@ TEST(SettingsFirstRelease, EveryFileReadsAsQSettingsReadsIt)
          "[Programs\\deeper]\n"
          "x=/bin/deeper\n"
          "[General]\n"
-         "top=/bin/top\n",
+         "top=/bin/top\n"
+         "[50%]\n"
+         "x=/bin/pct\n",
          {{kSection,
            {{"@at", "@/bin/at"},
             {"Editor", "/usr/bin/vi"},
             {"My Tool", "/bin/true"},
             {"Tool", "wine C:\tools\a.exe"},
             {"list", "a, b, c"}}}},
-         {}},
+         {},
+         {"Programs/deeper", "deeper", "sub", "General", "50%"}},
         {"an empty list", {}, "[Programs]\n", {}, {}},
     };
     for (const auto &c : cases) {
@@ -262,8 +267,9 @@ TEST(SettingsFirstRelease, EveryFileReadsAsQSettingsReadsIt)
         for (const Section &section : read)
             EXPECT_EQ(readRows(section.name), sortedByKey(section.rows))
                 << section.name.toStdString();
-        EXPECT_FALSE(platform::GetAllSettings(kApp, QStringLiteral("x]y")));
-        EXPECT_FALSE(platform::GetAllSettings(kApp, QStringLiteral("Programs/deeper")));
+        EXPECT_FALSE(platform::GetAllSettings(kApp, QStringLiteral("not there"))); // converts
+        for (const QString &section : c.absent)
+            EXPECT_FALSE(platform::GetAllSettings(kApp, section)) << section.toStdString();
         const QByteArray converted = fileBytes(storePath());
         for (const QString &comment : c.notConverted)
             EXPECT_TRUE(
