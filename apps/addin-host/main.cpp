@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "platform/messagebox.h"
 #include "platform/options.h"
+#include "platform/toolkitstart.h"
 #include "platform/translations.h"
 
 #include <QCommandLineParser>
@@ -119,8 +120,8 @@ int runScript(AddInLoader &loader, HostWindow &window, const QStringList &startu
     ScriptSession session(loader, window.addInMenu(), window.addInManagerAction(), STDIN_FILENO);
     platform::setMessageBoxHandler(
         [&session](const QString &text) { session.printLine(QStringLiteral("message: ") + text); });
-    QObject::connect(&session, &ScriptSession::finished, QCoreApplication::instance(), [] {
-        QApplication::exit(0);
+    QObject::connect(&session, &ScriptSession::finished, QCoreApplication::instance(), [&session] {
+        QApplication::exit(session.exitStatus());
     });
     session.start(startup);
     const int code = QApplication::exec();
@@ -156,6 +157,7 @@ int runWindow(AddInLoader &loader,
 
 int main(int argc, char **argv)
 {
+    platform::quietRuntimeFolderWarnings();
     platform::ignoreRelativeBaseDirectories();
     HostOptions options;
     if (const auto done = options.read(argc, argv))

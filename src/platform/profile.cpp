@@ -98,22 +98,6 @@ std::optional<IniDocument> readDocument(const char *file)
     return std::nullopt;
 }
 
-bool holdsLineBreak(const char *text)
-{
-    return std::strpbrk(text, "\r\n") != nullptr;
-}
-
-// Names, trimmed, that a header or an entry line can give back.
-bool isWritableSection(const QByteArray &section)
-{
-    return !section.isEmpty() && !section.contains(']');
-}
-
-bool isWritableKey(const QByteArray &key)
-{
-    return !key.isEmpty() && !key.contains('=') && !key.startsWith(';') && !key.startsWith('[');
-}
-
 } // namespace
 
 QString profileFilePath(const QString &file)
@@ -153,12 +137,11 @@ bool WritePrivateProfileStringA(const char *section,
     const auto where = resolve(file);
     if (!where || !section)
         return false;
-    if (holdsLineBreak(section) || (key && holdsLineBreak(key)) || (value && holdsLineBreak(value)))
+    if (!isWritableProfileSection(section) || (key && !isWritableProfileKey(key))
+        || (value && !isWritableProfileValue(value)))
         return false;
     const QByteArray sectionName = QByteArray(section).trimmed();
     const QByteArray keyName = key ? QByteArray(key).trimmed() : QByteArray();
-    if (!isWritableSection(sectionName) || (key && !isWritableKey(keyName)))
-        return false;
 
     try {
         if (where->inWindowsFolder)

@@ -197,22 +197,25 @@ void SaveSetting(const QString &application,
     });
 }
 
-void DeleteSetting(const QString &application, const QString &section, const QString &key)
+bool DeleteSetting(const QString &application, const QString &section, const QString &key)
 {
     checkApplication(application);
     checkName(section);
     checkName(key);
     if (!isSectionName(section))
-        return; // no header names it
+        return false; // no header names it
     const QString path = settingsFilePath(application);
     if (!hasFile(path) && !hasFile(firstReleaseFilePath(application)))
-        return; // nothing to remove, and no reason to make the folder
+        return false; // nothing to remove, and no reason to make the folder
+    bool removed = false;
     changeFile(path, [&](const std::optional<QByteArray> &current) -> std::optional<QByteArray> {
         IniDocument document(LineDocument(ownBytes(current, application)), settingsRules());
-        if (!document.removeKey(section.toUtf8(), settingsKeyText(key)) && current)
+        removed = document.removeKey(section.toUtf8(), settingsKeyText(key));
+        if (!removed && current)
             return std::nullopt; // nothing to remove, and no reason to rewrite the file
         return document.toBytes();
     });
+    return removed;
 }
 
 } // namespace quelvar::platform

@@ -84,7 +84,8 @@ QStringList splitArguments(QStringView text)
 
 QString describe(const QString &reason, const QString &program)
 {
-    return QStringLiteral("%1: \"%2\"").arg(reason, program);
+    //: %1 is why the program cannot start, %2 the program as the command line names it.
+    return QCoreApplication::translate("quelvar::platform", "%1: \"%2\"").arg(reason, program);
 }
 
 [[noreturn]] void raiseStartError(int error, const QString &program)

@@ -5,8 +5,6 @@
 #include "platform/appinfo.h"
 #include "platform/settings.h"
 
-#include <algorithm>
-
 namespace quelvar::store {
 
 namespace {
@@ -18,16 +16,15 @@ QString section()
 
 std::optional<QList<ProgramEntry>> readAllPrograms()
 {
-    const auto rows = platform::GetAllSettings(platform::App::title(), section());
+    auto rows = platform::GetAllSettings(platform::App::title(), section());
     if (!rows)
         return std::nullopt;
     QList<ProgramEntry> entries;
     entries.reserve(rows->size());
-    for (const platform::SettingsRow &row : *rows)
-        entries.append({row.key, row.value});
-    std::sort(entries.begin(), entries.end(), [](const ProgramEntry &a, const ProgramEntry &b) {
-        return captionPrecedes(a.caption, b.caption);
-    });
+    for (platform::SettingsRow &row : *rows)
+        entries.append({std::move(row.key), std::move(row.value)});
+    rows.reset(); // before the sort, which takes memory of its own
+    CaptionOrder().sort(entries, &ProgramEntry::caption);
     return entries;
 }
 
@@ -36,9 +33,9 @@ void saveProgram(const ProgramEntry &entry)
     platform::SaveSetting(platform::App::title(), section(), entry.caption, entry.command);
 }
 
-void deleteProgram(const QString &caption)
+bool deleteProgram(const QString &caption)
 {
-    platform::DeleteSetting(platform::App::title(), section(), caption);
+    return platform::DeleteSetting(platform::App::title(), section(), caption);
 }
 
 } // namespace quelvar::store

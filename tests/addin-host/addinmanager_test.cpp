@@ -246,6 +246,24 @@ TEST_F(AddInManagerTest, OkWithNothingChangedLoadsNothingAndKeepsTheChoiceInTheF
     EXPECT_EQ(addInsValue(QStringLiteral("Beta.Connect")), QStringLiteral("0"));
 }
 
+// Programmatic names compare without case, as the platform's do: an add-in loaded under another
+// spelling is the one of its row, checked, and OK with nothing changed leaves it loaded.
+TEST_F(AddInManagerTest, AnAddInLoadedUnderAnotherCaseIsCheckedAndStaysLoaded)
+{
+    writeHostIni(kThreeAddIns);
+    loader.preload({QStringLiteral("quelvar.quelvarclass")});
+    open();
+
+    EXPECT_EQ(rows(),
+              (std::vector<Row>{{QStringLiteral("Alpha.Connect"), false},
+                                {QStringLiteral("Quelvar.QuelvarClass"), true},
+                                {QStringLiteral("Beta.Connect"), false}}));
+    press("cmdOK");
+    settle();
+    EXPECT_TRUE(loader.log.isEmpty()) << loader.log.join(u',').toStdString();
+    EXPECT_EQ(loader.loaded(), QStringList{QStringLiteral("quelvar.quelvarclass")});
+}
+
 TEST_F(AddInManagerTest, CancelChangesNeitherTheAddInsNorTheFile)
 {
     writeHostIni(kThreeAddIns);
