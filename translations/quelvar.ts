@@ -393,6 +393,10 @@
         <extracomment>%1 is why the program cannot start, %2 the program as the command line names it.</extracomment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A setting cannot hold a lone surrogate: &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quelvar::platform::App</name>

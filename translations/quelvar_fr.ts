@@ -395,7 +395,7 @@
     </message>
     <message>
         <source>A setting cannot hold a lone surrogate: &quot;%1&quot;</source>
-        <translation>Un paramètre ne peut pas contenir de demi-codet d&apos;indirection isolé : « %1 »</translation>
+        <translation>Un paramètre ne peut pas contenir de demi-codet d&apos;indirection isolé&#xa0;: «&#xa0;%1&#xa0;»</translation>
     </message>
 </context>
 <context>
