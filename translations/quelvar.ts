@@ -49,7 +49,7 @@
 <context>
     <name>quelvar::addinhost</name>
     <message>
-        <source>Could not write the entry %1 of &quot;%2&quot;</source>
+        <source>Could not write the entry %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -320,15 +320,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>another process holds &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>no permission to make &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; cannot be made</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -394,6 +386,38 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Program Name must be entered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Caption Must be entered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Program does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no inode is left to make &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no space is left to make &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be made: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another process has held &quot;%1&quot; for %2 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the new file cannot be given the owner and group of the old one: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>A setting cannot hold a lone surrogate: &quot;%1&quot;</source>
         <translation type="unfinished"></translation>
     </message>
@@ -441,6 +465,13 @@
     </message>
 </context>
 <context>
+    <name>quelvar::startup</name>
+    <message>
+        <source>Could not add the entry %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>quelvar::windows::frmMaint</name>
     <message>
         <source>Add new program...</source>
@@ -473,18 +504,6 @@
     </message>
     <message>
         <source>Choose Program</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Program Name must be entered</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Caption Must be entered</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Program does not exist</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

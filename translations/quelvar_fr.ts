@@ -49,8 +49,8 @@
 <context>
     <name>quelvar::addinhost</name>
     <message>
-        <source>Could not write the entry %1 of &quot;%2&quot;</source>
-        <translation>Impossible d&apos;écrire l&apos;entrée %1 de «&#xa0;%2&#xa0;»</translation>
+        <source>Could not write the entry %1: %2</source>
+        <translation>Impossible d&apos;écrire l&apos;entrée %1&#xa0;: %2</translation>
     </message>
 </context>
 <context>
@@ -328,6 +328,18 @@
         <translation> (ligne de commande&#xa0;: %1)</translation>
     </message>
     <message>
+        <source>Program Name must be entered</source>
+        <translation>Le nom du programme doit être saisi</translation>
+    </message>
+    <message>
+        <source>Caption Must be entered</source>
+        <translation>Le libellé doit être saisi</translation>
+    </message>
+    <message>
+        <source>Program does not exist</source>
+        <translation>Le programme n&apos;existe pas</translation>
+    </message>
+    <message>
         <source>cannot lock</source>
         <translation>impossible de verrouiller</translation>
     </message>
@@ -336,16 +348,8 @@
         <translation>«&#xa0;%1&#xa0;» empêche de créer son fichier de verrou</translation>
     </message>
     <message>
-        <source>another process holds &quot;%1&quot;</source>
-        <translation>un autre processus détient «&#xa0;%1&#xa0;»</translation>
-    </message>
-    <message>
         <source>no permission to make &quot;%1&quot;</source>
         <translation>pas le droit de créer «&#xa0;%1&#xa0;»</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; cannot be made</source>
-        <translation>impossible de créer «&#xa0;%1&#xa0;»</translation>
     </message>
     <message>
         <source>cannot write</source>
@@ -397,6 +401,26 @@
         <source>A setting cannot hold a lone surrogate: &quot;%1&quot;</source>
         <translation>Un paramètre ne peut pas contenir de demi-codet d&apos;indirection isolé&#xa0;: «&#xa0;%1&#xa0;»</translation>
     </message>
+    <message>
+        <source>no inode is left to make &quot;%1&quot;</source>
+        <translation>plus aucun inode libre pour créer «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>no space is left to make &quot;%1&quot;</source>
+        <translation>plus de place pour créer «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be made: %2</source>
+        <translation>impossible de créer «&#xa0;%1&#xa0;»&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>another process has held &quot;%1&quot; for %2 seconds</source>
+        <translation>un autre processus détient «&#xa0;%1&#xa0;» depuis %2 secondes</translation>
+    </message>
+    <message>
+        <source>the new file cannot be given the owner and group of the old one: %1</source>
+        <translation>impossible de donner au nouveau fichier le propriétaire et le groupe de l&apos;ancien&#xa0;: %1</translation>
+    </message>
 </context>
 <context>
     <name>quelvar::platform::App</name>
@@ -441,6 +465,13 @@
     </message>
 </context>
 <context>
+    <name>quelvar::startup</name>
+    <message>
+        <source>Could not add the entry %1: %2</source>
+        <translation>Impossible d&apos;ajouter l&apos;entrée %1&#xa0;: %2</translation>
+    </message>
+</context>
+<context>
     <name>quelvar::windows::frmMaint</name>
     <message>
         <source>Add new program...</source>
@@ -474,18 +505,6 @@
     <message>
         <source>Choose Program</source>
         <translation>Choisir un programme</translation>
-    </message>
-    <message>
-        <source>Program Name must be entered</source>
-        <translation>Le nom du programme doit être saisi</translation>
-    </message>
-    <message>
-        <source>Caption Must be entered</source>
-        <translation>Le libellé doit être saisi</translation>
-    </message>
-    <message>
-        <source>Program does not exist</source>
-        <translation>Le programme n&apos;existe pas</translation>
     </message>
 </context>
 <context>

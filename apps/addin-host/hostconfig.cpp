@@ -7,8 +7,11 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 namespace quelvar::addinhost {
@@ -22,12 +25,30 @@ QString hostIniPath()
     return platform::profileFilePath(QString::fromLatin1(kHostIni));
 }
 
-platform::Error cannotWrite(const QString &progId)
+// The entry that could not be written, with why: the file layer's error names the file and the
+// reason.
+platform::Error cannotWrite(const QString &progId, const platform::Error &why)
 {
     return platform::Error(
         platform::PathFileAccessError,
-        QCoreApplication::translate("quelvar::addinhost", "Could not write the entry %1 of \"%2\"")
-            .arg(progId, QString::fromLatin1(kHostIni)));
+        QCoreApplication::translate("quelvar::addinhost", "Could not write the entry %1: %2")
+            .arg(progId, why.description()));
+}
+
+[[noreturn]] void
+raiseCannotWrite(const QString &progId, const QString &path, const QString &reason)
+{
+    try {
+        platform::raiseFileError(
+            QCoreApplication::translate("quelvar::platform", "cannot write"), path, reason);
+    } catch (const platform::Error &error) {
+        throw cannotWrite(progId, error);
+    }
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 } // namespace
 
@@ -55,7 +76,7 @@ void setLoadAtStartup(const QString &progId, bool load)
 {
     const QByteArray key = progId.toLocal8Bit().trimmed();
     if (!platform::isWritableProfileKey(key))
-        throw cannotWrite(progId);
+        throw cannotWrite(progId, platform::Error(platform::InvalidProcedureCall));
     const QString path = hostIniPath();
     try {
         platform::makeFoldersFor(path);
@@ -65,8 +86,8 @@ void setLoadAtStartup(const QString &progId, bool load)
             document.setValue(kAddInsSection, key, load ? "1" : "0");
             return std::optional<QByteArray>(document.toBytes());
         });
-    } catch (const platform::Error &) {
-        throw cannotWrite(progId);
+    } catch (const platform::Error &error) {
+        throw cannotWrite(progId, error);
     }
 }
 
@@ -76,10 +97,19 @@ void checkLoadAtStartupCanBeWritten(const QString &progId)
     // for the file that replaces it.
     const QFileInfo file(hostIniPath());
     const QFileInfo folder(file.absolutePath());
-    const bool fileUsable = !file.exists() || (file.isFile() && file.isReadable());
-    const bool folderUsable = !folder.exists() || (folder.isDir() && folder.isWritable());
-    if (!fileUsable || !folderUsable)
-        throw cannotWrite(progId);
+    const QString path = QDir::cleanPath(file.absoluteFilePath());
+    if (file.exists() && file.isDir())
+        raiseCannotWrite(progId, path, systemReason(EISDIR));
+    if (file.exists() && !file.isFile())
+        raiseCannotWrite(progId,
+                         path,
+                         QCoreApplication::translate("quelvar::platform", "it is no regular file"));
+    if (file.exists() && !file.isReadable())
+        raiseCannotWrite(progId, path, systemReason(EACCES));
+    if (folder.exists() && !folder.isDir())
+        raiseCannotWrite(progId, path, systemReason(ENOTDIR));
+    if (folder.exists() && !folder.isWritable())
+        raiseCannotWrite(progId, path, systemReason(EACCES));
 }
 
 } // namespace quelvar::addinhost

@@ -129,36 +129,41 @@ unsigned long GetPrivateProfileStringA(const char *section,
     return copyDefault(defaultValue, buffer, size);
 }
 
+void writeProfileString(const char *section, const char *key, const char *value, const char *file)
+{
+    const auto where = resolve(file);
+    if (!where || !section)
+        throw Error(InvalidProcedureCall);
+    if (!isWritableProfileSection(section) || (key && !isWritableProfileKey(key))
+        || (value && !isWritableProfileValue(value)))
+        throw Error(InvalidProcedureCall);
+    const QByteArray sectionName = QByteArray(section).trimmed();
+    const QByteArray keyName = key ? QByteArray(key).trimmed() : QByteArray();
+
+    if (where->inWindowsFolder)
+        makeFoldersFor(where->path);
+    changeFile(where->path, [&](const std::optional<QByteArray> &bytes) {
+        IniDocument document = profileDocument(bytes.value_or(QByteArray()));
+        const auto changed = [&] {
+            if (!key)
+                return document.removeSection(sectionName);
+            if (!value)
+                return document.removeKey(sectionName, keyName);
+            document.setValue(sectionName, keyName, value);
+            return true;
+        };
+        // Deleting what is not there leaves the file alone.
+        return changed() ? std::optional<QByteArray>(document.toBytes()) : std::nullopt;
+    });
+}
+
 bool WritePrivateProfileStringA(const char *section,
                                 const char *key,
                                 const char *value,
                                 const char *file)
 {
-    const auto where = resolve(file);
-    if (!where || !section)
-        return false;
-    if (!isWritableProfileSection(section) || (key && !isWritableProfileKey(key))
-        || (value && !isWritableProfileValue(value)))
-        return false;
-    const QByteArray sectionName = QByteArray(section).trimmed();
-    const QByteArray keyName = key ? QByteArray(key).trimmed() : QByteArray();
-
     try {
-        if (where->inWindowsFolder)
-            makeFoldersFor(where->path);
-        changeFile(where->path, [&](const std::optional<QByteArray> &bytes) {
-            IniDocument document = profileDocument(bytes.value_or(QByteArray()));
-            const auto changed = [&] {
-                if (!key)
-                    return document.removeSection(sectionName);
-                if (!value)
-                    return document.removeKey(sectionName, keyName);
-                document.setValue(sectionName, keyName, value);
-                return true;
-            };
-            // Deleting what is not there leaves the file alone.
-            return changed() ? std::optional<QByteArray>(document.toBytes()) : std::nullopt;
-        });
+        writeProfileString(section, key, value, file);
     } catch (const Error &) {
         return false;
     }

@@ -137,8 +137,13 @@ TEST(HostIni, AWriteThatCannotBeDoneRaisesAndChangesNothing)
         ADD_FAILURE() << "a folder in the file's place was written";
     } catch (const platform::Error &error) {
         EXPECT_EQ(error.number(), platform::PathFileAccessError);
-        EXPECT_EQ(error.description(),
-                  QStringLiteral("Could not write the entry A.B of \"VB.INI\""));
+        // The entry, the file and the reason.
+        EXPECT_TRUE(
+            error.description().startsWith(QStringLiteral("Could not write the entry A.B: ")))
+            << error.description();
+        EXPECT_TRUE(error.description().contains(u'"' + hostIni() + u'"')) << error.description();
+        EXPECT_TRUE(error.description().endsWith(QStringLiteral(": it is a folder")))
+            << error.description();
     }
     EXPECT_TRUE(QFileInfo(hostIni()).isDir());
 }

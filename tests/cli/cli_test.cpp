@@ -219,6 +219,8 @@ TEST(CommandLine, ProgramListFromATerminal)
     const store::ProgramEntry toolEntry{QStringLiteral("&Tool"), tool};
     const store::ProgramEntry beta{QStringLiteral(" Beta "), tool};
     const store::ProgramEntry odd{QStringLiteral("z\tb\\c"), QStringLiteral("bin/tool")};
+    const store::ProgramEntry withArguments{QStringLiteral("&Args"), tool + " --x \"two words\""};
+    const QString folder = QDir(homeFolder()).filePath(QStringLiteral("bin"));
     const Step steps[] = {
         {{"--list"}, 0, "", "", {}},
         {{"--add", "&Tool", tool}, 0, "", "", {toolEntry}},
@@ -230,8 +232,15 @@ TEST(CommandLine, ProgramListFromATerminal)
          "",
          "quelvar: Program does not exist\n",
          {toolEntry}},
-        // Arguments after the program fail the dialog's check as well.
-        {{"--add", "Args", tool + " --x"}, 1, "", "quelvar: Program does not exist\n", {toolEntry}},
+        // The dialog's check: what a click can start, arguments and all; a folder says so.
+        {{"--add", "&Args", tool + " --x \"two words\""}, 0, "", "", {withArguments, toolEntry}},
+        {{"--delete", "&Args"}, 0, "", "", {toolEntry}},
+        {{"--add", "Folder", folder + " -x"},
+         1,
+         "",
+         "quelvar: \"" + folder + "\" is a folder, not a program (command line: " + folder
+             + " -x)\n",
+         {toolEntry}},
         {{"--add", " Beta ", tool}, 0, "", "", {beta, toolEntry}},
         // Relative to the home folder.
         {{"--add", "z\tb\\c", "bin/tool"}, 0, "", "", {beta, toolEntry, odd}},

@@ -206,7 +206,10 @@ TEST_F(WindowsProgramsWindow, DeleteRemovesTheRowAndTheEntryAndCloseRebuilds)
     click(window.cmdDelete);
     EXPECT_EQ(rows(window), QStringList{QStringLiteral("Keep")});
     EXPECT_TRUE(window.changed());
-    // No row is selected afterwards: a second Delete removes nothing.
+    // No row is selected afterwards, nor current (which would draw as one): a second Delete
+    // removes nothing.
+    EXPECT_TRUE(window.lstPrograms->selectedItems().isEmpty());
+    EXPECT_EQ(window.lstPrograms->currentItem(), nullptr);
     click(window.cmdDelete);
     EXPECT_EQ(rows(window), QStringList{QStringLiteral("Keep")});
     EXPECT_EQ(store::readAllPrograms()->size(), 1);
