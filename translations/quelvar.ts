@@ -417,6 +417,10 @@
         <source>the new file cannot be given the owner and group of the old one: %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A setting cannot hold a lone surrogate: &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quelvar::platform::App</name>

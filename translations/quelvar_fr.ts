@@ -398,6 +398,10 @@
         <translation>%1&#xa0;: «&#xa0;%2&#xa0;»</translation>
     </message>
     <message>
+        <source>A setting cannot hold a lone surrogate: &quot;%1&quot;</source>
+        <translation>Un paramètre ne peut pas contenir de demi-codet d&apos;indirection isolé&#xa0;: «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
         <source>no inode is left to make &quot;%1&quot;</source>
         <translation>plus aucun inode libre pour créer «&#xa0;%1&#xa0;»</translation>
     </message>
