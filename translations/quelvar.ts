@@ -320,15 +320,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>another process holds &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>no permission to make &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; cannot be made</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -403,6 +395,30 @@
     </message>
     <message>
         <source>Program does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no inode is left to make &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no space is left to make &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be made: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another process has held &quot;%1&quot; for %2 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the new file cannot be given the owner and group of the old one: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A setting cannot hold a lone surrogate: &quot;%1&quot;</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

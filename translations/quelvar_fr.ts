@@ -348,16 +348,8 @@
         <translation>«&#xa0;%1&#xa0;» empêche de créer son fichier de verrou</translation>
     </message>
     <message>
-        <source>another process holds &quot;%1&quot;</source>
-        <translation>un autre processus détient «&#xa0;%1&#xa0;»</translation>
-    </message>
-    <message>
         <source>no permission to make &quot;%1&quot;</source>
         <translation>pas le droit de créer «&#xa0;%1&#xa0;»</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; cannot be made</source>
-        <translation>impossible de créer «&#xa0;%1&#xa0;»</translation>
     </message>
     <message>
         <source>cannot write</source>
@@ -404,6 +396,30 @@
         <source>%1: &quot;%2&quot;</source>
         <extracomment>%1 is why the program cannot start, %2 the program as the command line names it.</extracomment>
         <translation>%1&#xa0;: «&#xa0;%2&#xa0;»</translation>
+    </message>
+    <message>
+        <source>A setting cannot hold a lone surrogate: &quot;%1&quot;</source>
+        <translation>Un paramètre ne peut pas contenir de demi-codet d&apos;indirection isolé&#xa0;: «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>no inode is left to make &quot;%1&quot;</source>
+        <translation>plus aucun inode libre pour créer «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>no space is left to make &quot;%1&quot;</source>
+        <translation>plus de place pour créer «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be made: %2</source>
+        <translation>impossible de créer «&#xa0;%1&#xa0;»&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>another process has held &quot;%1&quot; for %2 seconds</source>
+        <translation>un autre processus détient «&#xa0;%1&#xa0;» depuis %2 secondes</translation>
+    </message>
+    <message>
+        <source>the new file cannot be given the owner and group of the old one: %1</source>
+        <translation>impossible de donner au nouveau fichier le propriétaire et le groupe de l&apos;ancien&#xa0;: %1</translation>
     </message>
 </context>
 <context>

@@ -34,10 +34,9 @@ protected:
     void SetUp() override { ASSERT_EQ(runQuelvarOnce(), 0) << "build/quelvar did not register"; }
 
     // Starts the host; its stderr tells what went wrong when a check fails.
-    void startHost(const QStringList &arguments = {}, int replyTimeoutMs = test::kPatienceMs)
+    void startHost(const QStringList &arguments = {})
     {
-        host = std::make_unique<HostSession>(HostSession::defaultCommandLine() + arguments,
-                                             replyTimeoutMs);
+        host = std::make_unique<HostSession>(HostSession::defaultCommandLine() + arguments);
         ASSERT_TRUE(host->started());
     }
 
@@ -415,15 +414,17 @@ TEST_F(ScriptSessionTest, AStoppedAddInIsGivenUpWithAMessageAndItsSubmenuGoes)
         {"end of input", QString(), QString()},
     };
     // The give-up comes 5 s after the call; six times that is a bound a busy machine keeps, and
-    // a give-up much later than it should come fails here rather than at ctest's limit.
+    // a give-up much later than it should come fails here rather than at ctest's limit. Only the
+    // wait for the give-up has it: starting and loading keep the session's patience.
     constexpr int kGiveUpBoundMs = 30'000;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        startHost({}, kGiveUpBoundMs);
+        startHost();
         ASSERT_EQ(host->send(kLoad), kLoaded);
         const qint64 pid = host->pid(kProgId);
         ASSERT_GT(pid, 0);
         ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+        host->setReplyTimeout(kGiveUpBoundMs);
 
         if (c.command.isEmpty()) {
             ASSERT_EQ(host->closeAndWait(), 0) << "not given up within the bound";
@@ -433,6 +434,7 @@ TEST_F(ScriptSessionTest, AStoppedAddInIsGivenUpWithAMessageAndItsSubmenuGoes)
             ASSERT_FALSE(result.isEmpty()) << "not given up within the bound";
             EXPECT_TRUE(result.startsWith(c.resultStart)) << result;
             EXPECT_EQ(host->takeMessages(), QStringList{notAnswering});
+            host->setReplyTimeout(test::kPatienceMs);
             EXPECT_EQ(host->menu(), QStringList{kManagerRow});
             // Ended, so a new load gets a process of its own, and the only one.
             EXPECT_EQ(host->send(kLoad), kLoaded);

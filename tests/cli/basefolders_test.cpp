@@ -21,7 +21,7 @@
 namespace quelvar::test {
 namespace {
 
-const QString kProgramList = QStringLiteral("Quelvar/Quelvar.conf");
+const QString kProgramList = QStringLiteral("Quelvar/settings.ini");
 const QString kClassRecord = QStringLiteral("quelvar/classes/Quelvar.QuelvarClass.ini");
 
 class RelativeFolders : public testing::Test

@@ -277,7 +277,7 @@ TEST_F(Installed, AWholeSessionRunsFromTheInstalledProgramsOnly)
     for (const QString &written :
          {classRecord(),
           QDir(windowsFolder()).filePath(QStringLiteral("VB.INI")),
-          QDir(configFolder()).filePath(QStringLiteral("Quelvar/Quelvar.conf"))}) {
+          QDir(configFolder()).filePath(QStringLiteral("Quelvar/settings.ini"))}) {
         SCOPED_TRACE(written.toStdString());
         ASSERT_TRUE(QFileInfo::exists(written));
         EXPECT_FALSE(namesATree(contentsOf(written)));

@@ -335,7 +335,7 @@ TEST_F(WindowsProgramsWindow, FailedDeleteIsShownAndTheRowStays)
     connectHost();
     frmQuelvar &window = openWindow();
     // The store's file cannot be replaced: a folder stands in its place.
-    const QString file = QDir(configFolder()).filePath(QStringLiteral("Quelvar/Quelvar.conf"));
+    const QString file = QDir(configFolder()).filePath(QStringLiteral("Quelvar/settings.ini"));
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/blocker")));
     select(window, QStringLiteral("Stuck"));
@@ -350,7 +350,7 @@ TEST_F(WindowsProgramsWindow, FailedDeleteIsShownAndTheRowStays)
 TEST_F(WindowsProgramsWindow, StoreThatCannotBeReadLeavesTheWindowUnloaded)
 {
     connectHost();
-    const QString file = QDir(configFolder()).filePath(QStringLiteral("Quelvar/Quelvar.conf"));
+    const QString file = QDir(configFolder()).filePath(QStringLiteral("Quelvar/settings.ini"));
     ASSERT_TRUE(QDir().mkpath(file));
     clickMenuLine(maintenanceLine());
     EXPECT_EQ(takeMessages().size(), 1);
