@@ -14,9 +14,13 @@ QString section()
 {
     return QStringLiteral("Programs");
 }
-} // namespace
 
-std::optional<QList<ProgramEntry>> readAllPrograms()
+bool byCaption(const ProgramEntry &a, const ProgramEntry &b)
+{
+    return captionPrecedes(a.caption, b.caption);
+}
+
+std::optional<QList<ProgramEntry>> readInFileOrder()
 {
     const auto rows = platform::GetAllSettings(platform::App::title(), section());
     if (!rows)
@@ -25,10 +29,35 @@ std::optional<QList<ProgramEntry>> readAllPrograms()
     entries.reserve(rows->size());
     for (const platform::SettingsRow &row : *rows)
         entries.append({row.key, row.value});
-    std::sort(entries.begin(), entries.end(), [](const ProgramEntry &a, const ProgramEntry &b) {
-        return captionPrecedes(a.caption, b.caption);
-    });
     return entries;
+}
+
+} // namespace
+
+std::optional<QList<ProgramEntry>> readAllPrograms()
+{
+    auto entries = readInFileOrder();
+    if (entries)
+        std::sort(entries->begin(), entries->end(), byCaption);
+    return entries;
+}
+
+ProgramSelection readFirstPrograms(qsizetype count)
+{
+    auto entries = readInFileOrder();
+    if (!entries)
+        return {};
+    const qsizetype stored = entries->size();
+    const qsizetype kept = std::clamp<qsizetype>(count, 0, stored);
+    // The order is total, so these are the entries a whole sort puts first, in its order.
+    std::partial_sort(entries->begin(), entries->begin() + kept, entries->end(), byCaption);
+    entries->resize(kept);
+    return {std::move(*entries), stored};
+}
+
+QString programListFilePath()
+{
+    return platform::settingsFilePath(platform::App::title());
 }
 
 void saveProgram(const ProgramEntry &entry)

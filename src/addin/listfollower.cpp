@@ -1,0 +1,162 @@
+#include "listfollower.h"
+
+#include "addinwindows.h"
+#include "menustate.h"
+#include "quelvarclass.h"
+
+#include "platform/application.h"
+#include "store/programstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace quelvar::addin {
+
+namespace {
+
+// What tells one state of the list's file from another without reading it. A save replaces the
+// file (a new inode); a hand edit in place changes its times; a file that goes reads as absent.
+struct FileIdentity
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    static FileIdentity of(const QString &path)
+    {
+        struct stat status{};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+            return {};
+        return {true,
+                status.st_dev,
+                status.st_ino,
+                status.st_size,
+                status.st_mtim,
+                status.st_ctim};
+    }
+
+    friend bool operator==(const FileIdentity &a, const FileIdentity &b)
+    {
+        const auto same = [](const timespec &x, const timespec &y) {
+            return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec;
+        };
+        return a.exists == b.exists && a.device == b.device && a.inode == b.inode
+               && a.size == b.size && same(a.modified, b.modified) && same(a.changed, b.changed);
+    }
+};
+
+// The nearest folder on the way to path that exists: a folder made later shows as a change there.
+QString nearestExistingFolder(const QString &path)
+{
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).path();
+        if (up == folder)
+            break;
+        folder = up;
+    }
+    return folder;
+}
+
+class ListFollower : public QObject
+{
+public:
+    ListFollower()
+        : m_builtFrom(FileIdentity::of(store::programListFilePath()))
+    {
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(kListSettleMs);
+        connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &ListFollower::changed);
+        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ListFollower::changed);
+        connect(&m_settle, &QTimer::timeout, this, &ListFollower::settled);
+        watch();
+    }
+
+private:
+    // The file itself for edits in place; its folder, since a save renames a new file over it
+    // and a file that appears shows only there; the folder of the file a link leads to, where
+    // saves land.
+    void watch()
+    {
+        const QString file = store::programListFilePath();
+        const QFileInfo info(file);
+        QStringList paths{nearestExistingFolder(file)};
+        if (info.exists()) {
+            paths.append(file);
+            const QString resolved = info.canonicalFilePath();
+            if (!resolved.isEmpty())
+                paths.append(QFileInfo(resolved).absolutePath());
+        }
+        paths.removeDuplicates();
+        // A watch on a file that was replaced follows the file that is gone: start afresh.
+        if (const QStringList watched = m_watcher.files() + m_watcher.directories();
+            !watched.isEmpty())
+            m_watcher.removePaths(watched);
+        m_watcher.addPaths(paths);
+    }
+
+    void changed()
+    {
+        watch();
+        m_settle.start();
+    }
+
+    void settled()
+    {
+        // A modal dialog's event loop may be running inside a click or a build: the rebuild
+        // comes after it, from the loop that runs nothing else.
+        if (QGuiApplication::modalWindow()) {
+            m_settle.start();
+            return;
+        }
+        const FileIdentity now = FileIdentity::of(store::programListFilePath());
+        // Other files of the folder (a lock, a save's temporary file, "VB.INI") are no change.
+        if (now == m_builtFrom)
+            return;
+        m_builtFrom = now;
+        rebuild();
+    }
+
+    static void rebuild()
+    {
+        if (menuState().gProgramMenu)
+            platform::runHandler([] { std::make_shared<QuelvarClass>()->AddMenuItems(); });
+        platform::runHandler([] { addInWindows().refillProgramsWindow(); });
+    }
+
+    FileIdentity m_builtFrom;
+    QFileSystemWatcher m_watcher;
+    QTimer m_settle;
+};
+
+std::unique_ptr<ListFollower> &follower()
+{
+    static std::unique_ptr<ListFollower> instance;
+    return instance;
+}
+
+} // namespace
+
+void followTheList()
+{
+    if (!follower())
+        follower() = std::make_unique<ListFollower>();
+}
+
+void stopFollowingTheList()
+{
+    follower().reset();
+}
+
+} // namespace quelvar::addin
