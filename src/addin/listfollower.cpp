@@ -35,15 +35,12 @@ struct FileIdentity
 
     static FileIdentity of(const QString &path)
     {
-        struct stat status{};
+        struct stat status
+        {
+        };
         if (::stat(QFile::encodeName(path).constData(), &status) != 0)
             return {};
-        return {true,
-                status.st_dev,
-                status.st_ino,
-                status.st_size,
-                status.st_mtim,
-                status.st_ctim};
+        return {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
     }
 
     friend bool operator==(const FileIdentity &a, const FileIdentity &b)

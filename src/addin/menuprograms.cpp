@@ -31,8 +31,8 @@ store::ProgramSelection readMenuPrograms()
 {
     // The reading thread shares nothing with this one, which only waits for it: the one-thread
     // rule of the process holds for everything else.
-    auto reading = std::async(std::launch::async,
-                              [] { return store::readFirstPrograms(kProgramSlots); });
+    auto reading
+        = std::async(std::launch::async, [] { return store::readFirstPrograms(kProgramSlots); });
     while (reading.wait_for(kSignOfLifeInterval) != std::future_status::ready)
         showSignOfLife();
     return reading.get();

@@ -120,11 +120,11 @@ TEST_F(WindowsMaintDialog, OkSaysWhenTheNewProgramWillNotFitInTheMenu)
         bool fits;
     };
     const Case cases[] = {
-        {98, QStringLiteral("Zed"), true},             // the 99th line
-        {99, QStringLiteral("Zed"), false},            // the 100th, after the others
-        {99, QStringLiteral("Apple"), true},           // first: "Program 098" goes instead
-        {99, QStringLiteral("Program 098"), true},     // replaced, not added
-        {120, QStringLiteral("Program 0985"), false},  // between two that do not fit either
+        {98, QStringLiteral("Zed"), true},            // the 99th line
+        {99, QStringLiteral("Zed"), false},           // the 100th, after the others
+        {99, QStringLiteral("Apple"), true},          // first: "Program 098" goes instead
+        {99, QStringLiteral("Program 098"), true},    // replaced, not added
+        {120, QStringLiteral("Program 0985"), false}, // between two that do not fit either
     };
     const QString program = existingProgram();
     for (const Case &c : cases) {
