@@ -7,11 +7,12 @@
 #include "platform/application.h"
 #include "store/programstore.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -69,8 +70,9 @@ QString nearestExistingFolder(const QString &path)
 class ListFollower : public QObject
 {
 public:
-    ListFollower()
-        : m_builtFrom(FileIdentity::of(store::programListFilePath()))
+    explicit ListFollower(QObject *parent)
+        : QObject(parent)
+        , m_builtFrom(FileIdentity::of(store::programListFilePath()))
     {
         m_settle.setSingleShot(true);
         m_settle.setInterval(kListSettleMs);
@@ -78,6 +80,16 @@ public:
         connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ListFollower::changed);
         connect(&m_settle, &QTimer::timeout, this, &ListFollower::settled);
         watch();
+    }
+
+    // No more rebuilds from now on, though the follower may be in one (a build's message box runs
+    // an event loop, in which the host may disconnect): it goes once that has returned.
+    void stop()
+    {
+        m_settle.stop();
+        m_watcher.disconnect(this);
+        m_settle.disconnect(this);
+        deleteLater();
     }
 
 private:
@@ -137,9 +149,11 @@ private:
     QTimer m_settle;
 };
 
-std::unique_ptr<ListFollower> &follower()
+// Owned by the application: an add-in whose host died ends without a disconnect, and the watch
+// goes with the application, before the toolkit it needs.
+QPointer<ListFollower> &follower()
 {
-    static std::unique_ptr<ListFollower> instance;
+    static QPointer<ListFollower> instance;
     return instance;
 }
 
@@ -148,12 +162,15 @@ std::unique_ptr<ListFollower> &follower()
 void followTheList()
 {
     if (!follower())
-        follower() = std::make_unique<ListFollower>();
+        follower() = new ListFollower(QCoreApplication::instance());
 }
 
 void stopFollowingTheList()
 {
-    follower().reset();
+    if (ListFollower *stopping = follower().data()) {
+        follower() = nullptr;
+        stopping->stop();
+    }
 }
 
 } // namespace quelvar::addin

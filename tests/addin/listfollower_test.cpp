@@ -6,6 +6,7 @@
 #include "support/patience.h"
 
 #include "addin/listfollower.h"
+#include "platform/messagebox.h"
 
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -166,6 +167,30 @@ TEST_F(ListFollowerTest, NothingIsFollowedAfterDisconnect)
     EXPECT_EQ(windows->programsWindowRefills, 0);
     EXPECT_EQ(menuRows(), QStringList{"1 &Add-In Manager..."});
     EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+// A build's message box runs an event loop, in which the host may disconnect the add-in.
+TEST_F(ListFollowerTest, ADisconnectDuringARebuildsMessageEndsTheFollowingCleanly)
+{
+    storePrograms(100);
+    addin->ConnectAddIn(host);
+    ASSERT_EQ(takeMessages().size(), 1);
+    platform::setMessageBoxHandler([this](const QString &text) {
+        recordedMessages().append(text);
+        addin->DisconnectAddIn(0);
+    });
+
+    store::saveProgram({QStringLiteral("Program 100"), QStringLiteral("/bin/true")});
+    const bool shown = waitFor([] { return !recordedMessages().isEmpty(); });
+    recordMessagesInsteadOfShowing();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(menuRows(), QStringList{"1 &Add-In Manager..."});
+
+    // Nothing follows any more.
+    store::saveProgram({QStringLiteral("Program 101"), QStringLiteral("/bin/true")});
+    QTest::qWait(kLongerThanASettleMs);
+    EXPECT_EQ(takeMessages().size(), 1);
+    EXPECT_EQ(menuRows(), QStringList{"1 &Add-In Manager..."});
 }
 
 } // namespace
