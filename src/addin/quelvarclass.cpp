@@ -5,7 +5,6 @@
 #include "menuprograms.h"
 #include "menustate.h"
 
-#include "platform/appinfo.h"
 #include "platform/error.h"
 #include "platform/messagebox.h"
 #include "store/programstore.h"
