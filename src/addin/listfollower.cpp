@@ -67,12 +67,24 @@ QString nearestExistingFolder(const QString &path)
     return folder;
 }
 
+FileIdentity identityNow()
+{
+    return FileIdentity::of(store::programListFilePath());
+}
+
+// The list's file as the last build of the submenu found it, whoever made the build.
+FileIdentity &menuBuiltFrom()
+{
+    static FileIdentity identity;
+    return identity;
+}
+
 class ListFollower : public QObject
 {
 public:
     explicit ListFollower(QObject *parent)
         : QObject(parent)
-        , m_builtFrom(FileIdentity::of(store::programListFilePath()))
+        , m_seen(identityNow())
     {
         m_settle.setSingleShot(true);
         m_settle.setInterval(kListSettleMs);
@@ -129,22 +141,19 @@ private:
             m_settle.start();
             return;
         }
-        const FileIdentity now = FileIdentity::of(store::programListFilePath());
+        const FileIdentity now = identityNow();
         // Other files of the folder (a lock, a save's temporary file, "VB.INI") are no change.
-        if (now == m_builtFrom)
+        if (now == m_seen)
             return;
-        m_builtFrom = now;
-        rebuild();
-    }
-
-    static void rebuild()
-    {
-        if (menuState().gProgramMenu)
+        m_seen = now;
+        // A build since the change (Close after the window's own change, the host's) has it
+        // already: a second one would only take the lines from under a user in the menu.
+        if (menuState().gProgramMenu && now != menuBuiltFrom())
             platform::runHandler([] { std::make_shared<QuelvarClass>()->AddMenuItems(); });
         platform::runHandler([] { addInWindows().refillProgramsWindow(); });
     }
 
-    FileIdentity m_builtFrom;
+    FileIdentity m_seen;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;
 };
@@ -163,6 +172,11 @@ void followTheList()
 {
     if (!follower())
         follower() = new ListFollower(QCoreApplication::instance());
+}
+
+void noteMenuBuildReadsTheList()
+{
+    menuBuiltFrom() = identityNow();
 }
 
 void stopFollowingTheList()

@@ -14,6 +14,9 @@ inline constexpr int kListSettleMs = 250;
 // waits until the last of them has closed. Following already, it goes on as it was.
 void followTheList();
 
+// A build of the submenu is about to read the list: a change it reads needs no rebuild of its own.
+void noteMenuBuildReadsTheList();
+
 // No more rebuilds, as before the first followTheList.
 void stopFollowingTheList();
 

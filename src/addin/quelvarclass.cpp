@@ -129,6 +129,7 @@ void QuelvarClass::AddMenuItems()
     MenuState &state = menuState();
     const auto items = required(required(state.gProgramMenu)->menuItems());
     // Read before anything goes: a list that cannot be read leaves the submenu as it was.
+    noteMenuBuildReadsTheList();
     const store::ProgramSelection programs = readMenuPrograms();
     // A second build takes the first one's lines away, so the submenu never holds two.
     if (std::find(state.gInMenu.begin(), state.gInMenu.end(), true) != state.gInMenu.end())

@@ -124,6 +124,22 @@ TEST_F(ListFollowerTest, ABurstOfChangesGivesOneRebuild)
     EXPECT_EQ(programLines().size(), 20);
 }
 
+// Close rebuilds after the window's own change, and so may the host: the menu is not built a
+// second time under a user who may be in it already, but the window still refills.
+TEST_F(ListFollowerTest, AChangeABuildHasReadIsNotBuiltAgain)
+{
+    addin->ConnectAddIn(host);
+    store::saveProgram({QStringLiteral("B"), QStringLiteral("/bin/b")});
+    addin->AddMenuItems();
+    const int builds = windows->aboutHandlersMade;
+
+    ASSERT_TRUE(waitFor([&] { return windows->programsWindowRefills == 1; }));
+    QTest::qWait(kLongerThanASettleMs);
+    EXPECT_EQ(windows->aboutHandlersMade, builds);
+    EXPECT_EQ(windows->programsWindowRefills, 1);
+    EXPECT_EQ(programLines(), QStringList{"B"});
+}
+
 TEST_F(ListFollowerTest, OtherFilesInTheFolderAreNoChange)
 {
     store::saveProgram({QStringLiteral("A"), QStringLiteral("/bin/a")});
