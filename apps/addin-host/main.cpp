@@ -119,8 +119,8 @@ int runScript(AddInLoader &loader, HostWindow &window, const QStringList &startu
     ScriptSession session(loader, window.addInMenu(), window.addInManagerAction(), STDIN_FILENO);
     platform::setMessageBoxHandler(
         [&session](const QString &text) { session.printLine(QStringLiteral("message: ") + text); });
-    QObject::connect(&session, &ScriptSession::finished, QCoreApplication::instance(), [] {
-        QApplication::exit(0);
+    QObject::connect(&session, &ScriptSession::finished, QCoreApplication::instance(), [&session] {
+        QApplication::exit(session.exitStatus());
     });
     session.start(startup);
     const int code = QApplication::exec();

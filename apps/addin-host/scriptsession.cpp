@@ -43,15 +43,14 @@ ScriptSession::ScriptSession(AddInLoader &loader,
     , m_addInMenu(addInMenu)
     , m_addInManagerLine(addInManagerLine)
     , m_inputFd(inputFd)
-    , m_out(stdout)
 {}
 
 ScriptSession::~ScriptSession() = default;
 
 void ScriptSession::printLine(const QString &line)
 {
-    m_out << oneLine(line) << '\n';
-    m_out.flush();
+    if (!m_outputFailed && !platform::printLine(oneLine(line)))
+        m_outputFailed = true;
 }
 
 void ScriptSession::start(const QStringList &startupProgIds)
@@ -93,7 +92,9 @@ void ScriptSession::readInput()
 void ScriptSession::runNext()
 {
     while (m_started && !m_busy && !m_quitting) {
-        if (!m_commands.isEmpty()) {
+        if (m_outputFailed) {
+            quit(); // nobody would read what the next commands say
+        } else if (!m_commands.isEmpty()) {
             run(m_commands.takeFirst());
         } else {
             if (m_endOfInput)

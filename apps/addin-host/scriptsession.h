@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/options.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
-#include <QTextStream>
 
 class QAction;
 class QMenu;
@@ -27,11 +28,15 @@ public:
     // Loads the start-up add-ins (their errors come as messages), then reads commands.
     void start(const QStringList &startupProgIds);
 
-    // Writes one line of output at once.
+    // Writes one line of output at once. Once a write has failed (told on standard error), the
+    // command under way is the last: the session ends as at "quit", with status 1.
     void printLine(const QString &line);
 
+    // What the program exits with once the session has finished.
+    int exitStatus() const { return m_outputFailed ? platform::writeErrorStatus : 0; }
+
 signals:
-    // "quit" or the end of input: every add-in is unloaded.
+    // "quit", the end of input or a failed write: every add-in is unloaded.
     void finished();
 
 private:
@@ -54,13 +59,13 @@ private:
     QAction *m_addInManagerLine;
     int m_inputFd;
     QSocketNotifier *m_notifier = nullptr;
-    QTextStream m_out;
     QByteArray m_pendingInput;
     QStringList m_commands;
     bool m_started = false;
     bool m_busy = false;
     bool m_endOfInput = false;
     bool m_quitting = false;
+    bool m_outputFailed = false;
 };
 
 } // namespace quelvar::addinhost

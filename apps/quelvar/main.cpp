@@ -67,9 +67,10 @@ struct Options
          QStringLiteral("--delete CAPTION")}};
     QCommandLineOption quiet{QStringLiteral("quiet"),
                              QStringLiteral("Say nothing when the registration went well.")};
-    QCommandLineOption list{QStringLiteral("list"),
-                            QStringLiteral("Print the program list, one \"caption<TAB>command "
-                                           "line\" a line (\\, tab and line breaks escaped).")};
+    QCommandLineOption list{
+        QStringLiteral("list"),
+        QStringLiteral("Print the program list, one \"caption<TAB>command "
+                       "line\" a line (\\, tab, line breaks and NUL escaped).")};
     QCommandLineOption add{QStringLiteral("add"),
                            QStringLiteral("Add (or replace) the program of this caption; its "
                                           "command line follows, as one argument. A relative "
@@ -170,11 +171,14 @@ int registerByHand(bool quiet)
         const QString progId = QLatin1String(addin::kProgId);
         const QString record = QDir(automation::classRegistryFolder()).filePath(progId + ".ini");
         //: %1 is the programmatic name, %2 and %3 files; the command after "with:" is typed.
-        platform::printLine(QCoreApplication::translate("quelvar::app",
-                                                        "%1 is registered: its entry is in %2 and "
-                                                        "its class record in %3. Load it with: "
-                                                        "addin-host --load %1")
-                                .arg(progId, hostIniPath(), QDir::cleanPath(record)));
+        const bool told = platform::printLine(
+            QCoreApplication::translate("quelvar::app",
+                                        "%1 is registered: its entry is in %2 and "
+                                        "its class record in %3. Load it with: "
+                                        "addin-host --load %1")
+                .arg(progId, hostIniPath(), QDir::cleanPath(record)));
+        if (!told)
+            return platform::writeErrorStatus;
     }
     return 0;
 }

@@ -24,44 +24,57 @@ int reportingErrors(const std::function<int()> &operation)
     }
     return 1;
 }
-} // namespace
 
-QString escapedForList(const QString &text)
+// Appends text as --list prints it (see listPrograms): the runs between escapes are copied whole.
+void appendEscaped(QString &row, QStringView text)
 {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QLatin1StringView escape;
+        switch (text[i].unicode()) {
         case u'\\':
-            escaped += QStringLiteral("\\\\");
+            escape = QLatin1StringView("\\\\");
             break;
         case u'\t':
-            escaped += QStringLiteral("\\t");
+            escape = QLatin1StringView("\\t");
             break;
         case u'\n':
-            escaped += QStringLiteral("\\n");
+            escape = QLatin1StringView("\\n");
             break;
         case u'\r':
-            escaped += QStringLiteral("\\r");
+            escape = QLatin1StringView("\\r");
+            break;
+        case u'\0':
+            escape = QLatin1StringView("\\0");
             break;
         default:
-            escaped += c;
+            continue;
         }
+        row.append(text.sliced(copied, i - copied));
+        row.append(escape);
+        copied = i + 1;
     }
-    return escaped;
+    row.append(text.sliced(copied));
 }
+} // namespace
 
 int listPrograms()
 {
     return reportingErrors([] {
-        // Read whole before anything is printed: an error prints no half list.
+        // Read whole before anything is printed: an error prints no half list. The rows are then
+        // written one by one, not gathered into one text first.
         const auto programs = store::readAllPrograms();
-        QString text;
-        for (const store::ProgramEntry &entry : programs.value_or(QList<store::ProgramEntry>()))
-            text += escapedForList(entry.caption) + u'\t' + escapedForList(entry.command) + u'\n';
-        if (!text.isEmpty())
-            platform::printLine(text.chopped(1));
-        return 0;
+        QString row;
+        for (const store::ProgramEntry &entry : programs.value_or(QList<store::ProgramEntry>())) {
+            row.resize(0); // keeps its capacity
+            appendEscaped(row, entry.caption);
+            row.append(u'\t');
+            appendEscaped(row, entry.command);
+            row.append(u'\n');
+            if (!platform::writeOut(row.toLocal8Bit()))
+                return platform::writeErrorStatus;
+        }
+        return platform::flushOut() ? 0 : platform::writeErrorStatus;
     });
 }
 
@@ -80,17 +93,11 @@ int addProgram(const QString &caption, const QString &commandLine)
 int deleteProgram(const QString &caption)
 {
     return reportingErrors([&] {
-        const auto programs = store::readAllPrograms();
-        const auto stored = [&caption](const store::ProgramEntry &entry) {
-            return entry.caption == caption;
-        };
-        if (!programs || std::none_of(programs->cbegin(), programs->cend(), stored)) {
-            printError(QCoreApplication::translate("quelvar::app", "No program has the caption %1")
-                           .arg(caption));
-            return 1;
-        }
-        store::deleteProgram(caption);
-        return 0;
+        if (store::deleteProgram(caption))
+            return 0;
+        printError(QCoreApplication::translate("quelvar::app", "No program has the caption %1")
+                       .arg(caption));
+        return 1;
     });
 }
 

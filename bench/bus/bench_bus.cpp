@@ -12,8 +12,16 @@
 //                         falls on all of them alike: their mean times and ratios as counters
 //  BM_IdleMemory          resident size of the idle add-in after ConnectAddIn with 99 programs,
 //                         and of the floors after their one call
+//  BM_LoadGrowth/N        create "Quelvar.QuelvarClass" and ConnectAddIn with N stored programs,
+//                         in turn with its floor: the floor add-in created, the same file read and
+//                         split, and the 206 calls of a full menu's build made; counters: ratio,
+//                         floor_ms, menu_lines, the add-in's messages (the slots' message of a
+//                         list longer than the menu), and how many loads ended in an error
+//                         (errors; the first one as the label) or were given up as hung (given_up)
 // All measure real time: most of the work is in the other process.
 // The machines these run on are shared: compare medians of --benchmark_repetitions=5.
+
+#include "../files/floors.h"
 
 #include "support/isolation.h"
 #include "support/waitforcompletion.h"
@@ -22,13 +30,16 @@
 #include "automation/addinconnection.h"
 #include "automation/classregistry.h"
 #include "hostmodel/hostmodel.h"
+#include "platform/appinfo.h"
 #include "platform/application.h"
+#include "platform/settings.h"
 #include "store/programstore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
 
@@ -352,5 +363,108 @@ void BM_IdleMemory(benchmark::State &state)
     }
 }
 BENCHMARK(BM_IdleMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A program list of count programs, about 100 bytes a line, in one write.
+QString writeProgramList(int count)
+{
+    const QString path = platform::settingsFilePath(platform::App::title());
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray block = "[Programs]\n";
+    for (int i = 0; i < count; ++i) {
+        const quint64 scattered = (quint64(i) * 2654435761u) % 10'000'000u;
+        block += "Program " + QByteArray::number(scattered).rightJustified(7, '0')
+                 + "=/usr/local/bin/program-" + QByteArray::number(i).rightJustified(7, '0')
+                 + " --option \"a b\" --profile /home/user/profiles/default,x;y\n";
+        if (block.size() > (1 << 20)) {
+            file.write(block);
+            block.clear();
+        }
+    }
+    file.write(block);
+    return path;
+}
+
+void BM_LoadGrowth(benchmark::State &state)
+{
+    test::IsolatedEnvironment environment;
+    registerClasses();
+    const QString path = writeProgramList(int(state.range(0)));
+    QMenu menu;
+    const auto application = std::make_shared<hostmodel::ModelApplication>(&menu);
+    constexpr int kFullMenuCalls = 206;
+    QElapsedTimer timer;
+    qint64 loadNanoseconds = 0;
+    qint64 floorNanoseconds = 0;
+    int errors = 0;
+    int givenUp = 0;
+    QString firstError;
+    qsizetype menuLines = 0;
+    // The add-in's messages (the slots' message of a list longer than the menu), counted.
+    const QString messageFile = QDir(test::scratchFolder()).filePath(QStringLiteral("messages"));
+    qsizetype messages = 0;
+    for (auto _ : state) {
+        auto connection = std::make_unique<AddInConnection>();
+        connection->setHeadless(true);
+        connection->setStandardErrorFile(messageFile);
+        timer.start();
+        const Outcome created
+            = test::waitForCompletion([&](Completion done) { connection->create(kQuelvar, done); });
+        const Outcome loaded = created ? created : test::waitForCompletion([&](Completion done) {
+            connection->connectAddIn(application, done);
+        });
+        loadNanoseconds += timer.nsecsElapsed();
+        state.PauseTiming();
+        menuLines = hostmodel::describeMenu(&menu).size();
+        test::waitForCompletion([&](Completion done) { connection->unload(done); });
+        connection.reset();
+        deleteLaterObjects();
+        QFile said(messageFile);
+        if (said.open(QIODevice::ReadOnly))
+            messages += said.readAll().count("message: ");
+        said.remove();
+        if (loaded) {
+            if (firstError.isEmpty())
+                firstError = loaded->description();
+            ++errors;
+            givenUp += loaded->description().contains(QLatin1String("did not answer"));
+        }
+        timer.start();
+        {
+            EchoHost floor;
+            const qsizetype read = bench::readAndSplit(path).size();
+            benchmark::DoNotOptimize(read);
+            if (skipOnError(state, floor.failure, "create")
+                || skipOnError(state, floor.roundTrips(kFullMenuCalls), "Calls"))
+                return;
+            floorNanoseconds += timer.nsecsElapsed();
+        }
+        deleteLaterObjects();
+        state.ResumeTiming();
+    }
+    const double iterations = double(state.iterations());
+    state.counters["floor_ms"] = double(floorNanoseconds) * 1e-6 / iterations;
+    state.counters["ratio"] = double(loadNanoseconds) / double(floorNanoseconds);
+    state.counters["menu_lines"] = double(menuLines);
+    state.counters["errors"] = errors;
+    state.counters["given_up"] = givenUp;
+    state.counters["messages"] = double(messages);
+    if (!firstError.isEmpty())
+        state.SetLabel(firstError.toStdString());
+}
+BENCHMARK(BM_LoadGrowth)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+BENCHMARK(BM_LoadGrowth)
+    ->Arg(1'000'000)
+    ->Arg(2'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 } // namespace

@@ -2,16 +2,28 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace quelvar::platform {
 
 namespace {
 
-void write(std::FILE *stream, const QString &text)
+bool &outputFailed()
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
+    static bool failed = false;
+    return failed;
+}
+
+// Said once, with the reason of the write that failed.
+bool outputFailedWith(int error)
+{
+    if (!outputFailed()) {
+        outputFailed() = true;
+        printError(QStringLiteral("write error: ") + QString::fromLocal8Bit(std::strerror(error)));
+    }
+    return false;
 }
 
 // The options QGuiApplication, QApplication and Qt's X11 plugin document, each with "-" or "--"
@@ -57,14 +69,36 @@ QString programName()
     return startedAs();
 }
 
-void printLine(const QString &text)
+bool writeOut(QByteArrayView bytes)
 {
-    write(stdout, text + u'\n');
+    if (outputFailed())
+        return false;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()))
+        return outputFailedWith(errno ? errno : EIO);
+    return true;
+}
+
+bool flushOut()
+{
+    if (outputFailed())
+        return false;
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return outputFailedWith(errno ? errno : EIO);
+    return true;
+}
+
+bool printLine(const QString &text)
+{
+    return writeOut(QString(text + u'\n').toLocal8Bit()) && flushOut();
 }
 
 void printErrorLine(const QString &text)
 {
-    write(stderr, text + u'\n');
+    const QByteArray bytes = QString(text + u'\n').toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 void printError(const QString &text)
@@ -107,14 +141,10 @@ std::optional<int> OptionParser::parse(int argc, char **argv)
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
-    if (parser.isSet(m_helpOption)) {
-        write(stdout, usage());
-        return 0;
-    }
-    if (parser.isSet(m_versionOption)) {
-        printLine(m_versionLine);
-        return 0;
-    }
+    if (parser.isSet(m_helpOption))
+        return writeOut(usage().toLocal8Bit()) && flushOut() ? 0 : writeErrorStatus;
+    if (parser.isSet(m_versionOption))
+        return printLine(m_versionLine) ? 0 : writeErrorStatus;
     return std::nullopt;
 }
 

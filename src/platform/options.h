@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -27,8 +28,8 @@ public:
     QCommandLineParser parser;
 
     // Reads argv. Gives the exit status when the program is done already: 0 after --help (usage
-    // on standard output) or --version, 2 after a wrong option (see usageError). Nothing when the
-    // program goes on.
+    // on standard output) or --version, 1 when that output could not be written, 2 after a wrong
+    // option (see usageError). Nothing when the program goes on.
     std::optional<int> parse(int argc, char **argv);
 
     // Whether -platform chose one of Qt's platform plugins (a display of its own).
@@ -53,8 +54,19 @@ private:
 // read it; errors start with it.
 QString programName();
 
-// Writes text and a line end to standard output, or to standard error, at once.
-void printLine(const QString &text);
+// Standard output, through the C library's buffer, every write checked. The first write that
+// fails is told on standard error ("quelvar: write error: No space left on device"); it and every
+// later write then give false, and the program is to exit with status 1 (writeErrorStatus), so
+// that output lost to a full disk never passes for written.
+[[nodiscard]] bool writeOut(QByteArrayView bytes);
+// Writes out what the buffer holds.
+[[nodiscard]] bool flushOut();
+constexpr int writeErrorStatus = 1;
+
+// Writes text and a line end to standard output at once; false as writeOut.
+[[nodiscard]] bool printLine(const QString &text);
+
+// Writes text and a line end to standard error at once.
 void printErrorLine(const QString &text);
 
 // An error of the program as one line on standard error: "quelvar: text".

@@ -204,20 +204,23 @@ void SaveSetting(const QString &application,
     });
 }
 
-void DeleteSetting(const QString &application, const QString &section, const QString &key)
+bool DeleteSetting(const QString &application, const QString &section, const QString &key)
 {
     checkApplication(application);
     checkName(section);
     checkName(key);
     const QString path = settingsFilePath(application);
     if (!openToRead(path))
-        return; // nothing to remove, and no reason to make the folder
+        return false; // nothing to remove, and no reason to make the folder
+    bool removed = false;
     changeFile(path, [&](const std::optional<QByteArray> &bytes) -> std::optional<QByteArray> {
         IniDocument document = ownDocument(bytes);
-        if (!document.removeKey(section.toUtf8(), settingsKeyText(key)))
+        removed = document.removeKey(section.toUtf8(), settingsKeyText(key));
+        if (!removed)
             return std::nullopt; // nothing to remove, and no reason to rewrite the file
         return ownFormBytes(document);
     });
+    return removed;
 }
 
 } // namespace quelvar::platform

@@ -38,9 +38,9 @@ void SaveSetting(const QString &application,
                  const QString &key,
                  const QString &value);
 
-// Removes every line of the key in the section; a key that is not there is no error and writes
-// nothing. Otherwise raises Error as SaveSetting does.
-void DeleteSetting(const QString &application, const QString &section, const QString &key);
+// Removes every line of the key in the section, and tells whether there was one; a key that is
+// not there is no error and writes nothing. Otherwise raises Error as SaveSetting does.
+bool DeleteSetting(const QString &application, const QString &section, const QString &key);
 
 // The file that holds an application's settings.
 QString settingsFilePath(const QString &application);

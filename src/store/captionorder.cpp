@@ -1,40 +1,55 @@
 #include "captionorder.h"
 
-#include <QCollator>
-#include <QLocale>
-
 namespace quelvar::store {
 
 namespace {
-
-// A collator is costly to make; one per locale serves the process (the add-in has one thread).
-const QCollator &collator(Qt::CaseSensitivity sensitivity)
+QCollator collatorFor(const QLocale &locale, Qt::CaseSensitivity sensitivity)
 {
-    static QCollator insensitive;
-    static QCollator sensitive;
-    static QLocale madeFor = QLocale::c();
-    static bool made = false;
-    const QLocale current;
-    if (!made || current != madeFor) {
-        insensitive = QCollator(current);
-        insensitive.setCaseSensitivity(Qt::CaseInsensitive);
-        sensitive = QCollator(current);
-        sensitive.setCaseSensitivity(Qt::CaseSensitive);
-        madeFor = current;
-        made = true;
-    }
-    return sensitivity == Qt::CaseInsensitive ? insensitive : sensitive;
+    QCollator collator(locale);
+    collator.setCaseSensitivity(sensitivity);
+    return collator;
 }
-
 } // namespace
 
-bool captionPrecedes(const QString &a, const QString &b)
+CaptionOrder::CaptionOrder(const QLocale &locale)
+    : m_cLocale(locale.language() == QLocale::C)
+    , m_caseFolded(collatorFor(locale, Qt::CaseInsensitive))
+    , m_collator(collatorFor(locale, Qt::CaseSensitive))
+{}
+
+CaptionOrder::Key CaptionOrder::key(const QString &caption) const
 {
-    if (const int order = collator(Qt::CaseInsensitive).compare(a, b); order != 0)
+    if (!collates())
+        return Key(std::nullopt, caption);
+    return Key(m_collator.sortKey(caption), caption);
+}
+
+bool CaptionOrder::operator()(const QString &a, const QString &b) const
+{
+    if (!collates()) {
+        if (const int order = m_caseFolded.compare(a, b); order != 0)
+            return order < 0;
+    } else if (const int order = m_collator.compare(a, b); order != 0) {
         return order < 0;
-    if (const int order = collator(Qt::CaseSensitive).compare(a, b); order != 0)
+    }
+    return a < b;
+}
+
+bool CaptionOrder::operator()(const Key &a, const Key &b) const
+{
+    if (!a.m_collated || !b.m_collated)
+        return (*this)(a.m_caption, b.m_caption);
+    return precedes(*a.m_collated, a.m_caption, *b.m_collated, b.m_caption);
+}
+
+bool CaptionOrder::precedes(const QCollatorSortKey &aKey,
+                            const QString &a,
+                            const QCollatorSortKey &bKey,
+                            const QString &b)
+{
+    if (const int order = aKey.compare(bKey); order != 0)
         return order < 0;
-    return a < b; // texts the collation holds equal still get one fixed order
+    return a < b;
 }
 
 } // namespace quelvar::store

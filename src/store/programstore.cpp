@@ -10,25 +10,21 @@
 namespace quelvar::store {
 
 namespace {
+
 QString section()
 {
     return QStringLiteral("Programs");
 }
 
-bool byCaption(const ProgramEntry &a, const ProgramEntry &b)
-{
-    return captionPrecedes(a.caption, b.caption);
-}
-
 std::optional<QList<ProgramEntry>> readInFileOrder()
 {
-    const auto rows = platform::GetAllSettings(platform::App::title(), section());
+    auto rows = platform::GetAllSettings(platform::App::title(), section());
     if (!rows)
         return std::nullopt;
     QList<ProgramEntry> entries;
     entries.reserve(rows->size());
-    for (const platform::SettingsRow &row : *rows)
-        entries.append({row.key, row.value});
+    for (platform::SettingsRow &row : *rows)
+        entries.append({std::move(row.key), std::move(row.value)});
     return entries;
 }
 
@@ -38,7 +34,7 @@ std::optional<QList<ProgramEntry>> readAllPrograms()
 {
     auto entries = readInFileOrder();
     if (entries)
-        std::sort(entries->begin(), entries->end(), byCaption);
+        CaptionOrder().sort(*entries, &ProgramEntry::caption);
     return entries;
 }
 
@@ -49,8 +45,16 @@ ProgramSelection readFirstPrograms(qsizetype count)
         return {};
     const qsizetype stored = entries->size();
     const qsizetype kept = std::clamp<qsizetype>(count, 0, stored);
-    // The order is total, so these are the entries a whole sort puts first, in its order.
-    std::partial_sort(entries->begin(), entries->begin() + kept, entries->end(), byCaption);
+    // The order is total, so these are the entries a whole sort puts first, in its order. Most
+    // entries meet one comparison with the largest kept so far: keys would cost more than they
+    // save here.
+    const CaptionOrder order;
+    std::partial_sort(entries->begin(),
+                      entries->begin() + kept,
+                      entries->end(),
+                      [&order](const ProgramEntry &a, const ProgramEntry &b) {
+                          return order(a.caption, b.caption);
+                      });
     entries->resize(kept);
     return {std::move(*entries), stored};
 }
@@ -65,9 +69,9 @@ void saveProgram(const ProgramEntry &entry)
     platform::SaveSetting(platform::App::title(), section(), entry.caption, entry.command);
 }
 
-void deleteProgram(const QString &caption)
+bool deleteProgram(const QString &caption)
 {
-    platform::DeleteSetting(platform::App::title(), section(), caption);
+    return platform::DeleteSetting(platform::App::title(), section(), caption);
 }
 
 } // namespace quelvar::store

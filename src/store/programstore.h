@@ -17,7 +17,7 @@ struct ProgramEntry
 };
 
 // Every stored program in the store's order, which is the order captions are shown in
-// (captionPrecedes: the user's collation, without regard to case first), so that the menu, the
+// (CaptionOrder: the user's collation, without regard to case first), so that the menu, the
 // programs window and a listing agree; nothing when none is stored. The settings layer keeps its
 // own key order: the order belongs to the program list, not to the settings file.
 std::optional<QList<ProgramEntry>> readAllPrograms();
@@ -37,7 +37,8 @@ QString programListFilePath();
 // Creates the entry, or replaces the command of the entry with the same caption.
 void saveProgram(const ProgramEntry &entry);
 
-// Removes the entry with this caption; a caption that is not stored is no error.
-void deleteProgram(const QString &caption);
+// Removes the entry with this caption, and tells whether there was one: a caption that is not
+// stored is no error.
+bool deleteProgram(const QString &caption);
 
 } // namespace quelvar::store

@@ -20,16 +20,22 @@ namespace quelvar::windows {
 namespace {
 
 // A row of the platform's sorted list box, which sorts by the user's collation without regard to
-// case; the rows keep the order the menu's lines have.
+// case; the rows keep the order the menu's lines have. The rows of one fill share one order.
 class SortedListItem : public QListWidgetItem
 {
 public:
-    using QListWidgetItem::QListWidgetItem;
+    SortedListItem(const QString &caption, std::shared_ptr<const store::CaptionOrder> order)
+        : QListWidgetItem(caption)
+        , m_order(std::move(order))
+    {}
 
     bool operator<(const QListWidgetItem &other) const override
     {
-        return store::captionPrecedes(text(), other.text());
+        return (*m_order)(text(), other.text());
     }
+
+private:
+    std::shared_ptr<const store::CaptionOrder> m_order;
 };
 
 // The platform's single-selection list box: the selection follows the current row, so every
@@ -139,8 +145,9 @@ void frmQuelvar::FillProgramList()
     if (!programs)
         return;
     lstPrograms->clear();
+    const auto order = std::make_shared<const store::CaptionOrder>();
     for (const store::ProgramEntry &program : *programs)
-        lstPrograms->addItem(new SortedListItem(program.caption));
+        lstPrograms->addItem(new SortedListItem(program.caption, order));
     bChanged = false;
 }
 

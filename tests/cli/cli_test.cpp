@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace quelvar::test {
 namespace {
 
@@ -294,12 +297,73 @@ TEST(CommandLine, MessagesAreInTheUsersLanguageAndTheListAsStored)
     }
 }
 
-TEST(CommandLine, ListEscapesLineBreaksSoEveryEntryIsOneLine)
+TEST(CommandLine, ListEscapesLineBreaksAndNulSoEveryEntryIsOneWholeLine)
 {
+    const QChar nul(0);
     store::saveProgram({QStringLiteral("two\nlines\r"), QStringLiteral("/bin/true\\x\ty")});
+    // A NUL would end the text of a reader that takes C strings, and the list with it.
+    store::saveProgram({QStringLiteral("a") + nul + QStringLiteral("b"),
+                        QStringLiteral("/bin/true ") + nul + QStringLiteral("0")});
+    store::saveProgram({QStringLiteral("after"), QStringLiteral("/bin/true")});
     const Outcome outcome = quelvar({QStringLiteral("--list")});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, QStringLiteral("two\\nlines\\r\t/bin/true\\\\x\\ty\n"));
+    EXPECT_EQ(outcome.out,
+              QStringLiteral("a\\0b\t/bin/true \\00\n"
+                             "after\t/bin/true\n"
+                             "two\\nlines\\r\t/bin/true\\\\x\\ty\n"));
+    EXPECT_EQ(outcome.err, QString());
+}
+
+// Output that cannot be written is an error, never a silent success: a script that pipes the
+// list into a full disk learns it from the status.
+TEST(CommandLine, OutputThatCannotBeWrittenIsAnErrorOfBothPrograms)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
+        GTEST_SKIP() << "no /dev/full here";
+    ASSERT_EQ(runQuelvarOnce(), 0) << "build/quelvar did not register";
+    store::saveProgram({QStringLiteral("Tool"), QStringLiteral("/bin/true")});
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    struct Case
+    {
+        const char *program;
+        QStringList arguments;
+        QByteArray input;
+        int status;
+    };
+    const Case cases[] = {
+        {"quelvar", {"--list"}, {}, 1},
+        {"quelvar", {"--help"}, {}, 1},
+        {"quelvar", {"--version"}, {}, 1},
+        {"quelvar", {}, {}, 1},          // the registration line
+        {"quelvar", {"--quiet"}, {}, 0}, // nothing to write
+        {"addin-host", {"--help"}, {}, 1},
+        {"addin-host", {"--version"}, {}, 1},
+        {"addin-host", {"--script"}, "pid Nothing\n", 1},
+        // The add-in loaded is unloaded as at "quit"; the commands after the failed line are not
+        // run.
+        {"addin-host", {"--script"}, "load " + QByteArray(kQuelvarProgId) + "\nmenu\nmenu\n", 1},
+        {"addin-host", {"--script"}, {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.program + (u' ' + c.arguments.join(u' '))).toStdString());
+        QProcess process;
+        process.setProcessEnvironment(environmentWithoutDisplay());
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(builtProgram(QLatin1String(c.program)), c.arguments);
+        process.write(c.input);
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(kPatienceMs));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.status);
+        const QString said = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_EQ(said,
+                  c.status == 0 ? QString()
+                                : QLatin1String(c.program) + QStringLiteral(": write error: ")
+                                      + reason + u'\n');
+    }
+    // Only the listing failed: the list is as it was.
+    EXPECT_EQ(stored(),
+              (QList<store::ProgramEntry>{{QStringLiteral("Tool"), QStringLiteral("/bin/true")}}));
 }
 
 TEST(CommandLine, StoreErrorsAreReportedAndTheFileStays)

@@ -44,18 +44,22 @@ TEST(ProgramStore, CaptionsAndCommandsKeepTheirSpaces)
     store::saveProgram(spaced);
 
     EXPECT_EQ(store::readAllPrograms(), QList<ProgramEntry>{spaced});
-    store::deleteProgram(QStringLiteral("&Calculator"));
+    EXPECT_FALSE(store::deleteProgram(QStringLiteral("&Calculator")));
     EXPECT_EQ(store::readAllPrograms(), QList<ProgramEntry>{spaced});
-    store::deleteProgram(spaced.caption);
+    EXPECT_TRUE(store::deleteProgram(spaced.caption));
     EXPECT_FALSE(store::readAllPrograms());
 }
 
-TEST(ProgramStore, DeletingACaptionThatIsNotStoredIsNoError)
+// A delete tells whether it removed the program, so that nobody has to read the list to know.
+TEST(ProgramStore, DeletingACaptionThatIsNotStoredIsNoErrorAndSaysSo)
 {
-    EXPECT_NO_THROW(store::deleteProgram(QStringLiteral("Missing")));
+    EXPECT_FALSE(store::deleteProgram(QStringLiteral("Missing"))); // no file yet
     store::saveProgram({QStringLiteral("Kept"), QStringLiteral("/bin/true")});
-    EXPECT_NO_THROW(store::deleteProgram(QStringLiteral("Missing")));
+    EXPECT_FALSE(store::deleteProgram(QStringLiteral("Missing")));
+    EXPECT_FALSE(store::deleteProgram(QStringLiteral("kept"))); // captions differ in case
     EXPECT_EQ(store::readAllPrograms()->size(), 1);
+    EXPECT_TRUE(store::deleteProgram(QStringLiteral("Kept")));
+    EXPECT_FALSE(store::deleteProgram(QStringLiteral("Kept")));
 }
 
 // The menu, the programs window and a listing show the programs in one order: the user's

@@ -1,0 +1,99 @@
+// The caption order: the sort by keys and the comparison of texts give one order, and it is the
+// order captions are shown in: the locale's collation without regard to case first, then case,
+// then code units.
+
+#include "store/captionorder.h"
+
+#include <QCollator>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+using quelvar::store::CaptionOrder;
+
+namespace {
+
+// The rule written out with collators of its own: case-insensitive collation, then
+// case-sensitive, then code units. The C locale has no collation: Qt folds case and compares code
+// points.
+bool precedesByTheRule(const QLocale &locale, const QString &a, const QString &b)
+{
+    QCollator folded(locale);
+    folded.setCaseSensitivity(Qt::CaseInsensitive);
+    QCollator cased(locale);
+    cased.setCaseSensitivity(Qt::CaseSensitive);
+    if (const int order = folded.compare(a, b); order != 0)
+        return order < 0;
+    if (const int order = cased.compare(a, b); order != 0)
+        return order < 0;
+    return a < b;
+}
+
+// Short captions from letters that differ in case, accent, script and width, some that collations
+// weigh alike or skip (a combining accent, a ligature, punctuation, blanks, a NUL), a character
+// outside the basic plane, and repeats.
+QStringList trickyCaptions()
+{
+    const QString pieces[]
+        = {"a",  "A",  "b", "B", "e",  "E",      "é",          "É",  "è", "\u0065\u0301",
+           "z",  "Z",  "ö", "Ö", "o",  "ı",      "I",          "i",  "İ", "ß",
+           "ss", "SS", "æ", "Æ", "ﬁ",  "fi",     "&",          " ",  "-", "‐",
+           ".",  "0",  "1", "9", "10", QChar(0), "\U0001D538", "日", "ｱ", "ア"};
+    QRandomGenerator random(20270101);
+    QStringList captions{QString(), QStringLiteral("Éclair"), QStringLiteral("éclair")};
+    for (int i = 0; i < 1500; ++i) {
+        QString caption;
+        for (int length = random.bounded(1, 7); length > 0; --length)
+            caption += pieces[random.bounded(int(std::size(pieces)))];
+        captions.append(caption);
+    }
+    captions += captions.mid(0, 100); // texts that are the same
+    return captions;
+}
+
+TEST(CaptionOrder, KeysAndTextsSortAsTheRuleSays)
+{
+    const QStringList captions = trickyCaptions();
+    for (const char *name : {"C", "en_US", "fr_FR", "de_DE", "sv_SE", "tr_TR", "ja_JP"}) {
+        SCOPED_TRACE(name);
+        const QLocale locale{QString::fromLatin1(name)};
+        QStringList byRule = captions;
+        std::sort(byRule.begin(), byRule.end(), [&locale](const QString &a, const QString &b) {
+            return precedesByTheRule(locale, a, b);
+        });
+
+        const CaptionOrder order(locale);
+        QStringList byTexts = captions;
+        std::sort(byTexts.begin(), byTexts.end(), order);
+        EXPECT_EQ(byTexts, byRule);
+
+        // Sorted by keys, each item moves with its caption.
+        QList<std::pair<QString, qsizetype>> items;
+        for (qsizetype i = 0; i < captions.size(); ++i)
+            items.append({captions.at(i), i});
+        order.sort(items, &std::pair<QString, qsizetype>::first);
+        QStringList byKeys;
+        for (const auto &[caption, index] : items) {
+            byKeys.append(caption);
+            EXPECT_EQ(captions.at(index), caption);
+        }
+        EXPECT_EQ(byKeys, byRule);
+    }
+}
+
+TEST(CaptionOrder, KeysCompareAsTheirTexts)
+{
+    const QStringList captions = trickyCaptions().mid(0, 300);
+    const CaptionOrder order(QLocale(QStringLiteral("fr_FR")));
+    for (const QString &a : captions) {
+        const CaptionOrder::Key aKey = order.key(a);
+        for (const QString &b : captions) {
+            ASSERT_EQ(order(aKey, order.key(b)), order(a, b))
+                << a.toStdString() << " / " << b.toStdString();
+        }
+    }
+}
+
+} // namespace
