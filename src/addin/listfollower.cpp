@@ -79,29 +79,37 @@ FileIdentity &menuBuiltFrom()
     return identity;
 }
 
+// Made once per process and kept: closing a kernel watch waits for every reader of the file
+// system's events to pass, milliseconds on a busy machine, which a host waiting for the next
+// connection would wait too. Between connections it only stops acting on what it sees.
 class ListFollower : public QObject
 {
 public:
     explicit ListFollower(QObject *parent)
         : QObject(parent)
-        , m_seen(identityNow())
     {
         m_settle.setSingleShot(true);
         m_settle.setInterval(kListSettleMs);
         connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &ListFollower::changed);
         connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ListFollower::changed);
         connect(&m_settle, &QTimer::timeout, this, &ListFollower::settled);
+    }
+
+    void start()
+    {
+        if (m_following)
+            return;
+        m_following = true;
+        m_seen = identityNow();
         watch();
     }
 
-    // No more rebuilds from now on, though the follower may be in one (a build's message box runs
-    // an event loop, in which the host may disconnect): it goes once that has returned.
+    // No more rebuilds from now on, also when called from inside one (a build's message box runs
+    // an event loop, in which the host may disconnect).
     void stop()
     {
+        m_following = false;
         m_settle.stop();
-        m_watcher.disconnect(this);
-        m_settle.disconnect(this);
-        deleteLater();
     }
 
 private:
@@ -112,29 +120,42 @@ private:
     {
         const QString file = store::programListFilePath();
         const QFileInfo info(file);
-        QStringList paths{nearestExistingFolder(file)};
-        if (info.exists()) {
-            paths.append(file);
-            const QString resolved = info.canonicalFilePath();
-            if (!resolved.isEmpty())
-                paths.append(QFileInfo(resolved).absolutePath());
+        QStringList folders{nearestExistingFolder(file)};
+        if (const QString resolved = info.canonicalFilePath(); !resolved.isEmpty())
+            folders.append(QFileInfo(resolved).absolutePath());
+        folders.removeDuplicates();
+        // Folders that are no longer on the way go; the file's watch is made afresh, since one on
+        // a file that was replaced follows the file that is gone.
+        QStringList gone = m_watcher.files();
+        for (const QString &watched : m_watcher.directories()) {
+            if (!folders.contains(watched))
+                gone.append(watched);
         }
-        paths.removeDuplicates();
-        // A watch on a file that was replaced follows the file that is gone: start afresh.
-        if (const QStringList watched = m_watcher.files() + m_watcher.directories();
-            !watched.isEmpty())
-            m_watcher.removePaths(watched);
-        m_watcher.addPaths(paths);
+        if (!gone.isEmpty())
+            m_watcher.removePaths(gone);
+        QStringList added;
+        for (const QString &folder : folders) {
+            if (!m_watcher.directories().contains(folder))
+                added.append(folder);
+        }
+        if (info.exists())
+            added.append(file);
+        if (!added.isEmpty())
+            m_watcher.addPaths(added);
     }
 
     void changed()
     {
+        if (!m_following)
+            return;
         watch();
         m_settle.start();
     }
 
     void settled()
     {
+        if (!m_following)
+            return;
         // A modal dialog's event loop may be running inside a click or a build: the rebuild
         // comes after it, from the loop that runs nothing else.
         if (QGuiApplication::modalWindow()) {
@@ -153,6 +174,7 @@ private:
         platform::runHandler([] { addInWindows().refillProgramsWindow(); });
     }
 
+    bool m_following = false;
     FileIdentity m_seen;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;
@@ -172,6 +194,7 @@ void followTheList()
 {
     if (!follower())
         follower() = new ListFollower(QCoreApplication::instance());
+    follower()->start();
 }
 
 void noteMenuBuildReadsTheList()
@@ -181,10 +204,8 @@ void noteMenuBuildReadsTheList()
 
 void stopFollowingTheList()
 {
-    if (ListFollower *stopping = follower().data()) {
-        follower() = nullptr;
-        stopping->stop();
-    }
+    if (follower())
+        follower()->stop();
 }
 
 } // namespace quelvar::addin

@@ -1,5 +1,7 @@
 #include "menuprograms.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <chrono>
 #include <future>
@@ -7,6 +9,11 @@
 namespace quelvar::addin {
 
 namespace {
+
+// Handing the read to a thread costs a wake-up of each thread, milliseconds on a busy machine. A
+// list this small (some ten thousand programs) reads in less than that, and even in a sanitizer's
+// build well within any time a host waits: it is read in place.
+constexpr qint64 kReadInPlaceBytes = 1 << 20;
 
 // Well within any time a host waits for an answer (seconds), and rare enough to cost nothing.
 constexpr std::chrono::milliseconds kSignOfLifeInterval{100};
@@ -29,6 +36,8 @@ void showSignOfLife()
 
 store::ProgramSelection readMenuPrograms()
 {
+    if (QFileInfo(store::programListFilePath()).size() < kReadInPlaceBytes)
+        return store::readFirstPrograms(kProgramSlots);
     // The reading thread shares nothing with this one, which only waits for it: the one-thread
     // rule of the process holds for everything else.
     auto reading

@@ -13,7 +13,7 @@ namespace quelvar::addin {
 inline constexpr int kProgramSlots = kMenuSlots - 2;
 
 // The programs the submenu shows (the first kProgramSlots of the store's order) and how many are
-// stored. A long list takes seconds to read: the read runs on a thread of its own while this one
+// stored. A long list takes seconds to read: its read runs on a thread of its own while this one
 // waits, calling the host every so often, so that a host waiting for the add-in meanwhile sees
 // it alive and does not give it up as hung. Nothing else runs on this thread until it is done.
 store::ProgramSelection readMenuPrograms();

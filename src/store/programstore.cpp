@@ -45,10 +45,15 @@ ProgramSelection readFirstPrograms(qsizetype count)
         return {};
     const qsizetype stored = entries->size();
     const qsizetype kept = std::clamp<qsizetype>(count, 0, stored);
+    const CaptionOrder order;
+    // Every one kept: a whole sort, by keys, as readAllPrograms sorts.
+    if (kept == stored) {
+        order.sort(*entries, &ProgramEntry::caption);
+        return {std::move(*entries), stored};
+    }
     // The order is total, so these are the entries a whole sort puts first, in its order. Most
     // entries meet one comparison with the largest kept so far: keys would cost more than they
     // save here.
-    const CaptionOrder order;
     std::partial_sort(entries->begin(),
                       entries->begin() + kept,
                       entries->end(),
