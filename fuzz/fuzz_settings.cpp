@@ -1,10 +1,14 @@
 // A random settings file: no crash; a read gives the entries without raising (a regular file is
-// never refused for what it holds); an unchanged document gives back the file's bytes; a save
-// never refuses either, and keeps every entry read before.
+// never refused for what it holds); an unchanged document gives back the file's bytes. A save
+// never refuses either, is read back, changes one line (or adds its section) and no other entry;
+// a delete is gone from the next read and changes no other entry; every caption listed can be
+// deleted. Names come from the file itself as well, so that odd bytes meet the writer too.
 
 #include "platform/error.h"
+#include "platform/inidocument.h"
 #include "platform/linedocument.h"
 #include "platform/settings.h"
+#include "platform/settingsrules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,16 +21,91 @@
 using namespace quelvar::platform;
 
 namespace {
+
+const QString kApplication = QStringLiteral("Fuzz");
+
+// On a memory file system where there is one: every save is synced to disk.
 QTemporaryDir *configFolder()
 {
-    static QTemporaryDir folder;
+    static QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
+                                    ? QStringLiteral("/dev/shm/fuzz_settings-XXXXXX")
+                                    : QDir::tempPath() + QStringLiteral("/fuzz_settings-XXXXXX"));
     return &folder;
 }
 
-bool holdsLineBreak(const QString &text)
+void writeStore(const QByteArray &bytes)
 {
-    return text.contains(u'\n') || text.contains(u'\r');
+    QFile file(settingsFilePath(kApplication));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        abort();
 }
+
+QByteArray storeBytes()
+{
+    QFile file(settingsFilePath(kApplication));
+    if (!file.open(QIODevice::ReadOnly))
+        abort();
+    return file.readAll();
+}
+
+QList<SettingsRow> rowsOf(const QString &section)
+{
+    return GetAllSettings(kApplication, section).value_or(QList<SettingsRow>());
+}
+
+QList<SettingsRow> without(QList<SettingsRow> rows, const QString &key)
+{
+    rows.removeIf([&](const SettingsRow &row) { return row.key == key; });
+    return rows;
+}
+
+QList<QByteArrayView> linesOf(const LineDocument &document)
+{
+    QList<QByteArrayView> lines;
+    for (qsizetype i = 0; i < document.lineCount(); ++i)
+        lines.append(document.line(i));
+    return lines;
+}
+
+// Whether after is before with one line replaced, one added, or a header and a line added:
+// every other line a person wrote is kept as written.
+bool changesOneEntry(const QByteArray &before, const QByteArray &after)
+{
+    const LineDocument old(before), now(after);
+    const QList<QByteArrayView> a = linesOf(old), b = linesOf(now);
+    qsizetype head = 0;
+    while (head < a.size() && head < b.size() && a.at(head) == b.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < a.size() - head && tail < b.size() - head
+           && a.at(a.size() - 1 - tail) == b.at(b.size() - 1 - tail))
+        ++tail;
+    const qsizetype removed = a.size() - head - tail;
+    const qsizetype added = b.size() - head - tail;
+    return removed <= 1 && added <= 2 && added >= removed;
+}
+
+// Names to try: fixed ones, and those the file's own lines spell or almost spell.
+QStringList namesFrom(const QByteArray &bytes, bool sections)
+{
+    constexpr qsizetype kMostNames = 4;
+    QStringList names = sections ? QStringList{"Programs", "General"}
+                                 : QStringList{"fuzz added", QString(QChar(0xFEFF))};
+    const IniRules &rules = settingsRules();
+    const LineDocument document(bytes);
+    for (qsizetype i = 0; i < document.lineCount() && names.size() < kMostNames; ++i) {
+        const IniLine line = rules.parse(document.line(i));
+        if (line.kind != (sections ? IniLine::Section : IniLine::Entry))
+            continue;
+        names.append(QString::fromUtf8(line.name)); // lossy: almost the name
+        if (const auto exact = sections ? settingsSectionName(line.name) : settingsKey(line.name))
+            names.append(*exact);
+    }
+    names.removeIf([](const QString &name) { return name.isEmpty(); });
+    names.removeDuplicates();
+    return names;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -38,32 +117,42 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString application = QStringLiteral("Fuzz");
-    const QString path = settingsFilePath(application);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        abort();
+    QDir().mkpath(QFileInfo(settingsFilePath(kApplication)).absolutePath());
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    file.write(bytes);
-    file.close();
     if (LineDocument(bytes).toBytes() != bytes)
         abort();
 
-    const QString added = QStringLiteral("fuzz added");
-    for (const QString &section : {QStringLiteral("Programs"), QStringLiteral("General")}) {
-        const auto rows = GetAllSettings(application, section); // raising here is a fault
-        if (rows && rows->isEmpty())
-            abort(); // an empty section gives nothing, never an empty table
-        SaveSetting(application, section, added, QStringLiteral("v")); // so is raising here
-        const auto after = GetAllSettings(application, section);
-        if (!after || !after->contains(SettingsRow{added, QStringLiteral("v")}))
-            abort();
-        for (const SettingsRow &row : rows.value_or(QList<SettingsRow>())) {
-            // A first release's command with a line break, which the file's own form cannot
-            // hold, keeps its line as written, and reads as written from then on.
-            if (row.key != added && !holdsLineBreak(row.value) && !after->contains(row))
-                abort(); // a save lost an entry
+    for (const QString &section : namesFrom(bytes, true)) {
+        if (!isSectionName(section))
+            continue;
+        for (const QString &key : namesFrom(bytes, false)) {
+            writeStore(bytes);
+            const auto rows = GetAllSettings(kApplication, section); // raising here is a fault
+            if (rows && rows->isEmpty())
+                abort(); // an empty section gives nothing, never an empty table
+            const QList<SettingsRow> before = rows.value_or(QList<SettingsRow>());
+
+            SaveSetting(kApplication, section, key, QStringLiteral("v")); // so is raising here
+            const QByteArray saved = storeBytes();
+            if (!changesOneEntry(bytes, saved))
+                abort(); // a save rewrote a line it did not save
+            const QList<SettingsRow> after = rowsOf(section);
+            if (!after.contains(SettingsRow{key, QStringLiteral("v")}))
+                abort(); // the saved entry is not read back
+            if (without(after, key) != without(before, key))
+                abort(); // a save changed another entry
+
+            DeleteSetting(kApplication, section, key);
+            if (rowsOf(section) != without(before, key))
+                abort(); // a delete left its entry or took another
+        }
+        // Every caption listed can be deleted by the caption the list gives.
+        writeStore(bytes);
+        const QList<SettingsRow> listed = rowsOf(section);
+        for (qsizetype i = 0; i < listed.size() && i < 4; ++i) {
+            DeleteSetting(kApplication, section, listed.at(i).key);
+            if (rowsOf(section) != listed.mid(i + 1))
+                abort(); // a program nobody can delete
         }
     }
     return 0;

@@ -2,13 +2,18 @@
 # Sourced, not run.
 
 QUELVAR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-QUELVAR_PACKAGES=(
+# What building and running the two programs needs (scripts/run), then what only the tests and
+# benchmarks need on top (scripts/test installs both lists).
+QUELVAR_RUN_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-    libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core fontconfig valgrind desktop-file-utils
-    lintian appstream man-db
+    fonts-dejavu-core fontconfig
 )
+QUELVAR_TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    valgrind desktop-file-utils lintian appstream man-db
+)
+QUELVAR_PACKAGES=("${QUELVAR_RUN_PACKAGES[@]}" "${QUELVAR_TEST_PACKAGES[@]}")
 # Only the user journeys' stage of scripts/test needs these: an X server, a window manager, X
 # input, xwininfo and xprop, and ImageMagick's import for pictures of the screen; for the Wayland
 # journey a compositor and Qt's Wayland plugin.
@@ -38,4 +43,14 @@ quelvar_build() { # build-dir [cmake options...]
     shift
     cmake -S "$QUELVAR_ROOT" -B "$dir" "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# Only the two programs (and the catalogues they load). A new tree is made without tests and
+# benchmarks, which need packages running does not; a tree that is there keeps its options.
+quelvar_build_programs() { # build-dir
+    local dir=$1
+    local options=()
+    [ -f "$dir/CMakeCache.txt" ] || options=(-DBUILD_TESTING=OFF)
+    cmake -S "$QUELVAR_ROOT" -B "$dir" "${options[@]}" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)" --target quelvar addin-host
 }

@@ -39,14 +39,14 @@
     <message>
         <source>%1: the Quelvar menu has room for %2 programs and %3 are stored in &quot;%4&quot;; %5</source>
         <extracomment>%1 is the platform&apos;s error text, %4 the program list&apos;s file, %5 the way out.</extracomment>
-        <translation>%1 : le menu Quelvar a de la place pour %2 programmes et %3 sont enregistrés dans « %4 » ; %5</translation>
+        <translation>%1&#xa0;: le menu Quelvar a de la place pour %2 programmes et %3 sont enregistrés dans «&#xa0;%4&#xa0;»&#xa0;; %5</translation>
     </message>
 </context>
 <context>
     <name>quelvar::addinhost</name>
     <message>
-        <source>Could not write the entry %1 of &quot;%2&quot;</source>
-        <translation>Impossible d&apos;écrire l&apos;entrée %1 de « %2 »</translation>
+        <source>Could not write the entry %1: %2</source>
+        <translation>Impossible d&apos;écrire l&apos;entrée %1&#xa0;: %2</translation>
     </message>
 </context>
 <context>
@@ -57,14 +57,14 @@
     </message>
     <message>
         <source>&amp;Available Add-Ins:</source>
-        <translation>Compléments &amp;disponibles :</translation>
+        <translation>Compléments &amp;disponibles&#xa0;:</translation>
     </message>
 </context>
 <context>
     <name>quelvar::addinhost::AutomationLoader</name>
     <message>
         <source>The add-in %1 is still being unloaded; it can be loaded again once its process has ended.</source>
-        <translation>Le complément %1 est encore en cours de déchargement ; il pourra être chargé à nouveau une fois son processus terminé.</translation>
+        <translation>Le complément %1 est encore en cours de déchargement&#xa0;; il pourra être chargé à nouveau une fois son processus terminé.</translation>
     </message>
 </context>
 <context>
@@ -91,19 +91,19 @@
     </message>
     <message>
         <source>The add-in %1 has ended unexpectedly; its menu entries were removed.</source>
-        <translation>Le complément %1 s&apos;est arrêté de façon inattendue ; ses entrées de menu ont été retirées.</translation>
+        <translation>Le complément %1 s&apos;est arrêté de façon inattendue&#xa0;; ses entrées de menu ont été retirées.</translation>
     </message>
     <message>
         <source>The add-in %1 has ended unexpectedly (%2); its menu entries were removed.</source>
-        <translation>Le complément %1 s&apos;est arrêté de façon inattendue (%2) ; ses entrées de menu ont été retirées.</translation>
+        <translation>Le complément %1 s&apos;est arrêté de façon inattendue (%2)&#xa0;; ses entrées de menu ont été retirées.</translation>
     </message>
     <message>
         <source>The add-in %1 was unloaded, but its process ended abnormally: %2.</source>
-        <translation>Le complément %1 a été déchargé, mais son processus s&apos;est terminé anormalement : %2.</translation>
+        <translation>Le complément %1 a été déchargé, mais son processus s&apos;est terminé anormalement&#xa0;: %2.</translation>
     </message>
     <message>
         <source>The add-in %1 did not answer within %2 seconds; it was ended and its menu entries were removed.</source>
-        <translation>Le complément %1 n’a pas répondu en %2 secondes ; il a été arrêté et ses entrées de menu ont été retirées.</translation>
+        <translation>Le complément %1 n&apos;a pas répondu en %2 secondes&#xa0;; il a été arrêté et ses entrées de menu ont été retirées.</translation>
     </message>
 </context>
 <context>
@@ -115,7 +115,7 @@
     <message>
         <source>%1 is registered: its entry is in %2 and its class record in %3. Load it with: addin-host --load %1</source>
         <extracomment>%1 is the programmatic name, %2 and %3 files; the command after &quot;with:&quot; is typed.</extracomment>
-        <translation>%1 est inscrit : son entrée est dans %2 et sa fiche de classe dans %3. Chargez-le avec : addin-host --load %1</translation>
+        <translation>%1 est inscrit&#xa0;: son entrée est dans %2 et sa fiche de classe dans %3. Chargez-le avec&#xa0;: addin-host --load %1</translation>
     </message>
     <message>
         <source>No program has the caption %1</source>
@@ -130,7 +130,7 @@
     </message>
     <message>
         <source>cannot be reached: %1</source>
-        <translation>est injoignable : %1</translation>
+        <translation>est injoignable&#xa0;: %1</translation>
     </message>
     <message>
         <source>did not connect within %1 ms</source>
@@ -138,7 +138,7 @@
     </message>
     <message>
         <source>cannot be started: %1</source>
-        <translation>ne peut pas être lancé : %1</translation>
+        <translation>ne peut pas être lancé&#xa0;: %1</translation>
     </message>
     <message>
         <source>ended before it connected (exit code %1)</source>
@@ -166,11 +166,11 @@
     </message>
     <message>
         <source>&quot;%1&quot; is not a programmatic name</source>
-        <translation>« %1 » n&apos;est pas un nom de programme</translation>
+        <translation>«&#xa0;%1&#xa0;» n&apos;est pas un nom de programme</translation>
     </message>
     <message>
         <source>The server&apos;s path &quot;%1&quot; is not absolute</source>
-        <translation>Le chemin du serveur « %1 » n&apos;est pas absolu</translation>
+        <translation>Le chemin du serveur «&#xa0;%1&#xa0;» n&apos;est pas absolu</translation>
     </message>
     <message>
         <source>is not a registered class</source>
@@ -182,7 +182,7 @@
     </message>
     <message>
         <source>cannot connect to the host at %1: %2</source>
-        <translation>impossible de se connecter à l&apos;hôte à %1 : %2</translation>
+        <translation>impossible de se connecter à l&apos;hôte à %1&#xa0;: %2</translation>
     </message>
     <message>
         <source>class %1 is not served here</source>
@@ -190,7 +190,7 @@
     </message>
     <message>
         <source>: the host&apos;s %1 gave Nothing</source>
-        <translation> : %1 de l&apos;hôte a donné Nothing</translation>
+        <translation>&#xa0;: %1 de l&apos;hôte a donné Nothing</translation>
     </message>
     <message>
         <source>the host&apos;s %1 gave no object</source>
@@ -250,7 +250,7 @@
     </message>
     <message>
         <source>cannot be reached: no private folder to listen in: %1</source>
-        <translation>est injoignable : pas de dossier privé où écouter : %1</translation>
+        <translation>est injoignable&#xa0;: pas de dossier privé où écouter&#xa0;: %1</translation>
     </message>
     <message>
         <source>is a symbolic link</source>
@@ -270,19 +270,24 @@
     </message>
     <message>
         <source>XDG_RUNTIME_DIR &quot;%1&quot; is not absolute</source>
-        <translation>XDG_RUNTIME_DIR « %1 » n&apos;est pas absolu</translation>
+        <translation>XDG_RUNTIME_DIR «&#xa0;%1&#xa0;» n&apos;est pas absolu</translation>
     </message>
     <message>
         <source>cannot make a folder in &quot;%1&quot;: %2</source>
-        <translation>impossible de créer un dossier dans « %1 » : %2</translation>
+        <translation>impossible de créer un dossier dans «&#xa0;%1&#xa0;»&#xa0;: %2</translation>
     </message>
     <message>
         <source>cannot make &quot;%1&quot; private</source>
-        <translation>impossible de rendre « %1 » privé</translation>
+        <translation>impossible de rendre «&#xa0;%1&#xa0;» privé</translation>
     </message>
     <message>
         <source>did not answer within %1 seconds</source>
-        <translation>n’a pas répondu en %1 secondes</translation>
+        <translation>n&apos;a pas répondu en %1 secondes</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>%1 is the error&apos;s standard text, %2 what went wrong in particular.</extracomment>
+        <translation>%1&#xa0;: %2</translation>
     </message>
 </context>
 <context>
@@ -316,7 +321,19 @@
     </message>
     <message>
         <source> (command line: %1)</source>
-        <translation> (ligne de commande : %1)</translation>
+        <translation> (ligne de commande&#xa0;: %1)</translation>
+    </message>
+    <message>
+        <source>Program Name must be entered</source>
+        <translation>Le nom du programme doit être saisi</translation>
+    </message>
+    <message>
+        <source>Caption Must be entered</source>
+        <translation>Le libellé doit être saisi</translation>
+    </message>
+    <message>
+        <source>Program does not exist</source>
+        <translation>Le programme n&apos;existe pas</translation>
     </message>
     <message>
         <source>cannot lock</source>
@@ -324,19 +341,11 @@
     </message>
     <message>
         <source>&quot;%1&quot; is in the way of its lock file</source>
-        <translation>« %1 » empêche de créer son fichier de verrou</translation>
-    </message>
-    <message>
-        <source>another process holds &quot;%1&quot;</source>
-        <translation>un autre processus détient « %1 »</translation>
+        <translation>«&#xa0;%1&#xa0;» empêche de créer son fichier de verrou</translation>
     </message>
     <message>
         <source>no permission to make &quot;%1&quot;</source>
-        <translation>pas le droit de créer « %1 »</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; cannot be made</source>
-        <translation>impossible de créer « %1 »</translation>
+        <translation>pas le droit de créer «&#xa0;%1&#xa0;»</translation>
     </message>
     <message>
         <source>cannot write</source>
@@ -345,7 +354,7 @@
     <message>
         <source>%1: %2 &quot;%3&quot;: %4</source>
         <extracomment>%1 is the platform&apos;s error text, %2 what failed (&quot;cannot write&quot;), %3 the file and %4 the reason.</extracomment>
-        <translation>%1 : %2 « %3 » : %4</translation>
+        <translation>%1&#xa0;: %2 «&#xa0;%3&#xa0;»&#xa0;: %4</translation>
     </message>
     <message>
         <source>cannot read</source>
@@ -353,7 +362,7 @@
     </message>
     <message>
         <source>the folder &quot;%1&quot; cannot be searched</source>
-        <translation>le dossier « %1 » ne peut pas être parcouru</translation>
+        <translation>le dossier «&#xa0;%1&#xa0;» ne peut pas être parcouru</translation>
     </message>
     <message>
         <source>it is a folder</source>
@@ -369,22 +378,51 @@
     </message>
     <message>
         <source>&quot;%1&quot; is no folder</source>
-        <translation>« %1 » n&apos;est pas un dossier</translation>
+        <translation>«&#xa0;%1&#xa0;» n&apos;est pas un dossier</translation>
     </message>
     <message>
         <source>A settings section cannot be named &quot;%1&quot;</source>
-        <translation>Une section de paramètres ne peut pas s&apos;appeler « %1 »</translation>
+        <translation>Une section de paramètres ne peut pas s&apos;appeler «&#xa0;%1&#xa0;»</translation>
     </message>
     <message>
         <source>A setting cannot hold a line break: &quot;%1&quot;</source>
-        <translation>Un paramètre ne peut pas contenir de saut de ligne : « %1 »</translation>
+        <translation>Un paramètre ne peut pas contenir de saut de ligne&#xa0;: «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot;</source>
+        <extracomment>%1 is why the program cannot start, %2 the program as the command line names it.</extracomment>
+        <translation>%1&#xa0;: «&#xa0;%2&#xa0;»</translation>
+    </message>
+    <message>
+        <source>A setting cannot hold a lone surrogate: &quot;%1&quot;</source>
+        <translation>Un paramètre ne peut pas contenir de demi-codet d&apos;indirection isolé&#xa0;: «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>no inode is left to make &quot;%1&quot;</source>
+        <translation>plus aucun inode libre pour créer «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>no space is left to make &quot;%1&quot;</source>
+        <translation>plus de place pour créer «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be made: %2</source>
+        <translation>impossible de créer «&#xa0;%1&#xa0;»&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>another process has held &quot;%1&quot; for %2 seconds</source>
+        <translation>un autre processus détient «&#xa0;%1&#xa0;» depuis %2 secondes</translation>
+    </message>
+    <message>
+        <source>the new file cannot be given the owner and group of the old one: %1</source>
+        <translation>impossible de donner au nouveau fichier le propriétaire et le groupe de l&apos;ancien&#xa0;: %1</translation>
     </message>
 </context>
 <context>
     <name>quelvar::platform::App</name>
     <message>
         <source>This VB4 Add-In has been written to provide the developer with a quick access menu to frequently accessed programs.      Please feel free to use this Add-In, if you have any suggestions, comments or problems then feel free to contact me.</source>
-        <translation>Ce complément VB4 a été écrit pour offrir au développeur un menu d&apos;accès rapide aux programmes qu&apos;il utilise souvent.      N&apos;hésitez pas à utiliser ce complément ; pour toute suggestion, remarque ou difficulté, n&apos;hésitez pas à me contacter.</translation>
+        <translation>Ce complément VB4 a été écrit pour offrir au développeur un menu d&apos;accès rapide aux programmes qu&apos;il utilise souvent.      N&apos;hésitez pas à utiliser ce complément&#xa0;; pour toute suggestion, remarque ou difficulté, n&apos;hésitez pas à me contacter.</translation>
     </message>
 </context>
 <context>
@@ -423,6 +461,13 @@
     </message>
 </context>
 <context>
+    <name>quelvar::startup</name>
+    <message>
+        <source>Could not add the entry %1: %2</source>
+        <translation>Impossible d&apos;ajouter l&apos;entrée %1&#xa0;: %2</translation>
+    </message>
+</context>
+<context>
     <name>quelvar::windows::frmMaint</name>
     <message>
         <source>Add new program...</source>
@@ -458,21 +503,9 @@
         <translation>Choisir un programme</translation>
     </message>
     <message>
-        <source>Program Name must be entered</source>
-        <translation>Le nom du programme doit être saisi</translation>
-    </message>
-    <message>
-        <source>Caption Must be entered</source>
-        <translation>Le libellé doit être saisi</translation>
-    </message>
-    <message>
-        <source>Program does not exist</source>
-        <translation>Le programme n&apos;existe pas</translation>
-    </message>
-    <message>
         <source>&quot;%1&quot; is saved, but the Quelvar menu has no line for it: the menu has room for %2 programs, and those before it in the list fill it.</source>
         <extracomment>%1 is the new program&apos;s caption, %2 how many programs the menu has room for.</extracomment>
-        <translation>« %1 » est enregistré, mais le menu Quelvar n&apos;a pas de ligne pour lui : le menu a de la place pour %2 programmes, et ceux qui le précèdent dans la liste le remplissent.</translation>
+        <translation>«&#xa0;%1&#xa0;» est enregistré, mais le menu Quelvar n&apos;a pas de ligne pour lui&#xa0;: le menu a de la place pour %2 programmes, et ceux qui le précèdent dans la liste le remplissent.</translation>
     </message>
 </context>
 <context>
@@ -517,9 +550,9 @@
 <byte value="xd"/>
 or visit: %2</source>
         <extracomment>%1 is the maker&apos;s e-mail address, %2 the web address; the line breaks are the platform&apos;s.</extracomment>
-        <translation>Écrivez-moi à : %1<byte value="xd"/>
+        <translation>Écrivez-moi à&#xa0;: %1<byte value="xd"/>
 <byte value="xd"/>
-ou rendez-vous sur : %2</translation>
+ou rendez-vous sur&#xa0;: %2</translation>
     </message>
 </context>
 </TS>

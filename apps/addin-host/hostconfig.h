@@ -20,7 +20,8 @@ struct AddInEntry
 // list them).
 QList<AddInEntry> addInEntries();
 
-// Writes 1 or 0 for the entry. Raises Error 75 when the file cannot be written.
+// Writes 1 or 0 for the entry. Raises Error 75 naming the entry, the file and the reason when the
+// file cannot be written.
 void setLoadAtStartup(const QString &progId, bool load);
 // Raises the Error setLoadAtStartup would when the file plainly cannot be written now (a folder
 // in its place, no permission), and writes nothing.

@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "platform/messagebox.h"
 #include "platform/options.h"
+#include "platform/toolkitstart.h"
 #include "platform/translations.h"
 
 #include <QCommandLineParser>
@@ -156,6 +157,7 @@ int runWindow(AddInLoader &loader,
 
 int main(int argc, char **argv)
 {
+    platform::quietRuntimeFolderWarnings();
     platform::ignoreRelativeBaseDirectories();
     HostOptions options;
     if (const auto done = options.read(argc, argv))

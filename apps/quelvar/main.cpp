@@ -22,6 +22,7 @@
 #include "platform/messagebox.h"
 #include "platform/options.h"
 #include "platform/profile.h"
+#include "platform/toolkitstart.h"
 #include "platform/translations.h"
 #include "startup/startup.h"
 #include "windows/windowsinstaller.h"
@@ -157,7 +158,14 @@ bool reportingErrors(const std::function<void()> &step)
 // error and status 1; the other step is done all the same, as it is at a host's start.
 int registerByHand(bool quiet)
 {
-    bool listed = reportingErrors(startup::Main);
+    bool entryWritten = true;
+    bool listed = reportingErrors([&entryWritten] {
+                      startup::Main([&entryWritten](const QString &problem) {
+                          platform::printError(problem);
+                          entryWritten = false;
+                      });
+                  })
+                  && entryWritten;
     if (listed && !listedByHost()) {
         platform::printError(
             QCoreApplication::translate("quelvar::app", "Could not add the entry %1 to %2")
@@ -237,6 +245,7 @@ int main(int argc, char **argv)
 {
     // Before anything else, so that no program this process starts ever sees them.
     const HostHandOver handOver = takeHostHandOver();
+    platform::quietRuntimeFolderWarnings();
     platform::ignoreRelativeBaseDirectories();
 
     Options options;
@@ -263,7 +272,8 @@ int main(int argc, char **argv)
     if (offscreen)
         writeMessagesToStandardError();
 
-    platform::runHandler(startup::Main);
+    // A host shows no box for it at every load: the line goes to standard error, the host's.
+    platform::runHandler([] { startup::Main(platform::printError); });
     platform::runHandler(app::registerQuelvarClass);
 
     // The programs window is modeless and only hidden; closing it must not end the process.

@@ -2,8 +2,8 @@
 
 #include "platform/error.h"
 #include "platform/options.h"
+#include "platform/programcheck.h"
 #include "store/programstore.h"
-#include "windows/programchecks.h"
 
 #include <QCoreApplication>
 
@@ -80,7 +80,7 @@ int listPrograms()
 
 int addProgram(const QString &caption, const QString &commandLine)
 {
-    if (const auto problem = windows::checkProgramInput(commandLine, caption)) {
+    if (const auto problem = platform::checkProgramInput(commandLine, caption)) {
         printError(*problem);
         return 1;
     }

@@ -4,12 +4,14 @@
 // peak_per_file_byte are the memory each read takes at its peak, in a process of its own
 // (bench-files-reader), by the file's size. BM_SaveProgram (a 99-program list) and
 // BM_WriteHostIni (a 100-line "VB.INI") make one change each, BM_SaveFloor/N writes the same file's
-// bytes with a lock, a temporary file, fsync and rename.
+// bytes to a temporary file, fsync and rename, with no lock; BM_ChangeFileAsIs/N is the file
+// layer's transaction of the same bytes.
 
 #include "floors.h"
 
 #include "support/isolation.h"
 
+#include "platform/filetransaction.h"
 #include "platform/profile.h"
 #include "platform/settings.h"
 
@@ -148,8 +150,19 @@ void BM_SaveFloor(benchmark::State &state)
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
     for (auto _ : state)
-        bench::lockWriteSyncRename(path, bytes);
+        bench::writeSyncRename(path, bytes);
 }
 BENCHMARK(BM_SaveFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The transaction alone, with the floor's bytes and no change of a document: what the lock, the
+// read, the removal of leftovers and the checks cost over the floor.
+void BM_ChangeFileAsIs(benchmark::State &state)
+{
+    test::IsolatedEnvironment environment;
+    const QString path = state.range(0) == 0 ? writeProgramList(99) : writeHostIni();
+    for (auto _ : state)
+        platform::changeFile(path, [](const std::optional<QByteArray> &bytes) { return bytes; });
+}
+BENCHMARK(BM_ChangeFileAsIs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

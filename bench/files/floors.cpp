@@ -1,7 +1,6 @@
 #include "floors.h"
 
 #include <QFile>
-#include <QLockFile>
 #include <QProcess>
 
 #include <fcntl.h>
@@ -30,10 +29,8 @@ QList<std::pair<QString, QString>> readAndSplit(const QString &path)
     return pairs;
 }
 
-void lockWriteSyncRename(const QString &path, const QByteArray &bytes)
+void writeSyncRename(const QString &path, const QByteArray &bytes)
 {
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.lock();
     const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".floor"));
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     [[maybe_unused]] const auto written = ::write(fd, bytes.constData(), size_t(bytes.size()));

@@ -13,9 +13,9 @@ namespace quelvar::bench {
 // Reads path whole and splits each line at its first "=" into two texts.
 QList<std::pair<QString, QString>> readAndSplit(const QString &path);
 
-// Writes bytes over path as a careful writer must: the lock beside it, a temporary file in the
-// same folder, fsync, rename.
-void lockWriteSyncRename(const QString &path, const QByteArray &bytes);
+// Writes bytes over path as the least careful writer that loses nothing when it is killed: a
+// temporary file in the same folder, fsync, rename; no lock.
+void writeSyncRename(const QString &path, const QByteArray &bytes);
 
 // The peak resident memory of a run of bench-files-reader with arguments, in bytes, as it tells it.
 qint64 peakMemoryOf(const QString &program, const QStringList &arguments = {});

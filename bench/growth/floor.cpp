@@ -59,7 +59,7 @@ int add(const QString &path, const QString &caption, const QString &command)
         const qsizetype end = bytes.indexOf('\n', start);
         bytes.replace(start, (end < 0 ? bytes.size() : end + 1) - start, entry);
     }
-    quelvar::bench::lockWriteSyncRename(path, bytes);
+    quelvar::bench::writeSyncRename(path, bytes);
     return 0;
 }
 
@@ -71,7 +71,7 @@ int remove(const QString &path, const QString &caption)
         return 1;
     const qsizetype end = bytes.indexOf('\n', at + 1);
     bytes.remove(at + 1, (end < 0 ? bytes.size() : end) - at);
-    quelvar::bench::lockWriteSyncRename(path, bytes);
+    quelvar::bench::writeSyncRename(path, bytes);
     return 0;
 }
 

@@ -64,7 +64,11 @@ std::optional<int> numberFromName(const QString &name)
 Error automationError(int number, const QString &detail)
 {
     const QString text = standardText(number);
-    return Error(number, detail.isEmpty() ? text : text + QStringLiteral(": ") + detail);
+    if (detail.isEmpty())
+        return Error(number, text);
+    //: %1 is the error's standard text, %2 what went wrong in particular.
+    return Error(number,
+                 QCoreApplication::translate("quelvar::automation", "%1: %2").arg(text, detail));
 }
 
 Error objectDisconnected()

@@ -4,6 +4,7 @@
 #include "display.h"
 #include "error.h"
 #include "messagebox.h"
+#include "toolkitstart.h"
 
 namespace quelvar::platform {
 
@@ -26,15 +27,17 @@ void nameTheDesktopEntry()
 } // namespace
 
 Application::Application(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : QApplication(leaveOutThemeWithoutDisplay(argc, argv), argv)
 {
+    restoreTheme();
     nameTheDesktopEntry();
 }
 
 Application::Application(int &argc, char **argv, const QString &noDisplay)
-    : QApplication(watchingTheStart(argc, noDisplay), argv)
+    : QApplication(watchingTheStart(leaveOutThemeWithoutDisplay(argc, argv), noDisplay), argv)
 {
     endStartWatch();
+    restoreTheme();
     nameTheDesktopEntry();
 }
 

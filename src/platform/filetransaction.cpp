@@ -1,36 +1,35 @@
 #include "filetransaction.h"
 
 #include "error.h"
+#include "filelock.h"
 #include "linedocument.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QRandomGenerator>
-#include <QSaveFile>
-#include <QThread>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quelvar::platform {
 
 namespace {
 
-// A lock is held for one read and one write of a file; one older than this was left by a process
-// that hangs (one that died is taken over at once). Waiting for it to go is bounded only as a
-// safety net: a save of a list of a million programs takes seconds.
-constexpr int kStaleLockMs = 30'000;
-constexpr int kLockPatienceMs = 2 * kStaleLockMs;
-constexpr quint32 kPauseMinUs = 200;
-constexpr quint32 kPauseMaxUs = 2000;
-
 constexpr qint64 kReadBlockBytes = 1 << 20;
+
+// The temporary file of a save of "<file>" is "<file>.quelvar-new-" and six random characters:
+// a name only these saves make, so that the next one can tell a killed save's file from any
+// other program's.
+constexpr char kNewFileInfix[] = ".quelvar-new-";
+constexpr int kNewFileRandomChars = 6;
 
 QString systemReason(int error)
 {
@@ -48,57 +47,47 @@ QString unsearchableFolderOf(const QString &path)
     return folder;
 }
 
-class ChangeLock
+// The file path names: symbolic links followed to the file they end at, which need not exist
+// yet. A link stays a link when the file it names is replaced, and every path to one file
+// shares its lock. Folders on the way are left to the kernel, which finds one file for them
+// whichever way it is named, ".." after a linked folder too.
+QString resolvedFile(const QString &path)
 {
-public:
-    explicit ChangeLock(const QString &path)
-        : m_lock(path + QLatin1String(".lock"))
-    {
-        // QLockFile would wait forever on a lock that is a folder, taking it for a live one.
-        const QString lockPath = path + QLatin1String(".lock");
-        struct stat info = {};
-        if (::lstat(QFile::encodeName(lockPath).constData(), &info) == 0 && !S_ISREG(info.st_mode))
-            raiseFileError(QCoreApplication::translate("quelvar::platform", "cannot lock"),
-                           path,
-                           QCoreApplication::translate("quelvar::platform",
-                                                       "\"%1\" is in the way of its lock file")
-                               .arg(lockPath));
-        m_lock.setStaleLockTime(kStaleLockMs);
-        // QLockFile's own wait backs off to seconds between tries, so that a process saving
-        // again and again (a loop of adds) starves the others: short pauses of random length
-        // keep the wait fair. Each try takes over a lock whose process died.
-        const QDeadlineTimer deadline(kLockPatienceMs);
-        while (!m_lock.tryLock(0)) {
-            if (m_lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
-                raiseLockError(path, lockPath);
-            QThread::usleep(QRandomGenerator::global()->bounded(kPauseMinUs, kPauseMaxUs));
-        }
+    QString file = path;
+    for (int hops = 0; hops < 40; ++hops) { // the kernel's own limit (ELOOP)
+        std::error_code noLink;             // a file, nothing yet, or what the open will report
+        const std::filesystem::path target
+            = std::filesystem::read_symlink(QFile::encodeName(file).toStdString(), noLink);
+        if (noLink)
+            return file;
+        const QString next = QFile::decodeName(QByteArray::fromStdString(target.native()));
+        file = next.startsWith(u'/') ? next : QFileInfo(file).path() + u'/' + next;
     }
+    return file;
+}
 
-private:
-    [[noreturn]] void raiseLockError(const QString &path, const QString &lockPath) const
-    {
-        QString reason;
-        switch (m_lock.error()) {
-        case QLockFile::LockFailedError:
-            reason
-                = QCoreApplication::translate("quelvar::platform", "another process holds \"%1\"");
-            break;
-        case QLockFile::PermissionError:
-            reason
-                = QCoreApplication::translate("quelvar::platform", "no permission to make \"%1\"");
-            break;
-        default:
-            reason = QCoreApplication::translate("quelvar::platform", "\"%1\" cannot be made");
-            break;
-        }
-        raiseFileError(QCoreApplication::translate("quelvar::platform", "cannot lock"),
-                       path,
-                       reason.arg(lockPath));
+bool isNewFileOf(const QByteArray &entry, const QByteArray &prefix)
+{
+    return entry.size() == prefix.size() + kNewFileRandomChars && entry.startsWith(prefix);
+}
+
+// Removes the temporary files that saves of file killed before their rename left in its folder.
+// Only under file's lock: no save of file is under way then.
+void removeLeftNewFiles(const QString &file)
+{
+    const QFileInfo info(file);
+    const QByteArray prefix = QFile::encodeName(info.fileName()) + kNewFileInfix;
+    const QByteArray folder = QFile::encodeName(info.path());
+    DIR *entries = ::opendir(folder.constData());
+    if (!entries)
+        return; // the write that follows reports what is wrong with the folder
+    const auto closeEntries = qScopeGuard([entries] { ::closedir(entries); });
+    while (const dirent *entry = ::readdir(entries)) {
+        const QByteArray name(entry->d_name);
+        if (isNewFileOf(name, prefix) && (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN))
+            ::unlinkat(::dirfd(entries), name.constData(), 0);
     }
-
-    QLockFile m_lock;
-};
+}
 
 // A new file is the user's alone, whatever the umask; a file that is there keeps the mode its
 // user gave it, except that nobody else may write it (a file made under umask 000 by an older
@@ -111,25 +100,65 @@ mode_t modeFor(const QString &path)
     return info.st_mode & 0755;
 }
 
-// Writes bytes to a new file that replaces path only once all of them are on disk. QSaveFile is
-// unbuffered, so that a short write (a full disk, the file size limit) is seen here: Qt 6.4 would
-// commit a buffered one whose flush came up short.
-void writeWholeFile(const QString &path, const QByteArray &bytes)
+// Gives the new file fd the owner and group of the file it replaces where they differ (a save
+// as root of another user's file), so that the file stays its owner's.
+void keepOwner(const QString &file, int fd)
+{
+    struct stat old = {};
+    struct stat made = {};
+    if (::stat(QFile::encodeName(file).constData(), &old) != 0 || ::fstat(fd, &made) != 0)
+        return; // nothing to replace
+    if ((old.st_uid != made.st_uid || old.st_gid != made.st_gid)
+        && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        raiseFileError(QCoreApplication::translate("quelvar::platform", "cannot write"),
+                       file,
+                       QCoreApplication::translate(
+                           "quelvar::platform",
+                           "the new file cannot be given the owner and group of the old "
+                           "one: %1")
+                           .arg(systemReason(errno)));
+}
+
+// Writes bytes to a new file that replaces file only once all of them are on disk, with every
+// write checked: a short one (a full disk, the file size limit) fails the save.
+void writeWholeFile(const QString &file, const QByteArray &bytes)
 {
     const QString action = QCoreApplication::translate("quelvar::platform", "cannot write");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        raiseFileError(action, path, file.errorString());
-    if (::fchmod(file.handle(), modeFor(path)) != 0)
-        raiseFileError(action, path, systemReason(errno));
+    QByteArray name
+        = QFile::encodeName(file) + kNewFileInfix + QByteArray(kNewFileRandomChars, 'X');
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        raiseFileError(action, file, systemReason(errno));
+    bool renamed = false;
+    const auto cleanUp = qScopeGuard([&] {
+        if (fd >= 0)
+            ::close(fd);
+        if (!renamed)
+            ::unlink(name.constData());
+    });
+    const auto fail = [&](int error) {
+        raiseFileError(action, file, systemReason(error));
+    };
+    keepOwner(file, fd); // before the mode: a change of owner may clear bits of it
+    if (::fchmod(fd, modeFor(file)) != 0)
+        fail(errno);
     for (qsizetype written = 0; written < bytes.size();) {
-        const qint64 now = file.write(bytes.constData() + written, bytes.size() - written);
+        const ssize_t now
+            = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (now < 0 && errno == EINTR)
+            continue;
         if (now <= 0)
-            raiseFileError(action, path, file.errorString()); // the temporary file goes with file
+            fail(now < 0 ? errno : ENOSPC);
         written += now;
     }
-    if (!file.commit())
-        raiseFileError(action, path, file.errorString());
+    if (::fsync(fd) != 0)
+        fail(errno);
+    const int closed = ::close(std::exchange(fd, -1));
+    if (closed != 0)
+        fail(errno);
+    if (::rename(name.constData(), QFile::encodeName(file).constData()) != 0)
+        fail(errno);
+    renamed = true;
 }
 
 } // namespace
@@ -229,15 +258,17 @@ std::optional<QByteArray> readFileBytes(const QString &path)
 void changeFile(const QString &path, const FileChange &change)
 {
     isFileToRead(path); // an unsearchable folder is named, rather than the lock it stops
-    const ChangeLock lock(path);
-    const std::optional<QByteArray> current = readFileBytes(path);
+    const QString file = resolvedFile(path);
+    const FileLock lock(file);
+    removeLeftNewFiles(file);
+    const std::optional<QByteArray> current = readFileBytes(file);
     // A file its user made read-only is not replaced behind their back.
-    if (current && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+    if (current && ::access(QFile::encodeName(file).constData(), W_OK) != 0)
         raiseFileError(QCoreApplication::translate("quelvar::platform", "cannot write"),
                        path,
                        systemReason(errno));
     if (const std::optional<QByteArray> next = change(current))
-        writeWholeFile(path, *next);
+        writeWholeFile(file, *next);
 }
 
 void makeFoldersFor(const QString &file)

@@ -12,11 +12,11 @@ class QFile;
 
 // Files that several processes read and change at once, and that lose no byte whatever happens:
 // a reader sees a whole file, old or new, and a change is one transaction under a lock beside the
-// file, written to a temporary file in the same folder and renamed over the old one only once every
-// byte is known to be on disk. A failure raises Error 75 naming the file and the reason, and leaves
-// the old file as it was; a process killed at any moment leaves the old file or the new one, and
-// a lock that the next change takes over. What this layer creates is private whatever the umask:
-// folders 0700, files 0600.
+// file (filelock.h), written to a temporary file in the same folder and renamed over the old one
+// only once every byte is known to be on disk. A failure raises Error 75 naming the file and the
+// reason, and leaves the old file as it was; a process killed at any moment leaves the old file or
+// the new one, and a temporary file the next change removes. What this layer creates is private
+// whatever the umask: folders 0700, files 0600; a file it replaces keeps its owner and group.
 namespace quelvar::platform {
 
 // path opened for reading; nothing when there is no such file, or no folder on its way (also when
@@ -38,11 +38,12 @@ std::optional<QByteArray> readFileBytes(const QString &path);
 using FileChange
     = std::function<std::optional<QByteArray>(const std::optional<QByteArray> &current)>;
 
-// Changes path as one transaction: takes the lock beside it ("<path>.lock", taken over from a
-// process that died), reads the file as it is now, asks change for its new bytes and writes them.
-// change may raise; nothing is written then. The folder must exist. Raises Error 75 naming the
-// file when the lock cannot be taken, the file cannot be read, or the new file cannot be written
-// whole (a full disk, the file size limit, no permission).
+// Changes path as one transaction: takes the lock of the file path names (symbolic links
+// followed), removes what killed changes of it left, reads the file as it is now, asks change for
+// its new bytes and writes them over the file, with its owner and group. change may raise;
+// nothing is written then. The folder must exist. Raises Error 75 naming the file when the lock
+// cannot be taken (see FileLock), the file cannot be read, or the new file cannot be written whole
+// (a full disk, the file size limit, no permission) or given the old one's owner.
 void changeFile(const QString &path, const FileChange &change);
 
 // Makes the folder of file and the folders above it that are missing, each 0700. Raises Error 75

@@ -1,54 +1,34 @@
 #pragma once
 
-#include "linedocument.h"
+#include "settings.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
 
-// The settings file as the first release wrote it, through QSettings: keys percent-escaped twice
-// (by the store for "%", "/" and "\", then by Qt for everything but letters, digits, "_", "-" and
-// "."), values with backslash escapes, quoted when they hold ";", "," or "=" or start or end with
-// a blank, and a leading "@" doubled. Such a file reads the same programs as it did then; its
-// first change rewrites it in the settings store's own form (settingsrules.h).
+// The settings file of the first release (1.0.0), "<application>.conf", which it wrote through
+// QSettings. It is read once, by QSettings itself, as the first release read it, when the
+// application has no file of its own yet; what it held is written as that file, and the old one
+// stays as it was. Nothing else reads it, and nothing writes it.
 namespace quelvar::platform {
 
-// A line exactly as QSettings writes it, with what it stands for.
-struct FirstReleaseLine
+struct FirstReleaseSection
 {
-    enum Kind { Blank, Section, Entry, SubgroupEntry }; // Qt read a "\" in a key as a subgroup
-    Kind kind = Blank;
-    QString name; // a section's name, an entry's key
-    QString value;
+    QString name;
+    QList<SettingsRow> rows; // as the first release's GetAllSettings gave them
 };
 
-// Nothing when QSettings would not have written the line so.
-std::optional<FirstReleaseLine> parseFirstReleaseLine(QByteArrayView text);
+// Every section of the file as the first release read it, in QSettings' order. What it never
+// listed is not here either: keys in a subgroup ("sub\key", or a header "[Programs\sub]"), keys
+// outside any section, and a group that no section name escapes to ("[50%]", "[a%252fb]").
+// Nothing when there is no such file. Raises Error 75 naming the file when it cannot be read.
+std::optional<QList<FirstReleaseSection>> readFirstRelease(const QString &path);
 
-// Tells, line by line, whether a file is in the first release's form: every line one that
-// QSettings writes, and one at least that reads otherwise in the store's own form (a file that
-// reads the same either way is taken in the store's own form).
-class FirstReleaseFormCheck
-{
-public:
-    void look(QByteArrayView line);
-    bool holds() const { return m_possible && m_differs; }
-    bool stillPossible() const { return m_possible; }
-
-private:
-    bool m_possible = true;
-    bool m_differs = false;
-};
-
-bool isInFirstReleaseForm(const LineDocument &lines);
-
-// Rewrites every line of a file in the first release's form in the store's own form; a setting
-// whose value holds a line break, which the store's form cannot hold, keeps its line as it was.
-void convertFromFirstReleaseForm(LineDocument &lines);
-
-// A file of the store's own form whose every line QSettings could have written (one with a key
-// "50%2525", say) would read in the first release's form: a comment at its top, which QSettings
-// never writes, and which says how to read the file, keeps it in its own.
-void keepInOwnForm(LineDocument &lines);
+// The settings store's own file holding what readFirstRelease() gives, each setting once. What
+// the store's form cannot hold (a command with a line break or a lone surrogate, a section that
+// no header can name) is left out, each with a comment that names it. Nothing when there is no
+// such file.
+std::optional<QByteArray> convertedFirstRelease(const QString &path);
 
 } // namespace quelvar::platform

@@ -32,8 +32,11 @@ QByteArrayView LineDocument::lineEnd() const
 void LineDocument::insertLine(qsizetype index, const QByteArray &text)
 {
     const QByteArrayView end = lineEnd();
-    if (index > 0 && m_lines.at(index - 1).end.isEmpty())
-        m_lines[index - 1].end = end;
+    if (index > 0 && m_lines.at(index - 1).end.isEmpty()) {
+        // A CR that ends the text would read as part of a CRLF before a bare LF: CRLF keeps it.
+        Line &previous = m_lines[index - 1];
+        previous.end = previous.text.endsWith('\r') ? kCrLf : end;
+    }
     m_lines.insert(index, {text, end});
 }
 

@@ -20,7 +20,8 @@ public:
     QByteArrayView line(qsizetype index) const { return m_lines.at(index).text; }
 
     // A new line at index, with the file's line end. A last line without a line end gets one
-    // first, so that nothing runs on into the new line.
+    // first, so that nothing runs on into the new line (CRLF after a text that ends in CR, which
+    // keeps that CR in the text).
     void insertLine(qsizetype index, const QByteArray &text);
     void appendLine(const QByteArray &text) { insertLine(lineCount(), text); }
     void replaceLine(qsizetype index, const QByteArray &text) { m_lines[index].text = text; }

@@ -27,7 +27,8 @@ bool outputFailedWith(int error)
 }
 
 // The options QGuiApplication, QApplication and Qt's X11 plugin document, each with "-" or "--"
-// and a value after a blank or "=". Hidden: --help is about the program's own.
+// and a value after a blank or "="; the Wayland plugin documents none of its own (it reads the
+// environment). Hidden: --help is about the program's own.
 QList<QCommandLineOption> toolkitOptions()
 {
     QList<QCommandLineOption> options;
@@ -49,10 +50,12 @@ QList<QCommandLineOption> toolkitOptions()
                              "session",
                              "display",
                              "geometry",
+                             "name",
+                             "visual",
                              "style",
                              "stylesheet"})
         add(name, true);
-    for (const char *name : {"reverse", "widgetcount"})
+    for (const char *name : {"reverse", "widgetcount", "nograb", "dograb"})
         add(name, false);
     return options;
 }

@@ -98,22 +98,6 @@ std::optional<IniDocument> readDocument(const char *file)
     return std::nullopt;
 }
 
-bool holdsLineBreak(const char *text)
-{
-    return std::strpbrk(text, "\r\n") != nullptr;
-}
-
-// Names, trimmed, that a header or an entry line can give back.
-bool isWritableSection(const QByteArray &section)
-{
-    return !section.isEmpty() && !section.contains(']');
-}
-
-bool isWritableKey(const QByteArray &key)
-{
-    return !key.isEmpty() && !key.contains('=') && !key.startsWith(';') && !key.startsWith('[');
-}
-
 } // namespace
 
 QString profileFilePath(const QString &file)
@@ -145,37 +129,41 @@ unsigned long GetPrivateProfileStringA(const char *section,
     return copyDefault(defaultValue, buffer, size);
 }
 
+void writeProfileString(const char *section, const char *key, const char *value, const char *file)
+{
+    const auto where = resolve(file);
+    if (!where || !section)
+        throw Error(InvalidProcedureCall);
+    if (!isWritableProfileSection(section) || (key && !isWritableProfileKey(key))
+        || (value && !isWritableProfileValue(value)))
+        throw Error(InvalidProcedureCall);
+    const QByteArray sectionName = QByteArray(section).trimmed();
+    const QByteArray keyName = key ? QByteArray(key).trimmed() : QByteArray();
+
+    if (where->inWindowsFolder)
+        makeFoldersFor(where->path);
+    changeFile(where->path, [&](const std::optional<QByteArray> &bytes) {
+        IniDocument document = profileDocument(bytes.value_or(QByteArray()));
+        const auto changed = [&] {
+            if (!key)
+                return document.removeSection(sectionName);
+            if (!value)
+                return document.removeKey(sectionName, keyName);
+            document.setValue(sectionName, keyName, value);
+            return true;
+        };
+        // Deleting what is not there leaves the file alone.
+        return changed() ? std::optional<QByteArray>(document.toBytes()) : std::nullopt;
+    });
+}
+
 bool WritePrivateProfileStringA(const char *section,
                                 const char *key,
                                 const char *value,
                                 const char *file)
 {
-    const auto where = resolve(file);
-    if (!where || !section)
-        return false;
-    if (holdsLineBreak(section) || (key && holdsLineBreak(key)) || (value && holdsLineBreak(value)))
-        return false;
-    const QByteArray sectionName = QByteArray(section).trimmed();
-    const QByteArray keyName = key ? QByteArray(key).trimmed() : QByteArray();
-    if (!isWritableSection(sectionName) || (key && !isWritableKey(keyName)))
-        return false;
-
     try {
-        if (where->inWindowsFolder)
-            makeFoldersFor(where->path);
-        changeFile(where->path, [&](const std::optional<QByteArray> &bytes) {
-            IniDocument document = profileDocument(bytes.value_or(QByteArray()));
-            const auto changed = [&] {
-                if (!key)
-                    return document.removeSection(sectionName);
-                if (!value)
-                    return document.removeKey(sectionName, keyName);
-                document.setValue(sectionName, keyName, value);
-                return true;
-            };
-            // Deleting what is not there leaves the file alone.
-            return changed() ? std::optional<QByteArray>(document.toBytes()) : std::nullopt;
-        });
+        writeProfileString(section, key, value, file);
     } catch (const Error &) {
         return false;
     }

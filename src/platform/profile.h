@@ -65,6 +65,11 @@ bool WritePrivateProfileStringA(const char *section,
                                 const char *value,
                                 const char *file);
 
+// WritePrivateProfileStringA for a caller that tells the user why a write failed: raises Error 5
+// for what it refuses to write, and the file layer's Error 75, naming the file and the reason,
+// when the file cannot be written.
+void writeProfileString(const char *section, const char *key, const char *value, const char *file);
+
 // The host's configuration file, named without a folder so that it lives in the Windows
 // directory, and its section that lists the add-ins it offers: the add-in registers there, the
 // host reads and writes it.

@@ -43,6 +43,24 @@ public:
 
 } // namespace
 
+bool isWritableProfileValue(QByteArrayView value)
+{
+    return !value.contains('\r') && !value.contains('\n');
+}
+
+bool isWritableProfileSection(QByteArrayView section)
+{
+    const QByteArrayView name = section.trimmed();
+    return isWritableProfileValue(section) && !name.isEmpty() && !name.contains(']');
+}
+
+bool isWritableProfileKey(QByteArrayView key)
+{
+    const QByteArrayView name = key.trimmed();
+    return isWritableProfileValue(key) && !name.isEmpty() && !name.contains('=')
+           && !name.startsWith(';') && !name.startsWith('[');
+}
+
 const IniRules &profileRules()
 {
     static const ProfileRules rules;

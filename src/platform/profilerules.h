@@ -14,6 +14,13 @@ inline IniDocument profileDocument(QByteArrayView bytes)
     return IniDocument(LineDocument(bytes), profileRules());
 }
 
+// Whether a line written from these names gives them back when read by these rules: a section,
+// trimmed, not empty and without "]"; a key, trimmed, not empty, without "=" and not starting
+// with ";" or "["; neither holding a line break (CR or LF), and a value holding none either.
+bool isWritableProfileSection(QByteArrayView section);
+bool isWritableProfileKey(QByteArrayView key);
+bool isWritableProfileValue(QByteArrayView value);
+
 // What a value's text stands for: less the blanks around it and one pair of matching quotes.
 QByteArray profileValue(QByteArrayView text);
 

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -31,83 +30,65 @@ void checkApplication(const QString &application)
         throw Error(InvalidProcedureCall);
 }
 
-bool holdsLineBreak(const QString &text)
-{
-    return text.contains(u'\n') || text.contains(u'\r');
-}
-
-// A section's name stands in its header as it is, so it cannot hold what ends the header or the
-// line, nor blanks at its ends, which a header loses.
 void checkSection(const QString &section)
 {
-    checkName(section);
-    if (section.contains(u']') || holdsLineBreak(section) || section.trimmed() != section)
+    if (!isSectionName(section))
         throw Error(InvalidProcedureCall,
                     QCoreApplication::translate("quelvar::platform",
                                                 "A settings section cannot be named \"%1\"")
                         .arg(section));
 }
 
-// A value stands in its line as it is.
+// A value stands in its line as it is, in UTF-8.
 void checkValue(const QString &value)
 {
-    if (holdsLineBreak(value))
+    if (isValueText(value))
+        return;
+    if (value.contains(u'\n') || value.contains(u'\r'))
         throw Error(InvalidProcedureCall,
                     QCoreApplication::translate("quelvar::platform",
                                                 "A setting cannot hold a line break: \"%1\"")
                         .arg(value));
+    throw Error(InvalidProcedureCall,
+                QCoreApplication::translate("quelvar::platform",
+                                            "A setting cannot hold a lone surrogate: \"%1\"")
+                    .arg(value));
 }
 
 // Which lines of a file belong to the section asked for: those of its first header of that name.
 class SectionTracker
 {
 public:
-    explicit SectionTracker(QString section)
-        : m_section(std::move(section))
-    {}
-    void header(const QString &name)
+    void header(bool named)
     {
         if (m_where == Inside)
             m_where = After;
-        else if (m_where == Before && name == m_section)
+        else if (m_where == Before && named)
             m_where = Inside;
     }
     bool inside() const { return m_where == Inside; }
 
 private:
     enum { Before, Inside, After } m_where = Before;
-    QString m_section;
 };
 
-QList<SettingsRow> readOwnForm(QFile &file, const QString &section, FirstReleaseFormCheck &check)
+// The reading of IniDocument, line by line: the same rules find the same names.
+QList<SettingsRow> readSection(QFile &file, const QString &section)
 {
     const IniRules &rules = settingsRules();
-    SectionTracker tracker(section);
+    const QByteArray wanted = rules.sectionKey(section.toUtf8());
+    SectionTracker tracker;
     QList<SettingsRow> rows;
     forEachLineOf(file, [&](QByteArrayView line) {
-        check.look(line);
         const IniLine parsed = rules.parse(line);
-        if (parsed.kind == IniLine::Section)
-            tracker.header(QString::fromUtf8(parsed.name));
-        else if (parsed.kind == IniLine::Entry && tracker.inside())
-            rows.append(
-                {settingsKey(parsed.name), QString::fromUtf8(line.sliced(parsed.valueStart))});
-    });
-    return rows;
-}
-
-QList<SettingsRow> readFirstReleaseForm(QFile &file, const QString &section)
-{
-    SectionTracker tracker(section);
-    QList<SettingsRow> rows;
-    forEachLineOf(file, [&](QByteArrayView text) {
-        const std::optional<FirstReleaseLine> line = parseFirstReleaseLine(text);
-        if (!line) // every line is one, or the file would not be read so; this is the same file
-            return;
-        if (line->kind == FirstReleaseLine::Section)
-            tracker.header(line->name);
-        else if (line->kind == FirstReleaseLine::Entry && tracker.inside())
-            rows.append({line->name, line->value});
+        if (parsed.kind == IniLine::Section) {
+            tracker.header(rules.sectionKey(parsed.name) == wanted);
+        } else if (parsed.kind == IniLine::Entry && tracker.inside()) {
+            std::optional<QString> key = settingsKey(parsed.name);
+            std::optional<QString> value = settingsValue(line.sliced(parsed.valueStart));
+            if (key && value) // an entry is valid UTF-8 throughout
+                rows.append({std::move(*key), std::move(*value)});
+        }
     });
     return rows;
 }
@@ -138,20 +119,32 @@ void removeLaterDuplicates(QList<SettingsRow> &rows)
     });
 }
 
-// The file's lines in the store's own form: a file still in the first release's form is
-// converted.
-IniDocument ownDocument(const std::optional<QByteArray> &bytes)
+// The bytes of the application's own file: those it has, or, before it has one, the first
+// release's file converted, inside the transaction that writes it, so that two first starts
+// convert once.
+QByteArray ownBytes(const std::optional<QByteArray> &current, const QString &application)
 {
-    LineDocument lines(bytes.value_or(QByteArray()));
-    if (isInFirstReleaseForm(lines))
-        convertFromFirstReleaseForm(lines);
-    return IniDocument(std::move(lines), settingsRules());
+    if (current)
+        return *current;
+    return convertedFirstRelease(firstReleaseFilePath(application)).value_or(QByteArray());
 }
 
-QByteArray ownFormBytes(IniDocument &document)
+bool hasFile(const QString &path)
 {
-    keepInOwnForm(document.lines());
-    return document.toBytes();
+    return openToRead(path) != nullptr;
+}
+
+// An application still on the first release's file gets its own, converted, before a read.
+void convertFirstReleaseOnce(const QString &application)
+{
+    const QString path = settingsFilePath(application);
+    if (hasFile(path) || !hasFile(firstReleaseFilePath(application)))
+        return;
+    changeFile(path, [&](const std::optional<QByteArray> &current) -> std::optional<QByteArray> {
+        if (current)
+            return std::nullopt; // another process converted it meanwhile
+        return ownBytes(current, application);
+    });
 }
 
 } // namespace
@@ -160,6 +153,12 @@ QString settingsFilePath(const QString &application)
 {
     // Read from the environment on every call: XDG_CONFIG_HOME, else ~/.config.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return folder + u'/' + application + QLatin1String("/settings.ini");
+}
+
+QString firstReleaseFilePath(const QString &application)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return folder + u'/' + application + u'/' + application + QLatin1String(".conf");
 }
 
@@ -167,19 +166,13 @@ std::optional<QList<SettingsRow>> GetAllSettings(const QString &application, con
 {
     checkApplication(application);
     checkName(section);
+    if (!isSectionName(section))
+        return std::nullopt; // no header names it
+    convertFirstReleaseOnce(application);
     const std::unique_ptr<QFile> file = openToRead(settingsFilePath(application));
     if (!file)
         return std::nullopt;
-    FirstReleaseFormCheck check;
-    QList<SettingsRow> rows = readOwnForm(*file, section, check);
-    if (check.holds()) {
-        rows = {};
-        if (!file->seek(0))
-            raiseFileError(QCoreApplication::translate("quelvar::platform", "cannot read"),
-                           file->fileName(),
-                           file->errorString());
-        rows = readFirstReleaseForm(*file, section);
-    }
+    QList<SettingsRow> rows = readSection(*file, section);
     removeLaterDuplicates(rows);
     if (rows.isEmpty())
         return std::nullopt;
@@ -197,10 +190,10 @@ void SaveSetting(const QString &application,
     checkValue(value);
     const QString path = settingsFilePath(application);
     makeFoldersFor(path);
-    changeFile(path, [&](const std::optional<QByteArray> &bytes) {
-        IniDocument document = ownDocument(bytes);
+    changeFile(path, [&](const std::optional<QByteArray> &current) {
+        IniDocument document(LineDocument(ownBytes(current, application)), settingsRules());
         document.setValue(section.toUtf8(), settingsKeyText(key), value.toUtf8());
-        return std::optional<QByteArray>(ownFormBytes(document));
+        return std::optional<QByteArray>(document.toBytes());
     });
 }
 
@@ -209,16 +202,18 @@ bool DeleteSetting(const QString &application, const QString &section, const QSt
     checkApplication(application);
     checkName(section);
     checkName(key);
+    if (!isSectionName(section))
+        return false; // no header names it
     const QString path = settingsFilePath(application);
-    if (!openToRead(path))
+    if (!hasFile(path) && !hasFile(firstReleaseFilePath(application)))
         return false; // nothing to remove, and no reason to make the folder
     bool removed = false;
-    changeFile(path, [&](const std::optional<QByteArray> &bytes) -> std::optional<QByteArray> {
-        IniDocument document = ownDocument(bytes);
+    changeFile(path, [&](const std::optional<QByteArray> &current) -> std::optional<QByteArray> {
+        IniDocument document(LineDocument(ownBytes(current, application)), settingsRules());
         removed = document.removeKey(section.toUtf8(), settingsKeyText(key));
-        if (!removed)
+        if (!removed && current)
             return std::nullopt; // nothing to remove, and no reason to rewrite the file
-        return ownFormBytes(document);
+        return document.toBytes();
     });
     return removed;
 }

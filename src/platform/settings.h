@@ -6,12 +6,14 @@
 #include <optional>
 
 // The per-user settings store: one text file per application,
-// $XDG_CONFIG_HOME/<application>/<application>.conf, one "[section]" per section and one
-// "key=value" line per setting, a form for people to read and write (settingsrules.h). Keys
+// $XDG_CONFIG_HOME/<application>/settings.ini, one "[section]" per section and one "key=value"
+// line per setting, a form for people to read and write (settingsrules.h). Keys
 // compare case-sensitively ("Notepad" and "notepad" are two keys), as the platform's file names
 // do. Any text is a key; a value is any text without a line break. Every change is a transaction
 // of the file layer (filetransaction.h): it merges with concurrent writers, and a failed or killed
-// one leaves the file as it was. A file in the first release's form reads as it did then.
+// one leaves the file as it was. An application that has only the first release's file,
+// <application>.conf in the same folder, gets its own file converted from it at its first read or
+// change (firstreleaseform.h); the old file stays as it was and is never read again.
 namespace quelvar::platform {
 
 struct SettingsRow
@@ -31,8 +33,8 @@ std::optional<QList<SettingsRow>> GetAllSettings(const QString &application,
 // Creates the key after the section's last setting, or replaces the value of its first line in
 // place; every other byte of the file stays as it was. Raises Error 75 naming the file and the
 // reason, and changes nothing, when the file cannot be read or written; error 5 for a value with
-// a line break or a section name that a header cannot hold (with "]", a line break, or blanks at
-// its ends).
+// a line break or a lone surrogate, or a section name that a header cannot hold (with "]", a
+// line break, blanks at its ends or a lone surrogate).
 void SaveSetting(const QString &application,
                  const QString &section,
                  const QString &key,
@@ -44,5 +46,8 @@ bool DeleteSetting(const QString &application, const QString &section, const QSt
 
 // The file that holds an application's settings.
 QString settingsFilePath(const QString &application);
+
+// The file the first release kept them in.
+QString firstReleaseFilePath(const QString &application);
 
 } // namespace quelvar::platform

@@ -8,6 +8,8 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
+#include <utility>
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -20,6 +22,8 @@
 #include <unistd.h>
 
 extern char **environ;
+
+using namespace Qt::StringLiterals;
 
 namespace quelvar::platform {
 
@@ -34,7 +38,12 @@ bool isBlank(QChar c)
 // does findProgram().
 bool namesExistingFile(QStringView candidate)
 {
-    return QFileInfo(candidate.toString()).isFile();
+    return QFileInfo(expandHome(candidate.toString())).isFile();
+}
+
+bool namesAnything(QStringView candidate)
+{
+    return QFileInfo::exists(expandHome(candidate.toString()));
 }
 
 // Backslashes are literal unless they run up to a double quote: then each pair gives one
@@ -84,75 +93,74 @@ QStringList splitArguments(QStringView text)
 
 QString describe(const QString &reason, const QString &program)
 {
-    return QStringLiteral("%1: \"%2\"").arg(reason, program);
+    //: %1 is why the program cannot start, %2 the program as the command line names it.
+    return QCoreApplication::translate("quelvar::platform", "%1: \"%2\"").arg(reason, program);
 }
 
-[[noreturn]] void raiseStartError(int error, const QString &program)
+Error startError(int error, const QString &program)
 {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        throw Error(FileNotFound, describe(Error::standardDescription(FileNotFound), program));
+        return Error(FileNotFound, describe(Error::standardDescription(FileNotFound), program));
     case EACCES:
     case EPERM:
-        throw Error(PermissionDenied,
-                    describe(Error::standardDescription(PermissionDenied), program));
+        return Error(PermissionDenied,
+                     describe(Error::standardDescription(PermissionDenied), program));
     default:
-        throw Error(InvalidProcedureCall,
-                    describe(QString::fromLocal8Bit(std::strerror(error)), program));
+        return Error(InvalidProcedureCall,
+                     describe(QString::fromLocal8Bit(std::strerror(error)), program));
     }
 }
 
-[[noreturn]] void raiseNotAProgram(int number, const QString &why, const QString &program)
+Error notAProgram(int number, const QString &why, const QString &program)
 {
-    throw Error(number, QStringLiteral("\"%1\" %2").arg(program, why));
+    return Error(number, QStringLiteral("\"%1\" %2").arg(program, why));
 }
 
-// The absolute path of the program to run; raises the error a start would meet, with its name.
-// What exists but cannot be run says what it is, rather than that nothing was found.
-QString resolveProgram(const QString &program)
+bool missing(int error)
 {
+    return error == ENOENT || error == ENOTDIR;
+}
+
+// The absolute path of the program to run, or the error a start would meet, with its name.
+// What exists but cannot be run says what it is, rather than that nothing was found.
+ProgramToStart resolveProgram(const QString &program)
+{
+    ProgramToStart start;
+    const auto fail = [&](Error error, bool nothingThere = false) {
+        start.failure = std::move(error);
+        start.programMissing = nothingThere;
+        return start;
+    };
     const QString found = findProgram(program);
     if (found.isEmpty())
-        raiseStartError(ENOENT, program);
+        return fail(startError(ENOENT, program), true);
     const QByteArray path = QFile::encodeName(found);
     struct stat info = {};
     if (::stat(path.constData(), &info) != 0)
-        raiseStartError(errno, program);
+        return fail(startError(errno, program), missing(errno));
     if (S_ISDIR(info.st_mode))
-        raiseNotAProgram(
+        return fail(notAProgram(
             FileNotFound,
             QCoreApplication::translate("quelvar::platform", "is a folder, not a program"),
-            program);
+            program));
     if (!S_ISREG(info.st_mode))
-        raiseNotAProgram(FileNotFound,
-                         QCoreApplication::translate("quelvar::platform", "is not a program"),
-                         program);
+        return fail(
+            notAProgram(FileNotFound,
+                        QCoreApplication::translate("quelvar::platform", "is not a program"),
+                        program));
     if (::access(path.constData(), X_OK) != 0) {
         if (errno == EACCES)
-            raiseNotAProgram(PermissionDenied,
-                             QCoreApplication::translate("quelvar::platform", "is not executable"),
-                             program);
-        raiseStartError(errno, program);
+            return fail(
+                notAProgram(PermissionDenied,
+                            QCoreApplication::translate("quelvar::platform", "is not executable"),
+                            program));
+        return fail(startError(errno, program), missing(errno));
     }
     // Absolute, because the child changes to the home folder before it runs the program.
-    return QFileInfo(found).absoluteFilePath();
-}
-
-// When no file was found, the program is only the line's first word; a line like
-// "/opt/Old Tools/gone --x" is then reported whole, so the user recognises the entry.
-QString resolveProgramOf(const CommandLine &parsed, const QString &commandLine)
-{
-    try {
-        return resolveProgram(parsed.program);
-    } catch (const Error &error) {
-        if (parsed.program == commandLine.trimmed())
-            throw;
-        throw Error(error.number(),
-                    error.description()
-                        + QCoreApplication::translate("quelvar::platform", " (command line: %1)")
-                              .arg(commandLine));
-    }
+    start.path = QFileInfo(found).absoluteFilePath();
+    return start;
 }
 
 QString startFolder()
@@ -230,14 +238,24 @@ void reapWhenDone(pid_t pid)
 
 } // namespace
 
+QString expandHome(const QString &path)
+{
+    for (const QLatin1StringView home : {"~"_L1, "$HOME"_L1, "${HOME}"_L1}) {
+        if (path == home || path.startsWith(home + u'/'))
+            return QDir::homePath() + path.mid(home.size());
+    }
+    return path;
+}
+
 QString findProgram(const QString &program)
 {
-    if (program.isEmpty() || program.contains(u'/'))
-        return program;
-    const QFileInfo here(program);
+    const QString expanded = expandHome(program);
+    if (expanded.isEmpty() || expanded.contains(u'/'))
+        return expanded;
+    const QFileInfo here(expanded);
     if (here.isFile())
         return here.absoluteFilePath();
-    if (const QString onPath = QStandardPaths::findExecutable(program); !onPath.isEmpty())
+    if (const QString onPath = QStandardPaths::findExecutable(expanded); !onPath.isEmpty())
         return onPath;
     // Not a file, but something: the start then says what it is.
     return here.exists() ? here.absoluteFilePath() : QString();
@@ -275,21 +293,47 @@ CommandLine parseCommandLine(const QString &commandLine)
         if (namesExistingFile(line.left(i)))
             return {line.left(i).toString(), splitArguments(line.mid(i))};
     }
-    if (firstBlank < 0)
+    // A folder (or anything else that is no file) named whole is what the line names, blanks and
+    // all, so that the start says what it is rather than that its first word is missing.
+    if (firstBlank < 0 || namesAnything(line))
         return {line.toString(), {}};
     return {line.left(firstBlank).toString(), splitArguments(line.mid(firstBlank))};
+}
+
+ProgramToStart programToStart(const QString &commandLine)
+{
+    const CommandLine parsed = parseCommandLine(commandLine);
+    if (parsed.program.isEmpty()) {
+        ProgramToStart nothing;
+        nothing.failure = Error(InvalidProcedureCall);
+        nothing.programMissing = true;
+        return nothing;
+    }
+    ProgramToStart start = resolveProgram(parsed.program);
+    start.program = parsed.program;
+    start.arguments = parsed.arguments;
+    // When no file was found, the program is only the line's first word; a line like
+    // "/opt/Old Tools/gone --x" is then reported whole, so the user recognises the entry.
+    if (start.failure && parsed.program != commandLine.trimmed()) {
+        start.failure
+            = Error(start.failure->number(),
+                    start.failure->description()
+                        + QCoreApplication::translate("quelvar::platform", " (command line: %1)")
+                              .arg(commandLine));
+    }
+    return start;
 }
 
 qint64 Shell(const QString &commandLine, int windowStyle)
 {
     Q_UNUSED(windowStyle)
-    const CommandLine parsed = parseCommandLine(commandLine);
-    if (parsed.program.isEmpty())
-        throw Error(InvalidProcedureCall);
-    const QByteArray path = QFile::encodeName(resolveProgramOf(parsed, commandLine));
+    const ProgramToStart start = programToStart(commandLine);
+    if (start.failure)
+        throw *start.failure;
+    const QByteArray path = QFile::encodeName(start.path);
 
     QList<QByteArray> encoded{path};
-    for (const QString &argument : parsed.arguments)
+    for (const QString &argument : start.arguments)
         encoded.append(argument.toLocal8Bit());
     std::vector<char *> argv;
     for (QByteArray &argument : encoded)
@@ -303,7 +347,7 @@ qint64 Shell(const QString &commandLine, int windowStyle)
     const int error = posix_spawn(
         &pid, path.constData(), &setup.actions, &setup.attributes, argv.data(), environment.data());
     if (error != 0)
-        raiseStartError(error, parsed.program);
+        throw startError(error, start.program);
     reapWhenDone(pid);
     return pid;
 }

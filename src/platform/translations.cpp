@@ -49,9 +49,24 @@ QStringList translationFolders()
             programFolder.filePath(QStringLiteral("translations"))};
 }
 
+QLocale messagesLocale()
+{
+    QByteArray name;
+    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        name = qgetenv(variable);
+        if (!name.isEmpty())
+            break;
+    }
+    if (name.isEmpty() || name == "C" || name == "POSIX")
+        return QLocale::c();
+    return QLocale();
+}
+
 QStringList installTranslations(const QLocale &locale, const QStringList &folders)
 {
     QStringList loaded;
+    if (locale.language() == QLocale::C)
+        return loaded;
     // Qt's first: a text of ours wins over Qt's where both have one, as the last installed does.
     const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (const auto file = installCatalogue(locale, QStringLiteral("qtbase"), qtFolder))

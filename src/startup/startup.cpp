@@ -2,8 +2,10 @@
 
 #include "addin/registration.h"
 #include "platform/appinfo.h"
+#include "platform/error.h"
 #include "platform/profile.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace quelvar::startup {
@@ -18,7 +20,7 @@ constexpr int kValueLength = 12;
 
 // Adds the add-in's entry to the host's configuration when it is missing. An entry that is there
 // stays as it is, whatever its value: the host and the user own it.
-void registerWithHost()
+void registerWithHost(const RegistrationFailure &failed)
 {
     const QByteArray file = kHostIni.toLocal8Bit();
     const QByteArray section = kAddInsSection.toLocal8Bit();
@@ -36,16 +38,23 @@ void registerWithHost()
                                                                     file.constData());
     if (QString::fromLocal8Bit(buffer, qsizetype(copied)) != kMissingMarker)
         return;
-    // Nothing to do when this fails: the host then simply does not offer the add-in.
+    // The start goes on when this fails: the host then simply does not offer the add-in.
     const QByteArray notRegistered = kNotRegisteredValue.toLocal8Bit();
-    platform::WritePrivateProfileStringA(
-        section.constData(), key.constData(), notRegistered.constData(), file.constData());
+    try {
+        platform::writeProfileString(
+            section.constData(), key.constData(), notRegistered.constData(), file.constData());
+    } catch (const platform::Error &error) {
+        if (failed) {
+            failed(QCoreApplication::translate("quelvar::startup", "Could not add the entry %1: %2")
+                       .arg(QLatin1String(addin::kProgId), error.description()));
+        }
+    }
 }
 } // namespace
 
-void Main()
+void Main(const RegistrationFailure &registrationFailed)
 {
-    registerWithHost();
+    registerWithHost(registrationFailed);
     platform::App::setHelpFile(platform::App::path() + QLatin1Char('/') + platform::App::exeName()
                                + QStringLiteral(".hlp"));
 }

@@ -1,12 +1,11 @@
 #include "frmmaint.h"
 
 #include "look.h"
-#include "programchecks.h"
 
 #include "addin/menuprograms.h"
 #include "platform/error.h"
-#include "platform/filetime.h"
 #include "platform/messagebox.h"
+#include "platform/programcheck.h"
 #include "platform/screen.h"
 #include "store/programstore.h"
 
@@ -124,6 +123,9 @@ void frmMaint::cmdBrowse_Click()
         // programs here mostly are, is taken whole rather than leaving the caption "&" alone.
         const QString base = period >= 0 ? dlgBrowse.FileTitle.left(period) : dlgBrowse.FileTitle;
         txtCaption->setText(u'&' + base);
+        // The choice is made: Enter now accepts it, rather than opening the file dialog again.
+        // The window takes the focus back as the file dialog goes, onto its focus widget.
+        cmdOK->setFocus(Qt::OtherFocusReason);
         update();
     } catch (const Error &error) {
         if (error.number() != platform::CancelSelected)
@@ -135,7 +137,7 @@ void frmMaint::cmdBrowse_Click()
 
 void frmMaint::cmdOK_Click()
 {
-    if (const auto problem = checkProgramInput(txtProgram->text(), txtCaption->text())) {
+    if (const auto problem = platform::checkProgramInput(txtProgram->text(), txtCaption->text())) {
         platform::MsgBox(*problem);
         return;
     }
@@ -179,15 +181,6 @@ bool frmMaint::event(QEvent *event)
         return true;
     }
     return QDialog::event(event);
-}
-
-bool FileExists(const QString &path)
-{
-    try {
-        return !platform::FileDateTime(path).isNull();
-    } catch (...) {
-        return false;
-    }
 }
 
 } // namespace quelvar::windows

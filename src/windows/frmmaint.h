@@ -62,8 +62,4 @@ private:
     bool m_destroyWhenHandlersEnd = false;
 };
 
-// Whether path names a file (or folder) that has a date and time stamp; every error is suppressed.
-// A command line that carries arguments after the program therefore gives false.
-bool FileExists(const QString &path);
-
 } // namespace quelvar::windows

@@ -9,6 +9,7 @@
 #include "store/programstore.h"
 
 #include <QCloseEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
@@ -172,8 +173,9 @@ void frmQuelvar::cmdDelete_Click()
     // rebuild. A failing delete raises before the row goes.
     store::deleteProgram(row->text());
     delete row;
-    // As the platform's list box: no row is selected after the selected one has gone.
-    lstPrograms->clearSelection();
+    // As the platform's list box: no row is selected after the selected one has gone. The current
+    // row goes too, so no row keeps the look of a selection (its focus frame) while none is.
+    lstPrograms->selectionModel()->clear();
     bChanged = true;
 }
 

@@ -1,6 +1,7 @@
 #include "windowsinstaller.h"
 
 #include "aboutclass.h"
+#include "busycursor.h"
 #include "frmmaint.h"
 #include "frmquelvar.h"
 #include "frmstdaboutbox.h"
@@ -28,6 +29,7 @@ public:
 void installAddInWindows()
 {
     addin::setAddInWindows(std::make_shared<AddInWindowsImpl>());
+    showBusyCursorWhileSavesWait();
 }
 
 void unloadAllWindows()

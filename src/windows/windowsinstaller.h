@@ -3,7 +3,8 @@
 // Connects the add-in to its windows (see addin/addinwindows.h).
 namespace quelvar::windows {
 
-// Installs the windows as the add-in's (addin::setAddInWindows).
+// Installs the windows as the add-in's (addin::setAddInWindows), and the busy pointer for saves
+// that wait for another process (busycursor.h).
 void installAddInWindows();
 
 // Unloads the programs window, the add-program dialog and the about window, in this order; a

@@ -8,6 +8,7 @@
 #include "automation/classregistry.h"
 #include "platform/messagebox.h"
 #include "support/isolation.h"
+#include "support/permissionchecks.h"
 #include "support/qtprinters.h"
 
 #include <QDir>
@@ -22,6 +23,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 namespace quelvar::test {
 namespace {
@@ -246,6 +251,24 @@ TEST_F(AddInManagerTest, OkWithNothingChangedLoadsNothingAndKeepsTheChoiceInTheF
     EXPECT_EQ(addInsValue(QStringLiteral("Beta.Connect")), QStringLiteral("0"));
 }
 
+// Programmatic names compare without case, as the platform's do: an add-in loaded under another
+// spelling is the one of its row, checked, and OK with nothing changed leaves it loaded.
+TEST_F(AddInManagerTest, AnAddInLoadedUnderAnotherCaseIsCheckedAndStaysLoaded)
+{
+    writeHostIni(kThreeAddIns);
+    loader.preload({QStringLiteral("quelvar.quelvarclass")});
+    open();
+
+    EXPECT_EQ(rows(),
+              (std::vector<Row>{{QStringLiteral("Alpha.Connect"), false},
+                                {QStringLiteral("Quelvar.QuelvarClass"), true},
+                                {QStringLiteral("Beta.Connect"), false}}));
+    press("cmdOK");
+    settle();
+    EXPECT_TRUE(loader.log.isEmpty()) << loader.log.join(u',').toStdString();
+    EXPECT_EQ(loader.loaded(), QStringList{QStringLiteral("quelvar.quelvarclass")});
+}
+
 TEST_F(AddInManagerTest, CancelChangesNeitherTheAddInsNorTheFile)
 {
     writeHostIni(kThreeAddIns);
@@ -318,23 +341,55 @@ TEST_F(AddInManagerTest, ChecksFollowWhatIsLoadedWhileTheManagerIsOpen)
     EXPECT_EQ(addInsValue(QStringLiteral("Alpha.Connect")), QStringLiteral("0"));
 }
 
+// The box names the entry, the file and the reason; the dialog stays open and loads nothing.
 TEST_F(AddInManagerTest, AFileThatCannotBeWrittenKeepsTheDialogOpenAndLoadsNothing)
 {
-    writeHostIni(kThreeAddIns);
-    open();
-    setChecked(QStringLiteral("Alpha.Connect"), true);
-    // The file is gone and a folder stands in its place when OK is pressed.
-    ASSERT_TRUE(QFile::remove(hostIniPath()));
-    ASSERT_TRUE(QDir().mkpath(hostIniPath()));
+    const struct
+    {
+        const char *name;
+        std::function<bool()> makeFault;
+        // The reason, as the check before the write or the write itself finds it first.
+        QStringList reasons;
+    } cases[] = {
+        {"a folder in its place",
+         [] { return QFile::remove(hostIniPath()) && QDir().mkpath(hostIniPath()); },
+         {QString::fromLocal8Bit(std::strerror(EISDIR))}},
+        {"a folder that may not be written",
+         [] { return QFile::setPermissions(windowsFolder(), QFile::ReadOwner | QFile::ExeOwner); },
+         {QString::fromLocal8Bit(std::strerror(EACCES)),
+          QStringLiteral("no permission to make \"%1.lock\"").arg(hostIniPath())}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PermissionChecks enforced;
+        writeHostIni(kThreeAddIns);
+        open();
+        setChecked(QStringLiteral("Alpha.Connect"), true);
+        // The fault comes while the Manager is open, before OK is pressed.
+        ASSERT_TRUE(c.makeFault());
 
-    press("cmdOK");
-    settle();
+        press("cmdOK");
+        settle();
 
-    const QStringList messages = takeMessages();
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().contains(QStringLiteral("Alpha.Connect"))) << messages.first();
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(loader.log.isEmpty()) << loader.log.join(u',').toStdString();
+        const QStringList messages = takeMessages();
+        ASSERT_EQ(messages.size(), 1);
+        const QString message = messages.first();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Could not write the entry ")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(u'"' + hostIniPath() + u'"')) << message.toStdString();
+        EXPECT_TRUE(std::any_of(c.reasons.cbegin(), c.reasons.cend(), [&](const QString &reason) {
+            return message.endsWith(": " + reason);
+        })) << message.toStdString();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(loader.log.isEmpty()) << loader.log.join(u',').toStdString();
+
+        dialog->reject();
+        settle();
+        QFile::setPermissions(windowsFolder(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(hostIniPath());
+        QDir().rmdir(hostIniPath());
+    }
 }
 
 // At least the title's text in a bold font and three buttons as wide as a line of it is high:

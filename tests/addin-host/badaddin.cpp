@@ -8,14 +8,20 @@
 //   held   leaves a child behind that holds the link open until the host closes it, so the host
 //          sees the process end before the link.
 // WaitForUser answers only after a while, serving the host's calls meanwhile (waitAsForAUser).
+// CallHostBusily calls the host kBusyCalls times, kBusyPauseMs apart, without ever returning to its
+// event loop: an add-in busy with the host, not a hung one.
 // It exits cleanly once the host's link is gone.
+// QUELVAR_TEST_ADDIN_START="mute FILE" makes it connect, write FILE and then never say that it
+// serves, nor answer anything: a child stuck before it got going.
 
 #include "automation/classserver.h"
 #include "automation/hostobjects.h"
 #include "automation/protocol.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <csignal>
@@ -33,6 +39,7 @@ namespace {
 struct BadAddIn
 {
     virtual ~BadAddIn() = default;
+    std::shared_ptr<host::HostApplication> vbInst;
 };
 
 // Shut down as well: a descriptor that another thread waits on stays open when closed.
@@ -113,17 +120,30 @@ void waitAsForAUser(automation::Link &link)
     loop.exec();
 }
 
+constexpr int kBusyCalls = 60;
+constexpr int kBusyPauseMs = 50;
+void callHostBusily(automation::Link &link, const std::shared_ptr<host::HostApplication> &vbInst)
+{
+    for (int i = 0; i < kBusyCalls && link.isOpen(); ++i) {
+        ::usleep(kBusyPauseMs * 1000);
+        vbInst->addInMenu();
+    }
+}
+
 QDBusObjectPath newBadAddIn(automation::Link &link)
 {
     const auto object = std::make_shared<BadAddIn>();
     const auto local = automation::LocalObject::of(object);
-    return automation::reference(link, local, [&local, &link] {
+    return automation::reference(link, local, [&local, &link, &object] {
         auto servant = std::make_unique<automation::Servant>(
             local, QStringList{QStringLiteral("org.quelvar.Test.BadAddIn")});
-        servant->add(automation::operation::kConnectAddIn,
-                     {QStringLiteral("o"), [](const QVariantList &) {
-                          return QVariantList{};
-                      }});
+        servant->add(
+            automation::operation::kConnectAddIn,
+            {QStringLiteral("o"), [self = object.get(), &link](const QVariantList &arguments) {
+                 self->vbInst = automation::object<host::HostApplication>(
+                     link, arguments.value(0).value<QDBusObjectPath>());
+                 return QVariantList{};
+             }});
         servant->add(automation::operation::kDisconnectAddIn,
                      {QStringLiteral("n"), [](const QVariantList &) {
                           endAsTold();
@@ -133,6 +153,11 @@ QDBusObjectPath newBadAddIn(automation::Link &link)
                                                  endAsTold();
                                                  return QVariantList{};
                                              }});
+        servant->add(QStringLiteral("CallHostBusily"),
+                     {QString(), [self = object.get(), &link](const QVariantList &) {
+                          callHostBusily(link, self->vbInst);
+                          return QVariantList{};
+                      }});
         servant->add(QStringLiteral("WaitForUser"), {QString(), [&link](const QVariantList &) {
                                                          waitAsForAUser(link);
                                                          return QVariantList{};
@@ -150,6 +175,19 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (address.isEmpty())
         return 2;
+    const QStringList start = qEnvironmentVariable("QUELVAR_TEST_ADDIN_START").split(u' ');
+    if (start.value(0) == QLatin1String("mute")) {
+        const QDBusConnection link
+            = QDBusConnection::connectToPeer(address, QStringLiteral("quelvar-test-mute"));
+        if (!link.isConnected())
+            return 3;
+        QFile connected(start.value(1));
+        if (!connected.open(QIODevice::WriteOnly))
+            return 4;
+        connected.close();
+        for (;;)
+            ::pause();
+    }
     automation::ClassServer server;
     server.addClass(QStringLiteral(QUELVAR_TEST_BADADDIN_CLASSID), newBadAddIn);
     QObject::connect(&server, &automation::ClassServer::ended, &app, &QCoreApplication::quit);

@@ -9,6 +9,9 @@
 #include "support/processes.h"
 #include "support/qtprinters.h"
 #include "support/recorder.h"
+#include "support/scopedvariable.h"
+
+#include "automation/answerwatch.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -385,6 +388,10 @@ TEST_F(ScriptSessionTest, AStoppedAddInIsGivenUpWithAMessageAndItsSubmenuGoes)
         {"click", QStringLiteral("click 2.1"), QStringLiteral("error: ")},
         {"end of input", QString(), QString()},
     };
+    // The give-up comes 5 s after the call; six times that is a bound a busy machine keeps, and
+    // a give-up much later than it should come fails here rather than at ctest's limit. Only the
+    // wait for the give-up has it: starting and loading keep the session's patience.
+    constexpr int kGiveUpBoundMs = 30'000;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         startHost();
@@ -392,13 +399,17 @@ TEST_F(ScriptSessionTest, AStoppedAddInIsGivenUpWithAMessageAndItsSubmenuGoes)
         const qint64 pid = host->pid(kProgId);
         ASSERT_GT(pid, 0);
         ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+        host->setReplyTimeout(kGiveUpBoundMs);
 
         if (c.command.isEmpty()) {
-            EXPECT_EQ(host->closeAndWait(), 0);
+            ASSERT_EQ(host->closeAndWait(), 0) << "not given up within the bound";
             EXPECT_EQ(host->takeMessages(), QStringList{notAnswering});
         } else {
-            EXPECT_TRUE(host->send(c.command).startsWith(c.resultStart));
+            const QString result = host->send(c.command);
+            ASSERT_FALSE(result.isEmpty()) << "not given up within the bound";
+            EXPECT_TRUE(result.startsWith(c.resultStart)) << result;
             EXPECT_EQ(host->takeMessages(), QStringList{notAnswering});
+            host->setReplyTimeout(test::kPatienceMs);
             EXPECT_EQ(host->menu(), QStringList{kManagerRow});
             // Ended, so a new load gets a process of its own, and the only one.
             EXPECT_EQ(host->send(kLoad), kLoaded);
@@ -421,6 +432,23 @@ TEST_F(ScriptSessionTest, AnAddInThatWaitsButStillRunsItsEventLoopIsNotGivenUp)
 
     EXPECT_EQ(host->send(QStringLiteral("call %1 WaitForUser").arg(kBadAddIn)),
               QStringLiteral("called WaitForUser"));
+    EXPECT_EQ(host->takeMessages(), QStringList());
+    EXPECT_EQ(host->send(QStringLiteral("unload ") + kBadAddIn),
+              QStringLiteral("unloaded ") + kBadAddIn);
+}
+
+// An add-in that keeps calling the host while the host's call into it waits is busy, not hung,
+// however long it takes: 60 calls 50 ms apart under a watch of one second.
+TEST_F(ScriptSessionTest, AnAddInBusyCallingTheHostIsNotGivenUp)
+{
+    registerBadAddIn();
+    const ScopedVariable watch(automation::kAnswerTimeoutVariable, QByteArray("1000"));
+    startHost();
+    ASSERT_EQ(host->send(QStringLiteral("load ") + kBadAddIn),
+              QStringLiteral("loaded ") + kBadAddIn);
+
+    EXPECT_EQ(host->send(QStringLiteral("call %1 CallHostBusily").arg(kBadAddIn)),
+              QStringLiteral("called CallHostBusily"));
     EXPECT_EQ(host->takeMessages(), QStringList());
     EXPECT_EQ(host->send(QStringLiteral("unload ") + kBadAddIn),
               QStringLiteral("unloaded ") + kBadAddIn);

@@ -462,3 +462,31 @@ TEST_F(AddInTest, ALineWhoseConnectionFailedInARebuildIsTakenAwayCleanly)
         EXPECT_TRUE(recordedMessages().isEmpty());
     }
 }
+
+// A second connection whose first line fails to connect: that line holds no connection of the
+// first connection's line in its slot, so the unload neither disconnects it with the old id nor
+// raises.
+TEST_F(AddInTest, ALineWhoseConnectionFailedInASecondConnectionHoldsNoOldId)
+{
+    storePrograms(2);
+    auto plan = std::make_shared<FaultPlan>();
+    plan->connectionIds = {101, 102, 103, 104};
+    const auto failing = failingHost(host, plan);
+    addin->ConnectAddIn(failing);
+    ASSERT_TRUE(recordedMessages().isEmpty());
+    const qsizetype firstConnect = plan->log.indexOf(QStringLiteral("connectEvents"));
+    ASSERT_GE(firstConnect, 0);
+
+    plan->restart();
+    plan->failAtCall = int(firstConnect) + 1;
+    addin->ConnectAddIn(failing);
+    ASSERT_EQ(recordedMessages().size(), 1);
+    recordedMessages().clear();
+    plan->failAtCall = 0;
+
+    plan->restart();
+    EXPECT_NO_THROW(addin->DisconnectAddIn(0));
+    EXPECT_FALSE(plan->log.contains(QStringLiteral("disconnectEvents 101")))
+        << plan->log.join(u',');
+    EXPECT_TRUE(recordedMessages().isEmpty());
+}

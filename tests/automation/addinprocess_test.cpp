@@ -447,4 +447,26 @@ TEST_F(AddInProcessTest, AClassThatCannotBeCreatedGivesError429NamingIt)
     }
 }
 
+// A child that connects but never says that it serves is stuck as much as one that never
+// connects: its creation fails with 429 once the start time is up, and it is killed.
+TEST_F(AddInProcessTest, AChildThatConnectsButNeverSaysItIsReadyIsEndedAtTheStartTimeOut)
+{
+    const QString connected = QDir(test::scratchFolder()).filePath("mute-connected");
+    const test::ScopedVariable startMuted("QUELVAR_TEST_ADDIN_START",
+                                          QByteArray("mute ") + QFile::encodeName(connected));
+    automation::registerClass(
+        {"Mute.Server", QUELVAR_TEST_BADADDIN_CLASSID, "{}", "", QUELVAR_TEST_BADADDIN});
+    AddInConnection mute;
+    // Long enough for a busy machine to connect: the case is about a child that did.
+    mute.setStartTimeout(3000);
+    const Outcome failed = test::waitForCompletion(
+        [&](automation::Completion done) { mute.create("Mute.Server", done); });
+    ASSERT_TRUE(failed);
+    ASSERT_TRUE(QFile::exists(connected)) << "the child did not connect in time";
+    EXPECT_EQ(failed->number(), automation::CannotCreateObject);
+    EXPECT_TRUE(failed->description().contains("\"Mute.Server\""))
+        << failed->description().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !mute.isProcessRunning(); }, test::kPatienceMs));
+}
+
 } // namespace

@@ -9,6 +9,9 @@
 #include "support/hostsession.h"
 #include "support/isolation.h"
 #include "support/qtprinters.h"
+#include "support/scopedvariable.h"
+
+#include "platform/basedirectories.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +21,7 @@
 namespace quelvar::test {
 namespace {
 
-const QString kProgramList = QStringLiteral("Quelvar/Quelvar.conf");
+const QString kProgramList = QStringLiteral("Quelvar/settings.ini");
 const QString kClassRecord = QStringLiteral("quelvar/classes/Quelvar.QuelvarClass.ini");
 
 class RelativeFolders : public testing::Test
@@ -97,6 +100,28 @@ TEST_F(RelativeFolders, ARelativeWindowsDirectoryCountsFromWhereTheProgramsStart
     EXPECT_EQ(host->closeAndWait(), 0);
     EXPECT_EQ(filesBelow(startFolder), QStringList{QStringLiteral("windows/VB.INI")});
     EXPECT_FALSE(QFileInfo::exists(QDir(homeFolder()).filePath(QStringLiteral("windows"))));
+}
+
+// Each base folder variable on its own: a relative value is dropped, an absolute one kept.
+TEST(BaseDirectories, EachRelativeOneIsDroppedAndEachAbsoluteOneKept)
+{
+    for (const char *variable : {"XDG_CONFIG_HOME",
+                                 "XDG_DATA_HOME",
+                                 "XDG_STATE_HOME",
+                                 "XDG_CACHE_HOME",
+                                 "XDG_RUNTIME_DIR"}) {
+        SCOPED_TRACE(variable);
+        {
+            const ScopedVariable relative(variable, QByteArray("relative/folder"));
+            platform::ignoreRelativeBaseDirectories();
+            EXPECT_FALSE(qEnvironmentVariableIsSet(variable));
+        }
+        {
+            const ScopedVariable absolute(variable, QByteArray("/an/absolute/folder"));
+            platform::ignoreRelativeBaseDirectories();
+            EXPECT_EQ(qgetenv(variable), QByteArray("/an/absolute/folder"));
+        }
+    }
 }
 
 } // namespace

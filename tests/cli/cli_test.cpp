@@ -219,6 +219,8 @@ TEST(CommandLine, ProgramListFromATerminal)
     const store::ProgramEntry toolEntry{QStringLiteral("&Tool"), tool};
     const store::ProgramEntry beta{QStringLiteral(" Beta "), tool};
     const store::ProgramEntry odd{QStringLiteral("z\tb\\c"), QStringLiteral("bin/tool")};
+    const store::ProgramEntry withArguments{QStringLiteral("&Args"), tool + " --x \"two words\""};
+    const QString folder = QDir(homeFolder()).filePath(QStringLiteral("bin"));
     const Step steps[] = {
         {{"--list"}, 0, "", "", {}},
         {{"--add", "&Tool", tool}, 0, "", "", {toolEntry}},
@@ -230,8 +232,15 @@ TEST(CommandLine, ProgramListFromATerminal)
          "",
          "quelvar: Program does not exist\n",
          {toolEntry}},
-        // Arguments after the program fail the dialog's check as well.
-        {{"--add", "Args", tool + " --x"}, 1, "", "quelvar: Program does not exist\n", {toolEntry}},
+        // The dialog's check: what a click can start, arguments and all; a folder says so.
+        {{"--add", "&Args", tool + " --x \"two words\""}, 0, "", "", {withArguments, toolEntry}},
+        {{"--delete", "&Args"}, 0, "", "", {toolEntry}},
+        {{"--add", "Folder", folder + " -x"},
+         1,
+         "",
+         "quelvar: \"" + folder + "\" is a folder, not a program (command line: " + folder
+             + " -x)\n",
+         {toolEntry}},
         {{"--add", " Beta ", tool}, 0, "", "", {beta, toolEntry}},
         // Relative to the home folder.
         {{"--add", "z\tb\\c", "bin/tool"}, 0, "", "", {beta, toolEntry, odd}},
@@ -294,6 +303,57 @@ TEST(CommandLine, MessagesAreInTheUsersLanguageAndTheListAsStored)
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.out, c.out);
         EXPECT_EQ(outcome.err, c.err);
+    }
+}
+
+// gettext's rule: under the C or POSIX locale LANGUAGE counts for nothing, and the locale for
+// messages is LC_ALL, else LC_MESSAGES, else LANG (C when none is set). C.UTF-8 is no C locale.
+TEST(CommandLine, LanguageCountsOnlyOutsideTheCLocale)
+{
+    struct Case
+    {
+        const char *lcAll;
+        const char *lcMessages;
+        const char *lang;
+        bool french;
+    };
+    const Case cases[] = {
+        {"C", nullptr, nullptr, false},
+        {"POSIX", nullptr, nullptr, false},
+        {"C", "fr_FR.UTF-8", "fr_FR.UTF-8", false},
+        {nullptr, nullptr, nullptr, false},
+        {"", "", "", false},
+        {nullptr, "POSIX", "C.UTF-8", false},
+        {nullptr, nullptr, "C", false},
+        {"", "C", "C.UTF-8", false},
+        {"C.UTF-8", nullptr, nullptr, true},
+        {nullptr, "C.UTF-8", "C", true},
+        {nullptr, nullptr, "en_US.UTF-8", true},
+    };
+    const QString english = QStringLiteral("quelvar: Program Name must be entered\n");
+    const QString french = QStringLiteral("quelvar: Le nom du programme doit être saisi\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("LC_ALL=%1 LC_MESSAGES=%2 LANG=%3")
+                         .arg(c.lcAll ? c.lcAll : "(unset)",
+                              c.lcMessages ? c.lcMessages : "(unset)",
+                              c.lang ? c.lang : "(unset)")
+                         .toStdString());
+        QProcessEnvironment environment = environmentWithoutDisplay();
+        environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("fr"));
+        const std::pair<const char *, const char *> variables[]
+            = {{"LC_ALL", c.lcAll}, {"LC_MESSAGES", c.lcMessages}, {"LANG", c.lang}};
+        for (const auto &[name, value] : variables) {
+            if (value)
+                environment.insert(QLatin1String(name), QLatin1String(value));
+            else
+                environment.remove(QLatin1String(name));
+        }
+        const Outcome outcome
+            = runProgram(builtProgram(QStringLiteral("quelvar")),
+                         {QStringLiteral("--add"), QStringLiteral("Name"), QStringLiteral("  ")},
+                         environment);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, c.french ? french : english);
     }
 }
 

@@ -4,16 +4,21 @@
 #include "withoutdisplay.h"
 
 #include "automation/classregistry.h"
+#include "store/programstore.h"
 #include "support/endsession.h"
 #include "support/hostsession.h"
 #include "support/isolation.h"
 #include "support/programrun.h"
 #include "support/qtprinters.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +71,158 @@ TEST(ToolkitOptions, AreTakenBesideHelpAndVersionWithoutADisplay)
         const ProgramRun outcome = run(QLatin1String(c.program), c.arguments);
         EXPECT_EQ(outcome.status, 0);
         EXPECT_TRUE(outcome.out.startsWith(c.outStart)) << outcome.out.toStdString();
+        EXPECT_EQ(outcome.err, QString());
+    }
+}
+
+// Every option the documentation of QGuiApplication, QApplication and Qt's X11 platform lists
+// (Qt's Wayland platform lists none), as a user would give it to any Qt program.
+TEST(ToolkitOptions, EveryDocumentedOneIsTakenByBothPrograms)
+{
+    const QList<QStringList> documented = {
+        {"-platform", "offscreen"},
+        {"-platformpluginpath", "/nowhere"},
+        {"-platformtheme", "gtk3"},
+        {"-plugin", "evdevtablet"},
+        {"-qmljsdebugger", "port:3768"},
+        {"-qwindowgeometry", "100x100+50+50"},
+        {"-qwindowicon", "icon.png"},
+        {"-qwindowtitle", "Title"},
+        {"-reverse"},
+        {"-session", "a-session"},
+        {"-style", "Fusion"},
+        {"-stylesheet", "sheet.qss"},
+        {"-widgetcount"},
+        {"-display", ":0"},
+        {"-geometry", "100x100+50+50"},
+        {"-name", "an-instance"},
+        {"-visual", "TrueColor"},
+        {"-nograb"},
+        {"-dograb"},
+    };
+    const QList<QPair<QString, QString>> programs
+        = {{"addin-host", "addin-host 1.0.0\n"}, {"quelvar", "Quelvar 1.0.0\n"}};
+    for (const auto &[program, version] : programs) {
+        for (const QStringList &option : documented) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(program, option.join(u' ')).toStdString());
+            const ProgramRun outcome = run(program, option + QStringList{"--version"});
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_EQ(outcome.out, version);
+            EXPECT_EQ(outcome.err, QString());
+        }
+    }
+}
+
+// A script session of the real programs, commands on standard input.
+ProgramRun runScript(const QStringList &arguments,
+                     const QProcessEnvironment &environment,
+                     const QByteArray &commands)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(builtProgram(QStringLiteral("addin-host")),
+                  QStringList{QStringLiteral("--script")} + arguments);
+    process.write(commands);
+    process.closeWriteChannel();
+    ProgramRun outcome;
+    if (!process.waitForFinished(kPatienceMs)) {
+        process.kill();
+        process.waitForFinished();
+        return outcome;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        outcome.status = process.exitCode();
+    outcome.out = QString::fromUtf8(process.readAllStandardOutput());
+    outcome.err = QString::fromUtf8(process.readAllStandardError());
+    return outcome;
+}
+
+// Waits for a file that another process writes, and gives what it holds.
+std::optional<QByteArray> waitForFile(const QString &path)
+{
+    const QDeadlineTimer deadline(kPatienceMs);
+    while (!deadline.hasExpired()) {
+        QFile file(path);
+        if (file.exists() && file.open(QIODevice::ReadOnly)) {
+            const QByteArray content = file.readAll();
+            if (content.endsWith('\n'))
+                return content;
+        }
+        QThread::msleep(20);
+    }
+    return std::nullopt;
+}
+
+// A desktop's platform theme reaches every program, and GTK's ends one that has no display. The
+// host's script and the add-in it starts without a window run all the same, and the programs the
+// add-in starts still get the theme the desktop set.
+TEST(PlatformTheme, LeavesWhatRunsWithoutADisplayRunning)
+{
+    const QString gtkTheme = QLibraryInfo::path(QLibraryInfo::PluginsPath)
+                             + QStringLiteral("/platformthemes/libqgtk3.so");
+    if (!QFileInfo::exists(gtkTheme))
+        GTEST_SKIP() << "Qt's GTK theme is not installed (" << gtkTheme.toStdString() << ")";
+    ASSERT_EQ(runQuelvarOnce(), 0);
+    const QString seen = QDir(scratchFolder()).filePath(QStringLiteral("theme-seen"));
+    const QString program = QDir(scratchFolder()).filePath(QStringLiteral("show-theme"));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$QT_QPA_PLATFORMTHEME\" >'" + QFile::encodeName(seen)
+                 + "'\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    store::saveProgram({QStringLiteral("Show"), program});
+
+    struct Case
+    {
+        const char *name;
+        QList<QPair<QString, QString>> variables;
+        QStringList arguments;
+        QByteArray themeSeen;
+    };
+    const Case cases[] = {
+        {"the variable", {{"QT_QPA_PLATFORMTHEME", "gtk3"}}, {}, "gtk3\n"},
+        {"the variable and the offscreen platform",
+         {{"QT_QPA_PLATFORMTHEME", "gtk3"}, {"QT_QPA_PLATFORM", "offscreen"}},
+         {},
+         "gtk3\n"},
+        {"the option", {}, {"-platformtheme", "gtk3"}, "\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(seen);
+        QProcessEnvironment environment = environmentWith(c.variables);
+        if (c.variables.size() == 0)
+            environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+        const ProgramRun outcome
+            = runScript(c.arguments, environment, kLoad.toUtf8() + "\nclick 2.1\n");
+        EXPECT_EQ(outcome.status, 0) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.out.startsWith(kLoaded + QStringLiteral("\nclicked 2.1\n")))
+            << outcome.out.toStdString();
+        EXPECT_EQ(waitForFile(seen), c.themeSeen) << "what the started program was given";
+    }
+}
+
+// Qt warns of a runtime folder it passes over, and of a missing XDG_RUNTIME_DIR; the programs
+// pass over the same ones by the same rule and stay silent about it.
+TEST(RuntimeFolderWarning, IsLeftOutForAFolderTheProgramsPassOver)
+{
+    ASSERT_EQ(runQuelvarOnce(), 0);
+    const QString open = QDir(scratchFolder()).filePath(QStringLiteral("open-runtime"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::setPermissions(open,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::ExeOther));
+    for (const bool unset : {false, true}) {
+        SCOPED_TRACE(unset ? "XDG_RUNTIME_DIR unset" : "XDG_RUNTIME_DIR open to others");
+        QProcessEnvironment environment = environmentWith({{"XDG_RUNTIME_DIR", open}});
+        if (unset)
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        const ProgramRun outcome
+            = runScript({}, environment, kLoad.toUtf8() + "\n" + kUnload.toUtf8() + "\n");
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, kLoaded + u'\n' + kUnloaded + u'\n');
         EXPECT_EQ(outcome.err, QString());
     }
 }

@@ -24,7 +24,7 @@ using windows::frmMaint;
 
 enum class Blocker {
     ImmutableFolder, // the folder carries the immutable attribute: nothing can be added to it
-    LockIsAFolder,   // "Quelvar.conf.lock" is a folder: the store's lock can never be taken
+    LockIsAFolder,   // "settings.ini.lock" is a folder: the store's lock can never be taken
     FileForFolder,   // a plain file stands where the folder must be: it cannot even be made
 };
 

@@ -94,6 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                     repeated("a", 3000) + QStringLiteral("&Zz"),
                     QStringLiteral("aa"),
                     QStringLiteral("a&Zz")},
+        // The first mark is the access key; a later one is cut out with the middle.
+        ShortenCase{"TwoKeysTheFirstCounts",
+                    repeated("a", 1000) + QStringLiteral("&K") + repeated("b", 1000)
+                        + QStringLiteral("&L") + repeated("c", 1000),
+                    QStringLiteral("aa"),
+                    QStringLiteral("cc")},
         // "&&" is a literal "&" and no access key; the cut never halves one.
         ShortenCase{"LiteralAmpersands",
                     repeated("&&", 1501),
@@ -111,6 +117,36 @@ INSTANTIATE_TEST_SUITE_P(
                     QString::fromUtf8("\xF0\x9F\x98\x80"),
                     QString::fromUtf8("e\xCC\x81")}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A key in the part that is kept anyway changes nothing but the mark: for every place in the kept
+// start and the kept end, and just inside their edges above all, the shortened text with the mark
+// is the shortened text without it, plus the mark.
+TEST(ShortenedMenuTextKeeps, AKeyInTheKeptStartOrEndInPlace)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const int limit = metrics.averageCharWidth() * 40;
+    const QString plain = repeated("abcdefghij", 300);
+    const QString shortened = hostmodel::shortenedMenuText(plain, metrics, limit);
+    const QStringList parts = shortened.split(u'\u2026');
+    ASSERT_EQ(parts.size(), 2) << shortened;
+    const qsizetype head = parts.first().size();
+    const qsizetype tail = parts.last().size();
+    ASSERT_GT(head, 0);
+    ASSERT_GT(tail, 0);
+
+    QList<qsizetype> places;
+    for (qsizetype i = 0; i < head; ++i)
+        places.append(i);
+    for (qsizetype i = plain.size() - tail; i < plain.size(); ++i)
+        places.append(i);
+    for (const qsizetype place : places) {
+        const QString marked = QString(plain).insert(place, u'&');
+        const QString text = hostmodel::shortenedMenuText(marked, metrics, limit);
+        const qsizetype shortenedPlace
+            = place < head ? place : place - plain.size() + shortened.size();
+        EXPECT_EQ(text, QString(shortened).insert(shortenedPlace, u'&')) << "key at " << place;
+    }
+}
 
 TEST(ShortenedMenuTextKeeps, ACaptionWithinTheLimitAsItIs)
 {

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,33 @@ QString classRecord()
         .filePath(QStringLiteral("quelvar/classes/Quelvar.QuelvarClass.ini"));
 }
 
-// The worktree holds the build tree: a file that names neither names the build tree.
-const QByteArray kTree = QByteArrayLiteral(QUELVAR_SOURCE_DIR);
+// The source tree and the build tree, wherever each is: what is installed or written by an
+// installed program names neither.
+const QByteArray kSourceTree = QByteArrayLiteral(QUELVAR_SOURCE_DIR);
+const QByteArray kBuildTree = QByteArrayLiteral(QUELVAR_BUILD_DIR);
+
+bool namesATree(const QByteArray &text)
+{
+    return text.contains(kSourceTree) || text.contains(kBuildTree);
+}
+
+bool inATree(const QString &folder)
+{
+    const QString absolute = QFileInfo(folder).absoluteFilePath() + u'/';
+    return absolute.startsWith(QFile::decodeName(kSourceTree) + u'/')
+           || absolute.startsWith(QFile::decodeName(kBuildTree) + u'/');
+}
+
+// The file's bytes; a file that cannot be read fails the test rather than reading as empty.
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return {};
+    }
+    return file.readAll();
+}
 
 class Installed : public testing::Test
 {
@@ -62,7 +88,7 @@ protected:
     {
         QStringList path{bin};
         for (const QString &folder : qEnvironmentVariable("PATH").split(u':')) {
-            if (!folder.isEmpty() && !QFileInfo(folder).absoluteFilePath().startsWith(kTree))
+            if (!folder.isEmpty() && !inATree(folder))
                 path.append(folder);
         }
         savedPath = qgetenv("PATH");
@@ -109,7 +135,7 @@ TEST_F(Installed, TheProgramsAndWhatTheDesktopAndTheDistributionWantOfThemOnly)
         // is stripped; what a user installs is the build without one.
         if (QUELVAR_SANITIZED && file.startsWith(QLatin1String("usr/bin/")))
             continue;
-        EXPECT_FALSE(bytesOf(QDir(destDir).filePath(file)).contains(kTree));
+        EXPECT_FALSE(namesATree(contentsOf(QDir(destDir).filePath(file))));
     }
 }
 
@@ -122,6 +148,8 @@ TEST_F(Installed, TheDesktopEntryStartsTheHostWithTheIcon)
                                 QStringLiteral("Type=Application"),
                                 QStringLiteral("Name=Development Environment"),
                                 QStringLiteral("Name[fr]=Environnement de développement"),
+                                QStringLiteral("Comment[fr]=L'environnement de développement avec "
+                                               "le complément de lancement de programmes Quelvar"),
                                 QStringLiteral("Exec=addin-host"),
                                 QStringLiteral("Icon=") + kAppId,
                                 QStringLiteral("Categories=Development;")})
@@ -137,6 +165,32 @@ TEST_F(Installed, TheDesktopEntryStartsTheHostWithTheIcon)
     const Outcome validation = run(validator, {entry}, QProcessEnvironment::systemEnvironment());
     EXPECT_EQ(validation.status, 0) << validation.out.toStdString() << validation.err.toStdString();
     EXPECT_EQ(validation.out + validation.err, QString());
+}
+
+// A software centre shows the French name and summary to a French user.
+TEST_F(Installed, TheAppStreamFileNamesAndSumsUpQuelvarInFrenchToo)
+{
+    QFile file(
+        QDir(destDir).filePath(QStringLiteral("usr/share/metainfo/") + kAppId + ".metainfo.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QMap<QString, QString> texts; // "element language" -> text
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString element = reader.name().toString();
+        if (element != QLatin1String("name") && element != QLatin1String("summary"))
+            continue;
+        const QString language = reader.attributes().value(QStringLiteral("xml:lang")).toString();
+        texts.insert(element + u' ' + language, reader.readElementText());
+    }
+    ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_EQ(texts.value(QStringLiteral("name fr")), QStringLiteral("Quelvar"));
+    EXPECT_EQ(texts.value(QStringLiteral("summary fr")),
+              QStringLiteral("Complément de lancement de programmes pour un environnement de "
+                             "développement"));
+    EXPECT_EQ(texts.value(QStringLiteral("summary ")),
+              QStringLiteral("Program launcher add-in for a development environment"));
 }
 
 TEST_F(Installed, ProgramsCarryNoRunPath)
@@ -218,10 +272,10 @@ TEST_F(Installed, AWholeSessionRunsFromTheInstalledProgramsOnly)
     for (const QString &written :
          {classRecord(),
           QDir(windowsFolder()).filePath(QStringLiteral("VB.INI")),
-          QDir(configFolder()).filePath(QStringLiteral("Quelvar/Quelvar.conf"))}) {
+          QDir(configFolder()).filePath(QStringLiteral("Quelvar/settings.ini"))}) {
         SCOPED_TRACE(written.toStdString());
         ASSERT_TRUE(QFileInfo::exists(written));
-        EXPECT_FALSE(bytesOf(written).contains(kTree));
+        EXPECT_FALSE(namesATree(contentsOf(written)));
     }
 }
 
@@ -233,9 +287,9 @@ TEST_F(Installed, TheClassRecordNamesWhicheverQuelvarRanLast)
     for (const QString &program : {built, installed, built, installed}) {
         SCOPED_TRACE(program.toStdString());
         ASSERT_EQ(run(program, {QStringLiteral("--quiet")}, environment).status, 0);
-        const QByteArray text = bytesOf(classRecord());
+        const QByteArray text = contentsOf(classRecord());
         EXPECT_TRUE(text.contains(QFile::encodeName(program))) << text.toStdString();
-        EXPECT_EQ(text.contains(kTree), program == built) << text.toStdString();
+        EXPECT_EQ(text.contains(kBuildTree), program == built) << text.toStdString();
     }
 }
 

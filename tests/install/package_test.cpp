@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QVersionNumber>
 
 #include <gtest/gtest.h>
 
@@ -245,9 +246,23 @@ TEST_F(Installed, TheChangelogBeginsWithThisVersion)
                      {QStringLiteral("-dc"), installed("usr/share/doc/quelvar/changelog.gz")},
                      plainEnvironment());
     ASSERT_EQ(changelog.status, 0) << changelog.err.toStdString();
-    EXPECT_TRUE(
-        changelog.out.startsWith(QStringLiteral("quelvar (%1) ").arg(platform::App::version())))
-        << changelog.out.toStdString();
+    // Entries not released yet may stand above it; the newest released one is this version's.
+    const QRegularExpression heading(QStringLiteral("^quelvar \\(([^)]+)\\) ([^;]+);"),
+                                     QRegularExpression::MultilineOption);
+    QStringList unreleased;
+    QString released;
+    for (auto match = heading.globalMatch(changelog.out); match.hasNext();) {
+        const auto entry = match.next();
+        if (entry.captured(2) != QLatin1String("UNRELEASED")) {
+            released = entry.captured(1);
+            break;
+        }
+        unreleased.append(entry.captured(1));
+    }
+    EXPECT_EQ(released, platform::App::version()) << changelog.out.toStdString();
+    for (const QString &version : std::as_const(unreleased))
+        EXPECT_GT(QVersionNumber::fromString(version), QVersionNumber::fromString(released))
+            << version.toStdString();
 }
 
 // A new option shows up in --help by itself; the manual page and the completion have to be told.

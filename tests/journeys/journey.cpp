@@ -37,10 +37,28 @@ QString quoted(const QString &text)
     return u'\'' + escaped + u'\'';
 }
 
+QString &skipReason()
+{
+    static QString why;
+    return why;
+}
+
 } // namespace
+
+void skipEveryJourney(const QString &why)
+{
+    skipReason() = why;
+}
+
+QString everyJourneySkipped()
+{
+    return skipReason();
+}
 
 void Journey::SetUp()
 {
+    if (!skipReason().isEmpty())
+        GTEST_SKIP() << skipReason().toStdString();
     m_environment = std::make_unique<IsolatedEnvironment>();
     const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
     m_failureFolder = QStringLiteral(QUELVAR_BUILD_DIR "/journey-failures/%1.%2")
@@ -80,6 +98,8 @@ void Journey::SetUp()
 
 void Journey::TearDown()
 {
+    if (IsSkipped())
+        return;
     if (!HasFailure() && hostRuns())
         exitHostByMenu();
     if (!HasFailure())

@@ -47,6 +47,10 @@ inline constexpr QRect kLblComments{2, 67, 257, 87};
 inline constexpr QPoint kLblCopyright{90, 170};
 inline constexpr QPoint kLblApp{130, 20};
 
+// Where the journeys cannot run at all (no X server), why: every Journey then skips with it.
+void skipEveryJourney(const QString &why);
+QString everyJourneySkipped();
+
 class Journey : public testing::Test
 {
 protected:

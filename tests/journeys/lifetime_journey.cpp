@@ -115,7 +115,7 @@ TEST_F(LifetimeJourney, AProgramListWithACommentLineStillHasMaintenanceAndAbout)
 {
     const QString program = recorderAt(QStringLiteral("bin/apple"));
     QDir().mkpath(test::configFolder() + QStringLiteral("/Quelvar"));
-    QFile store(test::configFolder() + QStringLiteral("/Quelvar/Quelvar.conf"));
+    QFile store(test::configFolder() + QStringLiteral("/Quelvar/settings.ini"));
     ASSERT_TRUE(store.open(QIODevice::WriteOnly));
     store.write("[Programs]\n# my tools\nApple=" + program.toLocal8Bit() + "\n");
     store.close();

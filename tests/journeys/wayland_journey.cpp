@@ -210,7 +210,7 @@ protected:
         if (const QString missing = WaylandCompositor::missing(); !missing.isEmpty())
             GTEST_SKIP() << "No Wayland journey: " << missing.toStdString() << " is not installed.";
         Journey::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure() || IsSkipped())
             return;
         m_compositorLog = QDir(test::scratchFolder()).filePath(QStringLiteral("weston.log"));
         m_addInLog = QDir(test::scratchFolder()).filePath(QStringLiteral("addin-wayland.log"));

@@ -110,6 +110,8 @@ TEST(ProfileRead, ValuesFollowThePlatformsRules)
         {"only one pair of quotes", "[s]\nk=\"\"x\"\"\n", "s", "k", "dflt", 64, "\"x\""},
         {"quotes that do not match", "[s]\nk=\"x'\n", "s", "k", "dflt", 64, "\"x'"},
         {"a lone quote", "[s]\nk=\"\n", "s", "k", "dflt", 64, "\""},
+        {"empty double quotes", "[s]\nk=\"\"\n", "s", "k", "dflt", 64, ""},
+        {"empty single quotes", "[s]\nk=''\n", "s", "k", "dflt", 64, ""},
         {"quotes inside", "[s]\nk=a \"b\" c\n", "s", "k", "dflt", 64, "a \"b\" c"},
         {"split at the first =", "[s]\nk=a=b\n", "s", "k", "dflt", 64, "a=b"},
         {"empty value", "[s]\nk=\n", "s", "k", "dflt", 64, ""},

@@ -3,6 +3,7 @@
 #include "inifiles.h"
 
 #include "support/isolation.h"
+#include "support/otheruser.h"
 
 #include "platform/profile.h"
 
@@ -273,8 +274,15 @@ TEST(ProfileWrite, WhatCannotBeWrittenStaysAsItIs)
 
 TEST(ProfileWrite, FileWithoutPermissionsIsNotReplaced)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
+    // Permissions do not bind the superuser: where the tests run as root, this runs as another
+    // user.
+    if (geteuid() == 0) {
+        QString why;
+        if (!test::otherUser(&why))
+            GTEST_SKIP() << qPrintable(why);
+        test::rerunThisTestAsOtherUser();
+        return;
+    }
     const QByteArray before = "[s]\nk=1\n";
     // Read-only; and write-only, which cannot be rewritten without losing what it holds.
     for (const mode_t mode : {0444, 0200}) {

@@ -82,7 +82,7 @@ TEST(SettingsFailure, ASaveCutShortLosesNothing)
     EXPECT_EQ(readRows(),
               (QList<SettingsRow>{{"kept", "old value"}, {"other", "x"}, {"later", "y"}}));
     EXPECT_EQ(QDir(storeFolder()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{"Quelvar.conf"});
+              QStringList{"settings.ini"});
 }
 
 // A delete writes a smaller file: a disk with room for that one does for the delete.
@@ -98,19 +98,4 @@ TEST(SettingsFailure, ADeleteNeedsRoomOnlyForTheSmallerFile)
         platform::DeleteSetting(kApp, kSection, QStringLiteral("big"));
     }
     EXPECT_EQ(readRows(), kTwoEntries);
-}
-
-// Here the lock cannot be made: its name is one character too long. Nothing of the failed change
-// may turn up later, in this process or the file.
-TEST(SettingsFailure, ASaveWhoseLockCannotBeMadeLeavesNothingPending)
-{
-    const QString app(255 - int(qstrlen(".conf")), u'q'); // "<app>.conf.lock" is too long a name
-    const QString path = platform::settingsFilePath(app);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    writeFile(path, "[Programs]\nkept=1\n");
-
-    expectFileError([&] { platform::SaveSetting(app, kSection, "new", "v"); }, path);
-    expectFileError([&] { platform::SaveSetting(app, kSection, "other", "w"); }, path);
-    EXPECT_EQ(platform::GetAllSettings(app, kSection), (QList<SettingsRow>{{"kept", "1"}}));
-    EXPECT_EQ(fileBytes(path), "[Programs]\nkept=1\n");
 }

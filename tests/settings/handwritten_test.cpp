@@ -34,6 +34,12 @@ void writeStore(const QByteArray &bytes)
     writeFile(storePath(), bytes);
 }
 
+QList<SettingsRow> withoutCaption(QList<SettingsRow> rows, const QString &caption)
+{
+    rows.removeIf([&](const SettingsRow &row) { return row.key == caption; });
+    return rows;
+}
+
 } // namespace
 
 TEST(SettingsHandWritten, ReadAsWrittenAndSavedWithEveryOtherByteKept)
@@ -159,6 +165,9 @@ TEST(SettingsHandWritten, CaptionsAreEscapedOnlyWhereTheyCouldNotStandAsWritten)
         {"50%25", "50%2525"}, // a line QSettings could have written: see below
         {"%zz%4", "%zz%4"},
         {"  ", "%20%20"},
+        {"%U0041 %UD83D", "%25U0041 %25UD83D"},
+        {QString(QChar(0xD800)) + "x" + QChar(0xDFFF), "%UD800x%UDFFF"},
+        {QChar(0xFEFF) + QString::fromUtf8("k 🚀"), "\xEF\xBB\xBFk \xF0\x9F\x9A\x80"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
@@ -169,20 +178,75 @@ TEST(SettingsHandWritten, CaptionsAreEscapedOnlyWhereTheyCouldNotStandAsWritten)
     }
 }
 
-// A file of lines that QSettings could all have written, one of which reads otherwise in the first
-// release's form, is kept from being taken for one by a comment at its top.
-TEST(SettingsHandWritten, AFileThatWouldLookLikeTheFirstReleasesGetsAComment)
+// A name is the text its bytes spell, every character counted: reader and writer find the same
+// line for it, so a save is read back and a delete is gone, whatever else the file holds.
+TEST(SettingsHandWritten, ReaderAndWriterFindEachNameAlike)
 {
-    const QByteArray comment = "; Quelvar's settings: one \"key=value\" line per setting, each "
-                               "value taken as written (see Quelvar's README)\n";
-    writeStore("[Programs]\nA=/bin/a\n");
-    platform::SaveSetting(kApp, kSection, QStringLiteral("50%25"), QStringLiteral("/bin/x"));
-    EXPECT_EQ(fileBytes(storePath()), comment + "[Programs]\nA=/bin/a\n50%2525=/bin/x\n");
-    EXPECT_EQ(readRows(), (QList<SettingsRow>{{"A", "/bin/a"}, {"50%25", "/bin/x"}}));
+    const QString bom(QChar(0xFEFF));
+    const struct
+    {
+        const char *what;
+        QByteArray file;
+        QList<SettingsRow> read;
+    } cases[] = {
+        {"a byte order mark inside the brackets names another section",
+         "[\xEF\xBB\xBFPrograms]\nA=/bin/a\n",
+         {}},
+        {"invisible characters before a key are part of it",
+         "[Programs]\n\xEF\xBB\xBF=/bin/false\n\xE2\x80\x8B"
+         "Editor=/bin/vi\n",
+         {{bom, "/bin/false"}, {QString(QChar(0x200B)) + "Editor", "/bin/vi"}}},
+        {"a value keeps a leading byte order mark",
+         "[Programs]\nA=\xEF\xBB\xBF/bin/a\n",
+         {{"A", bom + "/bin/a"}}},
+        {"escapes of a character and of a UTF-16 unit, a lone surrogate too",
+         "[Programs]\n%41%UD83D%UDE80=/bin/a\n%UD800x=/bin/b\n",
+         {{QString::fromUtf8("A🚀"), "/bin/a"}, {QString(QChar(0xD800)) + "x", "/bin/b"}}},
+        {"a list that QSettings could have written reads as written",
+         "[Programs]\nEditor=/usr/bin/vi\nTool=wine C:\\tools\\a.exe\n50%2525=\"/bin/x\"\n",
+         {{"Editor", "/usr/bin/vi"}, {"Tool", "wine C:\\tools\\a.exe"}, {"50%25", "\"/bin/x\""}}},
+        {"a CR that ends the file belongs to the last value",
+         "[Programs]\nA=/bin/a\r",
+         {{"A", "/bin/a\r"}}},
+        {"lines that are no UTF-8 are no settings, nor is a header's name",
+         "[Programs]\nbad\xFF=/bin/a\nA=/bin/\xC0\x80\nB=/bin/b\n[\xFFPrograms]\nC=/bin/c\n",
+         {{"B", "/bin/b"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeStore(c.file);
+        EXPECT_EQ(readRows(), c.read);
+        // Every program listed, and each name the file almost spells, can be saved and deleted;
+        // no other program changes.
+        QStringList captions = {QStringLiteral("A"), bom, QStringLiteral("bad\uFFFD")};
+        for (const SettingsRow &row : c.read)
+            captions.append(row.key);
+        for (const QString &caption : std::as_const(captions)) {
+            SCOPED_TRACE(caption.toStdString());
+            writeStore(c.file);
+            const QList<SettingsRow> others = withoutCaption(c.read, caption);
+            platform::SaveSetting(kApp, kSection, caption, QStringLiteral("v"));
+            QList<SettingsRow> rows = readRows();
+            EXPECT_TRUE(rows.contains(SettingsRow{caption, "v"}));
+            EXPECT_EQ(withoutCaption(rows, caption), others);
+            platform::DeleteSetting(kApp, kSection, caption);
+            EXPECT_EQ(readRows(), others);
+        }
+    }
+}
 
-    // Deleting the one line that kept another file in the store's own form does the same.
-    writeStore("[Programs]\nA b=/bin/a\nC=\\\"q\\\"\n");
-    platform::DeleteSetting(kApp, kSection, QStringLiteral("A b"));
-    EXPECT_EQ(fileBytes(storePath()), comment + "[Programs]\nC=\\\"q\\\"\n");
-    EXPECT_EQ(readRows(), (QList<SettingsRow>{{"C", "\\\"q\\\""}}));
+// A line the store cannot use is kept as written: no save or delete of the caption it almost
+// names changes it, and it never turns up as a program.
+TEST(SettingsHandWritten, ALineThatIsNoTextIsKeptAsWritten)
+{
+    const QByteArray unusable = "A=/bin/\xC0\x80";
+    writeStore("[Programs]\n" + unusable + "\nB=/bin/b\n");
+
+    platform::SaveSetting(kApp, kSection, QStringLiteral("A"), QStringLiteral("/bin/a"));
+    EXPECT_EQ(fileBytes(storePath()), "[Programs]\n" + unusable + "\nB=/bin/b\nA=/bin/a\n");
+    EXPECT_EQ(readRows(), (QList<SettingsRow>{{"B", "/bin/b"}, {"A", "/bin/a"}}));
+
+    platform::DeleteSetting(kApp, kSection, QStringLiteral("A"));
+    EXPECT_EQ(fileBytes(storePath()), "[Programs]\n" + unusable + "\nB=/bin/b\n");
+    EXPECT_EQ(readRows(), (QList<SettingsRow>{{"B", "/bin/b"}}));
 }

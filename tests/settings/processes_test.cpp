@@ -143,7 +143,7 @@ TEST(SettingsProcesses, ASaveReplacesTheFileWhole)
 
     EXPECT_NE(inodeOf(storePath()), before); // a new file renamed into place, not written in place
     EXPECT_EQ(QDir(QFileInfo(storePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{"Quelvar.conf"}); // no temporary or lock file left behind
+              QStringList{"settings.ini"}); // no temporary or lock file left behind
 }
 
 // A large entry makes every save long, so that a kill lands inside the write: a store written in
@@ -195,4 +195,38 @@ TEST(SettingsProcesses, ASaverKilledAtAnyMomentLeavesAWholeFile)
     const QList<SettingsRow> rows = readRows();
     EXPECT_TRUE(rows.contains(SettingsRow{"after", "1"}));
     EXPECT_TRUE(rows.contains(SettingsRow{"big", big}));
+}
+
+// Savers that all start on a first release's list alone: the first one converts it, and the
+// others find the new file under the lock, so no conversion undoes another's saves.
+TEST(SettingsProcesses, FirstStartsAtOnceConvertOnce)
+{
+    constexpr int kSavers = 4;
+    constexpr int kKeysEach = 15;
+    const QString firstRelease = platform::firstReleaseFilePath(kApp);
+    QDir().mkpath(QFileInfo(firstRelease).absolutePath());
+    writeFile(firstRelease, "[Programs]\nEditor=/usr/bin/vi\nTool=\"wine C:\\\\tools\\\\a.exe\"\n");
+
+    std::vector<std::unique_ptr<QProcess>> savers;
+    for (int s = 0; s < kSavers; ++s)
+        savers.push_back(startSaver(QStringLiteral("saver%1-").arg(s), kKeysEach));
+    for (auto &saver : savers) {
+        ASSERT_TRUE(saver->waitForFinished(kPatienceMs)) << "a saver did not finish";
+        EXPECT_EQ(saver->exitCode(), 0) << saver->readAllStandardError().toStdString();
+    }
+
+    QList<SettingsRow> expected{{"Editor", "/usr/bin/vi"}, {"Tool", "wine C:\\tools\\a.exe"}};
+    for (int s = 0; s < kSavers; ++s) {
+        for (int i = 0; i < kKeysEach; ++i)
+            expected.append(
+                {keyName(QStringLiteral("saver%1-").arg(s), i),
+                 QString(16, u'v') + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))});
+    }
+    QList<SettingsRow> rows = readRows();
+    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.key < b.key; });
+    std::sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) {
+        return a.key < b.key;
+    });
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(fileBytes(storePath()).count("; Converted from Quelvar.conf"), 1);
 }

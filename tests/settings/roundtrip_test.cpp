@@ -127,19 +127,19 @@ TEST(SettingsRoundTrip, DeletingAMissingKeyIsNoErrorAndWritesNothing)
 TEST(SettingsRoundTrip, TheFileFollowsXdgConfigHomeOnEveryCall)
 {
     const QString first = configFolder();
-    EXPECT_EQ(platform::settingsFilePath(kApp), first + "/Quelvar/Quelvar.conf");
+    EXPECT_EQ(platform::settingsFilePath(kApp), first + "/Quelvar/settings.ini");
     platform::SaveSetting(kApp, kSection, QStringLiteral("where"), QStringLiteral("first"));
-    EXPECT_TRUE(QFileInfo(first + "/Quelvar/Quelvar.conf").isFile());
+    EXPECT_TRUE(QFileInfo(first + "/Quelvar/settings.ini").isFile());
 
     const QString second = scratchFolder() + "/other-config";
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(second));
-    EXPECT_EQ(platform::settingsFilePath(kApp), second + "/Quelvar/Quelvar.conf");
+    EXPECT_EQ(platform::settingsFilePath(kApp), second + "/Quelvar/settings.ini");
     EXPECT_FALSE(platform::GetAllSettings(kApp, kSection));
 
     qunsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(platform::settingsFilePath(kApp), homeFolder() + "/.config/Quelvar/Quelvar.conf");
+    EXPECT_EQ(platform::settingsFilePath(kApp), homeFolder() + "/.config/Quelvar/settings.ini");
     platform::SaveSetting(kApp, kSection, QStringLiteral("where"), QStringLiteral("home"));
-    EXPECT_TRUE(QFileInfo(homeFolder() + "/.config/Quelvar/Quelvar.conf").isFile());
+    EXPECT_TRUE(QFileInfo(homeFolder() + "/.config/Quelvar/settings.ini").isFile());
 
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(first));
     EXPECT_EQ(readRows(), (QList<SettingsRow>{{"where", "first"}}));
@@ -161,9 +161,11 @@ TEST(SettingsRoundTrip, EmptyNamesAreInvalidProcedureCalls)
     expectError5([&] { platform::SaveSetting(x, x, QString(), x); });
     expectError5([&] { platform::SaveSetting(QStringLiteral("../x"), x, x, x); });
     expectError5([&] { platform::DeleteSetting(x, QString(), x); });
-    // A section's header could not give these names back.
+    // A section's header could not give these names back, nor a line these values.
+    const QString lone(QChar(0xDC00));
     for (const QString &section :
-         {QStringLiteral("a]b"), QStringLiteral(" a"), QStringLiteral("a\nb")})
+         {QStringLiteral("a]b"), QStringLiteral(" a"), QStringLiteral("a\nb"), lone})
         expectError5([&] { platform::SaveSetting(x, section, x, x); });
+    expectError5([&] { platform::SaveSetting(x, x, x, QStringLiteral("a") + lone); });
     EXPECT_TRUE(QDir(configFolder()).isEmpty());
 }

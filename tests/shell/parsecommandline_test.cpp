@@ -55,7 +55,8 @@ TEST(ShellParse, CommandLines)
         {"\"{d}/My Tools/run me", "{d}/My Tools/run me", {}},
         {"\"/opt/a b/tool\"x y", "/opt/a b/tool", {"x", "y"}},
         {"\"my prog\" a", "my prog", {"a"}},
-        {"{d}/My Tools", "{d}/My", {"Tools"}}, // a folder is no program
+        {"{d}/My Tools", "{d}/My Tools", {}}, // a folder named whole, for the start to say so
+        {"{d}/My Tools -x", "{d}/My", {"Tools", "-x"}},
         {"{d}/gone/tool a b", "{d}/gone/tool", {"a", "b"}},
         {"run me", "run me", {}}, // a bare name comes from the current folder first
         {"./run me", "./run me", {}},

@@ -122,7 +122,12 @@ TEST(StartupMain, EndsWhateverTheFileIs)
         garbage += char(i * 7 % 256);
     garbage += 'x';
     ASSERT_TRUE(putFile(vbIni(), garbage));
-    startup::Main();
+    QStringList told;
+    const auto tell = [&told](const QString &message) {
+        told.append(message);
+    };
+    startup::Main(tell);
+    EXPECT_EQ(told, QStringList());
     const auto written = fileBytes(vbIni());
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->startsWith(garbage));
@@ -131,16 +136,24 @@ TEST(StartupMain, EndsWhateverTheFileIs)
     // A folder of that name.
     ASSERT_TRUE(QFile::remove(vbIni()));
     ASSERT_TRUE(QDir().mkdir(vbIni()));
-    startup::Main();
+    startup::Main(tell);
     EXPECT_TRUE(QFileInfo(vbIni()).isDir());
+    // The one line names the entry, the file and the reason.
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first(),
+              "Could not add the entry Quelvar.QuelvarClass: Path/File access error: cannot read \""
+                  + vbIni() + "\": it is a folder");
 
     // A Windows directory that cannot be made: WINDIR names a file.
     const QString notAFolder = QDir(scratchFolder()).filePath(QStringLiteral("windir"));
     ASSERT_TRUE(putFile(notAFolder, QByteArray("data")));
     qputenv("WINDIR", QFile::encodeName(notAFolder));
     platform::App::setHelpFile(QString());
-    startup::Main();
+    told.clear();
+    startup::Main(tell);
     EXPECT_EQ(fileBytes(notAFolder), QByteArray("data"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains(u'"' + notAFolder)) << told.first().toStdString();
     EXPECT_FALSE(platform::App::helpFile().isEmpty()) << "Main ended early";
 }
 

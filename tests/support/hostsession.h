@@ -50,6 +50,9 @@ public:
     bool started() const { return m_started; }
     qint64 processId() const { return m_process.processId(); }
 
+    // Bounds every later wait for a line by milliseconds instead of the bound it was made with.
+    void setReplyTimeout(int milliseconds) { m_replyTimeoutMs = milliseconds; }
+
     // Sends one command and gives its result line; "message: ..." lines that come meanwhile are
     // kept for takeMessages(). An empty result means no line came in time.
     QString send(const QString &command);

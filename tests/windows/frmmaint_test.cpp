@@ -2,6 +2,7 @@
 
 #include "windowstest.h"
 
+#include "support/commandlines.h"
 #include "support/isolation.h"
 
 #include "addin/quelvarclass.h"
@@ -69,10 +70,6 @@ TEST_F(WindowsMaintDialog, ChecksTheInputInOrderAndKeepsItOpenWithItsInput)
          QStringLiteral("/no/such/file"),
          QStringLiteral("Tool"),
          QStringLiteral("Program does not exist")},
-        {"program with arguments",
-         program + QStringLiteral(" --help"),
-         QStringLiteral("Tool"),
-         QStringLiteral("Program does not exist")},
     };
     for (const InputCase &input : cases) {
         SCOPED_TRACE(input.name);
@@ -91,6 +88,51 @@ TEST_F(WindowsMaintDialog, ChecksTheInputInOrderAndKeepsItOpenWithItsInput)
     }
     EXPECT_FALSE(store::readAllPrograms().has_value());
 }
+
+// OK follows the one rule for what a command line starts: what it accepts is saved exactly as
+// typed, what it refuses keeps the dialog open with the check's words.
+class WindowsMaintDialogCommandLine :
+    public WindowsMaintDialog,
+    public testing::WithParamInterface<CommandLineCase>
+{
+protected:
+    void SetUp() override
+    {
+        WindowsMaintDialog::SetUp();
+        ASSERT_TRUE(world.ok());
+    }
+    CommandLineWorld world;
+};
+
+TEST_P(WindowsMaintDialogCommandLine, OkSavesWhatAStartRunsAndRefusesTheRest)
+{
+    const CommandLineCase &c = GetParam();
+    const QString caption = QStringLiteral("Tool");
+    withDialog([&](frmMaint &dialog) {
+        // Pasted: a tab in a line cannot be typed, the key moves the focus.
+        dialog.txtProgram->insert(c.typed());
+        typeInto(dialog.txtCaption, caption);
+        click(dialog.cmdOK);
+        if (const auto message = c.expectedCheck()) {
+            EXPECT_EQ(takeMessages(), QStringList{*message});
+            EXPECT_EQ(frmMaint::loaded(), &dialog);
+            EXPECT_EQ(dialog.txtProgram->text(), c.typed());
+            click(dialog.cmdCancel);
+        } else {
+            EXPECT_EQ(takeMessages(), QStringList());
+            EXPECT_EQ(frmMaint::loaded(), nullptr);
+        }
+    });
+    if (c.expectedCheck())
+        EXPECT_FALSE(store::readAllPrograms().has_value());
+    else
+        EXPECT_EQ(stored(), (QList<store::ProgramEntry>{{caption, c.typed()}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(,
+                         WindowsMaintDialogCommandLine,
+                         testing::ValuesIn(commandLineCases()),
+                         [](const auto &info) { return caseName(info.param); });
 
 TEST_F(WindowsMaintDialog, SavesCaptionAndProgramUntrimmedAndCloses)
 {
@@ -265,6 +307,34 @@ TEST_F(WindowsMaintDialog, BrowseFillsProgramAndCaptionFromTheChosenFile)
     EXPECT_EQ(request.Flags, 528388);
 }
 
+// After a choice the focus is on OK, so Enter accepts; a cancelled file dialog leaves it on "...".
+TEST_F(WindowsMaintDialog, EnterAfterAChoiceAccepts)
+{
+    const QString program = existingProgram(QStringLiteral("gedit"));
+    FileDialogStub fileDialog;
+    fileDialog.answer = [&] {
+        return program;
+    };
+    withDialog([&](frmMaint &dialog) {
+        dialog.cmdBrowse->setFocus();
+        QTest::keyClick(dialog.cmdBrowse, Qt::Key_Space);
+        ASSERT_EQ(fileDialog.requests.size(), 1);
+        EXPECT_EQ(dialog.focusWidget(), dialog.cmdOK);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(fileDialog.requests.size(), 1) << "Enter opened the file dialog again";
+    });
+    EXPECT_FALSE(frmMaint::bCancelled);
+    EXPECT_EQ(stored(), (QList<store::ProgramEntry>{{QStringLiteral("&gedit"), program}}));
+
+    FileDialogStub cancelling;
+    withDialog([&](frmMaint &dialog) {
+        dialog.cmdBrowse->setFocus();
+        QTest::keyClick(dialog.cmdBrowse, Qt::Key_Space);
+        EXPECT_EQ(dialog.focusWidget(), dialog.cmdBrowse);
+        click(dialog.cmdCancel);
+    });
+}
+
 TEST_F(WindowsMaintDialog, BrowsedProgramIsSavedAndTypingAfterwardsOverwritesTheCaption)
 {
     const QString program = existingProgram(QStringLiteral("notepad.exe"));
@@ -411,16 +481,6 @@ TEST_F(WindowsMaintDialog, FailingSaveShowsTheErrorAndKeepsTheInput)
         click(dialog.cmdCancel);
     });
     EXPECT_TRUE(frmMaint::bCancelled);
-}
-
-TEST(WindowsFileExists, TrueExactlyForAPathWithADateAndTime)
-{
-    const QString file = QDir(scratchFolder()).filePath(QStringLiteral("present.exe"));
-    QFile(file).open(QIODevice::WriteOnly);
-    EXPECT_TRUE(windows::FileExists(file));
-    EXPECT_FALSE(windows::FileExists(file + QStringLiteral(" /arg")));
-    EXPECT_FALSE(windows::FileExists(file + QStringLiteral("x")));
-    EXPECT_FALSE(windows::FileExists(QString()));
 }
 
 } // namespace

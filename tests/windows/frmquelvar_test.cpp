@@ -263,7 +263,10 @@ TEST_F(WindowsProgramsWindow, DeleteRemovesTheRowAndTheEntryAndCloseRebuilds)
     click(window.cmdDelete);
     EXPECT_EQ(rows(window), QStringList{QStringLiteral("Keep")});
     EXPECT_TRUE(window.changed());
-    // No row is selected afterwards: a second Delete removes nothing.
+    // No row is selected afterwards, nor current (which would draw as one): a second Delete
+    // removes nothing.
+    EXPECT_TRUE(window.lstPrograms->selectedItems().isEmpty());
+    EXPECT_EQ(window.lstPrograms->currentItem(), nullptr);
     click(window.cmdDelete);
     EXPECT_EQ(rows(window), QStringList{QStringLiteral("Keep")});
     EXPECT_EQ(store::readAllPrograms()->size(), 1);
@@ -392,7 +395,7 @@ TEST_F(WindowsProgramsWindow, FailedDeleteIsShownAndTheRowStays)
     connectHost();
     frmQuelvar &window = openWindow();
     // The store's file cannot be replaced: a folder stands in its place.
-    const QString file = QDir(configFolder()).filePath(QStringLiteral("Quelvar/Quelvar.conf"));
+    const QString file = QDir(configFolder()).filePath(QStringLiteral("Quelvar/settings.ini"));
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/blocker")));
     select(window, QStringLiteral("Stuck"));
@@ -407,7 +410,7 @@ TEST_F(WindowsProgramsWindow, FailedDeleteIsShownAndTheRowStays)
 TEST_F(WindowsProgramsWindow, StoreThatCannotBeReadLeavesTheWindowUnloaded)
 {
     connectHost();
-    const QString file = QDir(configFolder()).filePath(QStringLiteral("Quelvar/Quelvar.conf"));
+    const QString file = QDir(configFolder()).filePath(QStringLiteral("Quelvar/settings.ini"));
     ASSERT_TRUE(QDir().mkpath(file));
     clickMenuLine(maintenanceLine());
     EXPECT_EQ(takeMessages().size(), 1);

@@ -83,8 +83,10 @@ QString WindowsTest::existingProgram(const QString &name)
 {
     const QString path = QDir(scratchFolder()).filePath(name);
     QFile file(path);
-    if (!file.exists() && file.open(QIODevice::WriteOnly))
+    if (!file.exists() && file.open(QIODevice::WriteOnly)) {
         file.write("#!/bin/sh\n");
+        file.setPermissions(file.permissions() | QFile::ExeOwner);
+    }
     return path;
 }
 

@@ -68,7 +68,7 @@ protected:
     QString maintenanceLine() const;
     QString aboutLine() const;
 
-    // A file that exists, in the test's scratch folder, for the dialog's existence check.
+    // An executable file in the test's scratch folder, which the dialog's check accepts.
     static QString existingProgram(const QString &name = QStringLiteral("tool.exe"));
 
     QMenu addInMenu;

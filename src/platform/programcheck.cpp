@@ -1,0 +1,37 @@
+#include "programcheck.h"
+
+#include "shell.h"
+
+#include <QCoreApplication>
+
+namespace quelvar::platform {
+
+namespace {
+// The platform's Trim: spaces only, not other white space.
+QString withoutSurroundingSpaces(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype end = text.size();
+    while (first < end && text.at(first) == u' ')
+        ++first;
+    while (end > first && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(first, end - first);
+}
+} // namespace
+
+std::optional<QString> checkProgramInput(const QString &commandLine, const QString &caption)
+{
+    if (withoutSurroundingSpaces(commandLine).isEmpty())
+        return QCoreApplication::translate("quelvar::platform", "Program Name must be entered");
+    if (withoutSurroundingSpaces(caption).isEmpty())
+        return QCoreApplication::translate("quelvar::platform", "Caption Must be entered");
+    const ProgramToStart start = programToStart(commandLine);
+    if (start.programMissing)
+        return QCoreApplication::translate("quelvar::platform", "Program does not exist");
+    if (start.failure)
+        return start.failure->description();
+    return std::nullopt;
+}
+
+} // namespace quelvar::platform

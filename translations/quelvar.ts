@@ -1,0 +1,556 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1">
+<context>
+    <name>QAbstractFileIconProvider</name>
+    <message>
+        <source>Folder</source>
+        <comment>All other platforms</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shortcut</source>
+        <comment>All other platforms</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::addin::QuelvarClass</name>
+    <message>
+        <source>&lt;&amp;Quelvar Maintenance...&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;&amp;About Quelvar...&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>delete some in Quelvar Maintenance or in that file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: the Quelvar menu has room for %2 programs and %3 are stored in &quot;%4&quot;; %5</source>
+        <extracomment>%1 is the platform&apos;s error text, %4 the program list&apos;s file, %5 the way out.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::addinhost</name>
+    <message>
+        <source>Could not write the entry %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::addinhost::AddInManagerDialog</name>
+    <message>
+        <source>Add-In Manager</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Available Add-Ins:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::addinhost::AutomationLoader</name>
+    <message>
+        <source>The add-in %1 is still being unloaded; it can be loaded again once its process has ended.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::addinhost::HostWindow</name>
+    <message>
+        <source>Development Environment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Add-Ins</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Add-In Manager...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The add-in %1 has ended unexpectedly; its menu entries were removed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The add-in %1 has ended unexpectedly (%2); its menu entries were removed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The add-in %1 was unloaded, but its process ended abnormally: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The add-in %1 did not answer within %2 seconds; it was ended and its menu entries were removed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::app</name>
+    <message>
+        <source>Could not add the entry %1 to %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is registered: its entry is in %2 and its class record in %3. Load it with: addin-host --load %1</source>
+        <extracomment>%1 is the programmatic name, %2 and %3 files; the command after &quot;with:&quot; is typed.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No program has the caption %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::automation</name>
+    <message>
+        <source>This connection was used already</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot be reached: no private folder to listen in: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot be reached: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>did not connect within %1 ms</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot be started: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ended before it connected (exit code %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>connected, but the link failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>did not answer within %1 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>closed its link before the object was made</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>killed by signal %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>killed by signal %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>exit status %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a programmatic name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server&apos;s path &quot;%1&quot; is not absolute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is not a registered class</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is served by %1, which is not there</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot connect to the host at %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>class %1 is not served here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>: the host&apos;s %1 gave Nothing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the host&apos;s %1 gave no object</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Count gave no number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the entry is not one of the host&apos;s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ConnectEvents gave no id</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not an entry of this end&apos;s menus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the reply gave no object</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 takes (%2), was given (%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Release(%1) of %2, which holds %3 references</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is a symbolic link</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is not a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is owned by user %1, not by this user (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>may be entered by others (mode %1, not 0700)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>XDG_RUNTIME_DIR &quot;%1&quot; is not absolute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot make a folder in &quot;%1&quot;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot make &quot;%1&quot; private</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type mismatch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ActiveX component can&apos;t create object</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object doesn&apos;t support this property or method</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automation error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wrong number of arguments or invalid property assignment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the object invoked has disconnected from its clients</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>%1 is the error&apos;s standard text, %2 what went wrong in particular.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::hostmodel</name>
+    <message>
+        <source>The host&apos;s menu object is no longer there</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The entry to remove is not in this menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No handler is connected with id %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::platform</name>
+    <message>
+        <source>cannot lock</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is in the way of its lock file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no permission to make &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot write</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2 &quot;%3&quot;: %4</source>
+        <extracomment>%1 is the platform&apos;s error text, %2 what failed (&quot;cannot write&quot;), %3 the file and %4 the reason.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder &quot;%1&quot; cannot be searched</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is no regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot make the folder of</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A settings section cannot be named &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A setting cannot hold a line break: &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is a folder, not a program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is not a program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is not executable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> (command line: %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot;</source>
+        <extracomment>%1 is why the program cannot start, %2 the program as the command line names it.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Program Name must be entered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Caption Must be entered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Program does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no inode is left to make &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no space is left to make &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be made: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another process has held &quot;%1&quot; for %2 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the new file cannot be given the owner and group of the old one: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A setting cannot hold a lone surrogate: &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::platform::App</name>
+    <message>
+        <source>This VB4 Add-In has been written to provide the developer with a quick access menu to frequently accessed programs.      Please feel free to use this Add-In, if you have any suggestions, comments or problems then feel free to contact me.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::platform::Error</name>
+    <message>
+        <source>Invalid procedure call</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Subscript out of range</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File not found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Path/File access error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object variable or With block variable not set</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel was selected.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Application-defined or object-defined error</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::startup</name>
+    <message>
+        <source>Could not add the entry %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::windows::frmMaint</name>
+    <message>
+        <source>Add new program...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Caption</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Programs (*.exe)|*.exe|All Files (*.*)|*.*</source>
+        <extracomment>The file dialog&apos;s filter: description and pattern pairs, all parted by &quot;|&quot;. Translate the descriptions only; the patterns say which files each pair shows.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose Program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is saved, but the Quelvar menu has no line for it: the menu has room for %2 programs, and those before it in the list fill it.</source>
+        <extracomment>%1 is the new program&apos;s caption, %2 how many programs the menu has room for.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::windows::frmQuelvar</name>
+    <message>
+        <source>Quelvar Programs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Programs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;New...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::windows::frmStdAboutBox</name>
+    <message>
+        <source>About %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version %1.%2.%3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Contact me via email at: %1<byte value="xd"/>
+<byte value="xd"/>
+or visit: %2</source>
+        <extracomment>%1 is the maker&apos;s e-mail address, %2 the web address; the line breaks are the platform&apos;s.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
