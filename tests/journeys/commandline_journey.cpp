@@ -13,32 +13,7 @@ namespace quelvar::journeys {
 
 using test::homeFolder;
 
-class CommandLineJourney : public Journey
-{
-protected:
-    // The programs window, then its New... dialog, both up and the dialog focused.
-    std::pair<WindowId, WindowId> openDialog()
-    {
-        const std::optional<WindowId> programs
-            = openFromQuelvarMenu(QStringLiteral("q"), kProgramsTitle);
-        if (!programs)
-            return {};
-        key(QStringLiteral("alt+n"));
-        const std::optional<WindowId> dialog = waitForWindow(kDialogTitle);
-        EXPECT_TRUE(dialog) << "New... opened no dialog";
-        if (!dialog)
-            return {*programs, {}};
-        activate(*dialog);
-        return {*programs, *dialog};
-    }
-
-    void typeInto(const WindowId &window, QPoint field, const QString &text)
-    {
-        click(window, field);
-        keys({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-        type(text);
-    }
-};
+using CommandLineJourney = Journey;
 
 TEST_F(CommandLineJourney, AQuotedPathWithArgumentsIsSavedAsTypedAndItsClickPassesThem)
 {
@@ -46,7 +21,7 @@ TEST_F(CommandLineJourney, AQuotedPathWithArgumentsIsSavedAsTypedAndItsClickPass
     ASSERT_NO_FATAL_FAILURE(startHost());
     ASSERT_EQ(waitForQuelvarSubmenu(), 2);
 
-    const auto [programs, dialog] = openDialog();
+    const auto [programs, dialog] = openAddProgramDialog();
     ASSERT_FALSE(dialog.isEmpty());
     // A folder, blanks in its path, is refused with the start's own words.
     const QString folder = QDir(homeFolder()).filePath(QStringLiteral("My Tools"));
@@ -82,7 +57,7 @@ TEST_F(CommandLineJourney, EnterAfterChoosingAFileAccepts)
 {
     const QString program = recorderAt(QStringLiteral("bin/mytool"));
     ASSERT_NO_FATAL_FAILURE(startHost());
-    const auto [programs, dialog] = openDialog();
+    const auto [programs, dialog] = openAddProgramDialog();
     ASSERT_FALSE(dialog.isEmpty());
     click(dialog, kBrowseButton);
     const std::optional<WindowId> browse = waitForWindow(kBrowseTitle);

@@ -323,6 +323,29 @@ void Journey::chooseFromQuelvarMenu(const QString &accessKey)
     key(accessKey);
 }
 
+std::pair<WindowId, WindowId> Journey::openAddProgramDialog()
+{
+    const std::optional<WindowId> programs
+        = openFromQuelvarMenu(QStringLiteral("q"), kProgramsTitle);
+    if (!programs)
+        return {};
+    key(QStringLiteral("alt+n"));
+    const std::optional<WindowId> dialog = waitForWindow(kDialogTitle);
+    EXPECT_TRUE(dialog) << "New... opened no dialog";
+    if (!dialog)
+        return {*programs, {}};
+    activate(*dialog);
+    return {*programs, *dialog};
+}
+
+void Journey::typeInto(const WindowId &window, QPoint field, const QString &text)
+{
+    click(window, field);
+    keys({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+    if (!text.isEmpty())
+        type(text);
+}
+
 std::optional<WindowId> Journey::openFromQuelvarMenu(const QString &accessKey, const QString &title)
 {
     chooseFromQuelvarMenu(accessKey);

@@ -88,6 +88,11 @@ protected:
     void chooseFromQuelvarMenu(const QString &accessKey);
     // Chooses a line and waits for the window it shows; activated.
     std::optional<WindowId> openFromQuelvarMenu(const QString &accessKey, const QString &title);
+    // The programs window, then its New... dialog, both up and the dialog focused; the dialog is
+    // empty when it did not come (a failure is recorded).
+    std::pair<WindowId, WindowId> openAddProgramDialog();
+    // Clicks field of window and types text over what it holds.
+    void typeInto(const WindowId &window, QPoint field, const QString &text);
     void closeMenus();
     // The Add-In Manager, from the host's menu by keyboard.
     std::optional<WindowId> openAddInManager();

@@ -12,33 +12,7 @@ namespace quelvar::journeys {
 
 using test::homeFolder;
 
-class MaintenanceJourney : public Journey
-{
-protected:
-    // The programs window, then its New... dialog, both up and the dialog focused.
-    std::pair<WindowId, WindowId> openDialog()
-    {
-        const std::optional<WindowId> programs
-            = openFromQuelvarMenu(QStringLiteral("q"), kProgramsTitle);
-        if (!programs)
-            return {};
-        key(QStringLiteral("alt+n"));
-        const std::optional<WindowId> dialog = waitForWindow(kDialogTitle);
-        EXPECT_TRUE(dialog) << "New... opened no dialog";
-        if (!dialog)
-            return {*programs, {}};
-        activate(*dialog);
-        return {*programs, *dialog};
-    }
-
-    void typeInto(const WindowId &window, QPoint field, const QString &text)
-    {
-        click(window, field);
-        keys({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-        if (!text.isEmpty())
-            type(text);
-    }
-};
+using MaintenanceJourney = Journey;
 
 TEST_F(MaintenanceJourney, NewProgramWithSpacesIsListedStoredAndStartedFromTheHome)
 {
@@ -48,7 +22,7 @@ TEST_F(MaintenanceJourney, NewProgramWithSpacesIsListedStoredAndStartedFromTheHo
     ASSERT_NO_FATAL_FAILURE(startHost());
     ASSERT_EQ(waitForQuelvarSubmenu(), 4);
 
-    const auto [programs, dialog] = openDialog();
+    const auto [programs, dialog] = openAddProgramDialog();
     ASSERT_FALSE(dialog.isEmpty());
     typeInto(dialog, kTxtProgram, program);
     EXPECT_EQ(fieldText(dialog, kTxtCaption), program) << "the program is copied as caption";
@@ -80,7 +54,7 @@ TEST_F(MaintenanceJourney, BrowsingToAProgramWithoutAPeriodGivesItsNameAsCaption
 {
     const QString program = recorderAt(QStringLiteral("bin/mytool"));
     ASSERT_NO_FATAL_FAILURE(startHost());
-    const auto [programs, dialog] = openDialog();
+    const auto [programs, dialog] = openAddProgramDialog();
     ASSERT_FALSE(dialog.isEmpty());
     click(dialog, kBrowseButton);
     const std::optional<WindowId> browse = waitForWindow(kBrowseTitle);
@@ -172,7 +146,7 @@ TEST_P(ClosingJourney, TheDialogSavesOnlyOnEnter)
 {
     const QString program = recorderAt(QStringLiteral("bin/tool"));
     ASSERT_NO_FATAL_FAILURE(startHost());
-    const auto [programs, dialog] = openDialog();
+    const auto [programs, dialog] = openAddProgramDialog();
     ASSERT_FALSE(dialog.isEmpty());
     typeInto(dialog, kTxtProgram, program);
     close(dialog);
@@ -217,7 +191,7 @@ TEST_P(InputMessageJourney, IsShownAndTheDialogKeepsItsInput)
         = QString::fromUtf8(input.program)
               .replace(QStringLiteral("RECORDER"), recorderAt(QStringLiteral("bin/tool")));
     ASSERT_NO_FATAL_FAILURE(startHost());
-    const auto [programs, dialog] = openDialog();
+    const auto [programs, dialog] = openAddProgramDialog();
     ASSERT_FALSE(dialog.isEmpty());
     if (!program.isEmpty())
         typeInto(dialog, kTxtProgram, program);
