@@ -364,33 +364,13 @@ void BM_IdleMemory(benchmark::State &state)
 }
 BENCHMARK(BM_IdleMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A program list of count programs, about 100 bytes a line, in one write.
-QString writeProgramList(int count)
-{
-    const QString path = platform::settingsFilePath(platform::App::title());
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    QByteArray block = "[Programs]\n";
-    for (int i = 0; i < count; ++i) {
-        const quint64 scattered = (quint64(i) * 2654435761u) % 10'000'000u;
-        block += "Program " + QByteArray::number(scattered).rightJustified(7, '0')
-                 + "=/usr/local/bin/program-" + QByteArray::number(i).rightJustified(7, '0')
-                 + " --option \"a b\" --profile /home/user/profiles/default,x;y\n";
-        if (block.size() > (1 << 20)) {
-            file.write(block);
-            block.clear();
-        }
-    }
-    file.write(block);
-    return path;
-}
-
 void BM_LoadGrowth(benchmark::State &state)
 {
     test::IsolatedEnvironment environment;
     registerClasses();
-    const QString path = writeProgramList(int(state.range(0)));
+    const QString path = bench::writeProgramList(platform::settingsFilePath(platform::App::title()),
+                                                 int(state.range(0)),
+                                                 bench::Captions::Scattered);
     QMenu menu;
     const auto application = std::make_shared<hostmodel::ModelApplication>(&menu);
     constexpr int kFullMenuCalls = 206;

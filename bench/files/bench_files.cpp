@@ -28,25 +28,10 @@ namespace {
 const QString kApp = QStringLiteral("Quelvar");
 const QString kSection = QStringLiteral("Programs");
 
-// A program list of count programs of about 100 bytes a line, in one write.
 QString writeProgramList(int count)
 {
-    const QString path = platform::settingsFilePath(kApp);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    QByteArray block = "[Programs]\n";
-    for (int i = 0; i < count; ++i) {
-        block += "Program " + QByteArray::number(i).rightJustified(7, '0')
-                 + "=/usr/local/bin/program-" + QByteArray::number(i).rightJustified(7, '0')
-                 + " --option \"a b\" --profile /home/user/profiles/default,x;y\n";
-        if (block.size() > (1 << 20)) {
-            file.write(block);
-            block.clear();
-        }
-    }
-    file.write(block);
-    return path;
+    return bench::writeProgramList(
+        platform::settingsFilePath(kApp), count, bench::Captions::InOrder);
 }
 
 // The peak memory of a read in a process of its own (bench-files-reader), less that of the same

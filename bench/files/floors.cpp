@@ -1,6 +1,8 @@
 #include "floors.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <fcntl.h>
@@ -37,6 +39,28 @@ void writeSyncRename(const QString &path, const QByteArray &bytes)
     ::fsync(fd);
     ::close(fd);
     ::rename(temporary.constData(), QFile::encodeName(path).constData());
+}
+
+QString writeProgramList(const QString &path, int count, Captions captions)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray block = "[Programs]\n";
+    for (int i = 0; i < count; ++i) {
+        const quint64 caption = captions == Captions::Scattered
+                                    ? (quint64(i) * 2654435761u) % 10'000'000u
+                                    : quint64(i);
+        block += "Program " + QByteArray::number(caption).rightJustified(7, '0')
+                 + "=/usr/local/bin/program-" + QByteArray::number(i).rightJustified(7, '0')
+                 + " --option \"a b\" --profile /home/user/profiles/default,x;y\n";
+        if (block.size() > (1 << 20)) {
+            file.write(block);
+            block.clear();
+        }
+    }
+    file.write(block);
+    return path;
 }
 
 qint64 peakMemoryOf(const QString &program, const QStringList &arguments)

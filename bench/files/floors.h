@@ -17,6 +17,14 @@ QList<std::pair<QString, QString>> readAndSplit(const QString &path);
 // temporary file in the same folder, fsync, rename; no lock.
 void writeSyncRename(const QString &path, const QByteArray &bytes);
 
+// Where the captions of a generated program list stand: in their order, or scattered over it, so
+// that a sort has work to do.
+enum class Captions { InOrder, Scattered };
+
+// Writes a program list of count programs, about 100 bytes a line, to path (its folder made),
+// in blocks; gives path.
+QString writeProgramList(const QString &path, int count, Captions captions);
+
 // The peak resident memory of a run of bench-files-reader with arguments, in bytes, as it tells it.
 qint64 peakMemoryOf(const QString &program, const QStringList &arguments = {});
 
