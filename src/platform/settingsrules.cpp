@@ -107,6 +107,33 @@ public:
         name = name.trimmed();
         return identity(settingsKey(name), name);
     }
+
+    // Strict UTF-8 decodes one way and encodes back to the same bytes, and bytes that are no
+    // UTF-8 are their own identity: a name without an escape matches by its bytes alone. A
+    // section's name holds no escapes at all.
+    NameTest sectionTest(QByteArrayView name) const override
+    {
+        return [wanted = name.trimmed().toByteArray()](QByteArrayView line) {
+            return line.trimmed() == wanted;
+        };
+    }
+    NameTest entryTest(QByteArrayView name) const override
+    {
+        name = name.trimmed();
+        const std::optional<QString> key = settingsKey(name);
+        // The one spelling without "%" that the key has, if any: none for a lone surrogate.
+        std::optional<QByteArray> plain;
+        if (!key)
+            plain = name.toByteArray();
+        else if (!holdsLoneSurrogate(*key))
+            plain = key->toUtf8();
+        return [this, wanted = identity(key, name), plain](QByteArrayView line) {
+            line = line.trimmed();
+            if (line.contains('%'))
+                return entryKey(line) == wanted;
+            return plain && line == *plain;
+        };
+    }
 };
 
 void appendEscape(QByteArray &text, char16_t c)
