@@ -32,9 +32,9 @@ IniLine parseIniLine(QByteArrayView text, QByteArrayView commentStarts)
         const QByteArrayView inside = trimmed.sliced(1, (close < 0 ? trimmed.size() : close) - 1);
         return {IniLine::Section, inside.trimmed(), 0};
     }
-    if (!trimmed.isEmpty() && commentStarts.contains(trimmed.front()))
+    if (!trimmed.isEmpty() && indexOfByte(commentStarts, trimmed.front()) >= 0)
         return {};
-    const qsizetype equals = text.indexOf('=');
+    const qsizetype equals = indexOfByte(text, '=');
     if (equals < 0)
         return {};
     const QByteArrayView key = text.first(equals).trimmed();

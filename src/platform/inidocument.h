@@ -4,6 +4,7 @@
 
 #include <QByteArrayList>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -26,6 +27,16 @@ struct IniLine
 // split at its first "=", when the key before it is not empty; anything else is Other. An entry's
 // value starts right after its "=".
 IniLine parseIniLine(QByteArrayView text, QByteArrayView commentStarts);
+
+// Where c first stands in text, or -1: QByteArrayView::indexOf() without its general search, for
+// the passes over every line of a long file.
+inline qsizetype indexOfByte(QByteArrayView text, char c)
+{
+    if (text.isEmpty())
+        return -1;
+    const void *found = std::memchr(text.data(), c, size_t(text.size()));
+    return found ? static_cast<const char *>(found) - text.data() : -1;
+}
 
 class IniRules
 {

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QUtf8StringView>
 
+#include <cstring>
+
 namespace quelvar::platform {
 
 namespace {
@@ -85,6 +87,22 @@ QByteArray identity(const std::optional<QString> &text, QByteArrayView bytes)
                         text->size() * qsizetype(sizeof(char16_t)));
 }
 
+// ASCII is valid UTF-8 and ends every character before it: only the text from the first byte
+// that is no ASCII needs the full check. Eight bytes at a time, for the lines of a long file.
+bool isValidUtf8(QByteArrayView text)
+{
+    constexpr quint64 kHighBits = 0x8080808080808080u;
+    qsizetype ascii = 0;
+    for (quint64 word; ascii + 8 <= text.size(); ascii += 8) {
+        std::memcpy(&word, text.data() + ascii, sizeof word);
+        if (word & kHighBits)
+            break;
+    }
+    while (ascii < text.size() && uchar(text.at(ascii)) < 0x80)
+        ++ascii;
+    return QUtf8StringView(text.sliced(ascii)).isValidUtf8();
+}
+
 class SettingsRules final : public IniRules
 {
 public:
@@ -93,7 +111,7 @@ public:
     IniLine parse(QByteArrayView text) const override
     {
         IniLine line = parseIniLine(text, ";#");
-        if (line.kind == IniLine::Entry && !QUtf8StringView(text).isValidUtf8())
+        if (line.kind == IniLine::Entry && !isValidUtf8(text))
             return {};
         return line;
     }
@@ -129,7 +147,7 @@ public:
             plain = key->toUtf8();
         return [this, wanted = identity(key, name), plain](QByteArrayView line) {
             line = line.trimmed();
-            if (line.contains('%'))
+            if (indexOfByte(line, '%') >= 0)
                 return entryKey(line) == wanted;
             return plain && line == *plain;
         };
