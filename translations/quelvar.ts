@@ -37,10 +37,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>with no room left for Quelvar Maintenance, delete some in that file</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1: the Quelvar menu has room for %2 programs and %3 are stored in &quot;%4&quot;; %5</source>
         <extracomment>%1 is the platform&apos;s error text, %4 the program list&apos;s file, %5 the way out.</extracomment>
         <translation type="unfinished"></translation>
@@ -504,6 +500,11 @@
     </message>
     <message>
         <source>Choose Program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is saved, but the Quelvar menu has no line for it: the menu has room for %2 programs, and those before it in the list fill it.</source>
+        <extracomment>%1 is the new program&apos;s caption, %2 how many programs the menu has room for.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>

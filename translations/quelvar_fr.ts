@@ -37,10 +37,6 @@
         <translation>supprimez-en dans la maintenance de Quelvar ou dans ce fichier</translation>
     </message>
     <message>
-        <source>with no room left for Quelvar Maintenance, delete some in that file</source>
-        <translation>sans place pour la maintenance de Quelvar, supprimez-en dans ce fichier</translation>
-    </message>
-    <message>
         <source>%1: the Quelvar menu has room for %2 programs and %3 are stored in &quot;%4&quot;; %5</source>
         <extracomment>%1 is the platform&apos;s error text, %4 the program list&apos;s file, %5 the way out.</extracomment>
         <translation>%1&#xa0;: le menu Quelvar a de la place pour %2 programmes et %3 sont enregistrés dans «&#xa0;%4&#xa0;»&#xa0;; %5</translation>
@@ -505,6 +501,11 @@
     <message>
         <source>Choose Program</source>
         <translation>Choisir un programme</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is saved, but the Quelvar menu has no line for it: the menu has room for %2 programs, and those before it in the list fill it.</source>
+        <extracomment>%1 is the new program&apos;s caption, %2 how many programs the menu has room for.</extracomment>
+        <translation>«&#xa0;%1&#xa0;» est enregistré, mais le menu Quelvar n&apos;a pas de ligne pour lui&#xa0;: le menu a de la place pour %2 programmes, et ceux qui le précèdent dans la liste le remplissent.</translation>
     </message>
 </context>
 <context>

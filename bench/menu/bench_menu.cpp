@@ -26,6 +26,7 @@ class NoWindows : public addin::AddInWindows
         void AfterClick() override {}
     };
     void showProgramsWindow() override {}
+    void refillProgramsWindow() override {}
     std::shared_ptr<host::ClickHandler> newAboutHandler() override
     {
         return std::make_shared<Handler>();

@@ -15,6 +15,8 @@ public:
 
     // Shows the programs window modeless.
     virtual void showProgramsWindow() = 0;
+    // The list changed on disk: a loaded programs window, shown or hidden, fills its rows again.
+    virtual void refillProgramsWindow() = 0;
     // A new handler for the About line.
     virtual std::shared_ptr<host::ClickHandler> newAboutHandler() = 0;
     // Closes the programs window, the add-program dialog and the about window, in this order.

@@ -1,5 +1,7 @@
 #include "menustate.h"
 
+#include "listfollower.h"
+
 namespace quelvar::addin {
 
 namespace {
@@ -17,6 +19,7 @@ MenuState &menuState()
 
 void resetMenuState()
 {
+    stopFollowingTheList();
     storage() = MenuState();
 }
 

@@ -1,12 +1,12 @@
 #include "quelvarclass.h"
 
 #include "addinwindows.h"
+#include "listfollower.h"
+#include "menuprograms.h"
 #include "menustate.h"
 
-#include "platform/appinfo.h"
 #include "platform/error.h"
 #include "platform/messagebox.h"
-#include "platform/settings.h"
 #include "store/programstore.h"
 
 #include <QCoreApplication>
@@ -38,28 +38,20 @@ template<typename T> const std::shared_ptr<T> &required(const std::shared_ptr<T>
     return reference;
 }
 
-// The error of a build with more programs than slots: the platform's text, then what happened
-// and the way out. Without a Maintenance line the store file is the only way left.
-Error tooManyPrograms(int stored)
+// The message of a build with more programs than slots: the platform's text, then what happened
+// and the way out.
+QString tooManyPrograms(qsizetype stored)
 {
-    const bool maintenanceShown = stored < kMenuSlots;
-    const QString wayOut = maintenanceShown
-                               ? QCoreApplication::translate("quelvar::addin::QuelvarClass",
-                                                             "delete some in Quelvar Maintenance "
-                                                             "or in that file")
-                               : QCoreApplication::translate("quelvar::addin::QuelvarClass",
-                                                             "with no room left for Quelvar "
-                                                             "Maintenance, delete some in that "
-                                                             "file");
-    return Error(platform::SubscriptOutOfRange,
-                 //: %1 is the platform's error text, %4 the program list's file, %5 the way out.
-                 QCoreApplication::translate("quelvar::addin::QuelvarClass",
-                                             "%1: the Quelvar menu has room for %2 programs and "
-                                             "%3 are stored in \"%4\"; %5")
-                     .arg(Error::standardDescription(platform::SubscriptOutOfRange))
-                     .arg(kMenuSlots - 2)
-                     .arg(stored)
-                     .arg(platform::settingsFilePath(platform::App::title()), wayOut));
+    //: %1 is the platform's error text, %4 the program list's file, %5 the way out.
+    return QCoreApplication::translate("quelvar::addin::QuelvarClass",
+                                       "%1: the Quelvar menu has room for %2 programs and "
+                                       "%3 are stored in \"%4\"; %5")
+        .arg(Error::standardDescription(platform::SubscriptOutOfRange))
+        .arg(kProgramSlots)
+        .arg(stored)
+        .arg(store::programListFilePath(),
+             QCoreApplication::translate("quelvar::addin::QuelvarClass",
+                                         "delete some in Quelvar Maintenance or in that file"));
 }
 
 // Adds a line in slot, which the caller has checked, and connects handler to it. The slot's
@@ -89,6 +81,8 @@ void QuelvarClass::ConnectAddIn(const std::shared_ptr<host::HostApplication> &VB
         state.gProgramMenu = required(items)->addMenu(kSubmenuCaption);
         // The lines of an earlier connection's submenu are none of this one's.
         state.gInMenu.fill(false);
+        // Before the build reads the list: a change made while it reads is one more rebuild.
+        followTheList();
         AddMenuItems();
     } catch (const std::exception &) {
         platform::MsgBox(platform::describeCurrentException());
@@ -99,6 +93,7 @@ void QuelvarClass::DisconnectAddIn(qint16 /*mode*/)
 {
     MenuState &state = menuState();
     required(state.gVBInstance);
+    stopFollowingTheList();
     RemoveMenuItems();
     const auto items = required(required(state.gVBInstance->addInMenu())->menuItems());
     items->remove(state.gProgramMenu);
@@ -133,35 +128,29 @@ void QuelvarClass::AddMenuItems()
 {
     MenuState &state = menuState();
     const auto items = required(required(state.gProgramMenu)->menuItems());
+    // Read before anything goes: a list that cannot be read leaves the submenu as it was.
+    noteMenuBuildReadsTheList();
+    const store::ProgramSelection programs = readMenuPrograms();
     // A second build takes the first one's lines away, so the submenu never holds two.
     if (std::find(state.gInMenu.begin(), state.gInMenu.end(), true) != state.gInMenu.end())
         RemoveMenuItems();
-    const auto programs = store::readAllPrograms();
 
-    // Each slot is checked before the host is asked for its line, so the submenu always holds
-    // exactly the lines of slots 0 to count - 1.
-    const int stored = programs ? int(programs->size()) : 0;
-    const auto slotFor = [stored](int slot) {
-        if (slot >= kMenuSlots)
-            throw tooManyPrograms(stored);
-        return slot;
-    };
-
+    // Slots 0 to count - 1, in order: the submenu always holds exactly their lines.
     int slot = 0;
-    if (programs) {
-        for (const store::ProgramEntry &program : *programs) {
-            auto launchItem = std::make_shared<LaunchItemClass>();
-            launchItem->LaunchProg = program.command;
-            state.gLaunchItems[slotFor(slot)] = launchItem;
-            addConnectedLine(state, *items, slot++, program.caption, launchItem);
-        }
+    for (const store::ProgramEntry &program : programs.first) {
+        auto launchItem = std::make_shared<LaunchItemClass>();
+        launchItem->LaunchProg = program.command;
+        state.gLaunchItems[slot] = launchItem;
+        addConnectedLine(state, *items, slot++, program.caption, launchItem);
     }
-
-    addConnectedLine(
-        state, *items, slotFor(slot++), translated(kMaintenanceCaption), shared_from_this());
-    const int aboutSlot = slotFor(slot);
+    addConnectedLine(state, *items, slot++, translated(kMaintenanceCaption), shared_from_this());
     state.gAboutItem = addInWindows().newAboutHandler();
-    addConnectedLine(state, *items, aboutSlot, translated(kAboutCaption), state.gAboutItem);
+    addConnectedLine(state, *items, slot, translated(kAboutCaption), state.gAboutItem);
+
+    // The menu is whole, Maintenance included, so the user can make room: this is no failure of
+    // the build, only word of the programs left out.
+    if (programs.stored > kProgramSlots)
+        platform::MsgBox(tooManyPrograms(programs.stored));
 }
 
 } // namespace quelvar::addin

@@ -12,16 +12,20 @@ namespace quelvar::addin {
 class QuelvarClass : public host::ClickHandler, public std::enable_shared_from_this<QuelvarClass>
 {
 public:
-    // Adds the "Quelvar" submenu to the host's add-in menu and fills it. Shows the description of
-    // any error in a message box; what was added before the error stays.
+    // Adds the "Quelvar" submenu to the host's add-in menu and fills it, and from then on keeps it
+    // following the list on disk (listfollower.h). Shows the description of any error in a
+    // message box; what was added before the error stays.
     void ConnectAddIn(const std::shared_ptr<host::HostApplication> &VBInst);
-    // Takes the submenu away and closes the add-in's windows. mode is not used.
+    // Stops following the list, takes the submenu away and closes the add-in's windows. mode is
+    // not used.
     void DisconnectAddIn(qint16 mode);
     // The Maintenance line was clicked: shows the programs window.
     void AfterClick() override;
     // Takes the submenu's lines away.
     void RemoveMenuItems();
-    // Fills the submenu: a line per stored program, then the Maintenance and About lines.
+    // Fills the submenu: a line per stored program that fits (the first in the store's order),
+    // then the Maintenance and About lines, always. With more programs than fit, a message box
+    // says so once the lines are in.
     void AddMenuItems();
 };
 

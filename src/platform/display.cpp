@@ -48,7 +48,7 @@ void holdOrFail(QtMsgType type, const QMessageLogContext &context, const QString
         {type, context.file, context.line, context.function, context.category, text});
 }
 
-void writeOut(const HeldMessage &message)
+void passOn(const HeldMessage &message)
 {
     const QMessageLogger logger(message.file.constData(),
                                 message.line,
@@ -94,7 +94,7 @@ void endStartWatch()
         return;
     qInstallMessageHandler(watch->previousHandler);
     for (const HeldMessage &message : std::as_const(watch->held))
-        writeOut(message);
+        passOn(message);
     delete watch;
 }
 

@@ -5,16 +5,18 @@
 #include "platform/appinfo.h"
 #include "platform/settings.h"
 
+#include <algorithm>
+
 namespace quelvar::store {
 
 namespace {
+
 QString section()
 {
     return QStringLiteral("Programs");
 }
-} // namespace
 
-std::optional<QList<ProgramEntry>> readAllPrograms()
+std::optional<QList<ProgramEntry>> readInFileOrder()
 {
     auto rows = platform::GetAllSettings(platform::App::title(), section());
     if (!rows)
@@ -23,9 +25,48 @@ std::optional<QList<ProgramEntry>> readAllPrograms()
     entries.reserve(rows->size());
     for (platform::SettingsRow &row : *rows)
         entries.append({std::move(row.key), std::move(row.value)});
-    rows.reset(); // before the sort, which takes memory of its own
-    CaptionOrder().sort(entries, &ProgramEntry::caption);
     return entries;
+}
+
+} // namespace
+
+std::optional<QList<ProgramEntry>> readAllPrograms()
+{
+    auto entries = readInFileOrder();
+    if (entries)
+        CaptionOrder().sort(*entries, &ProgramEntry::caption);
+    return entries;
+}
+
+ProgramSelection readFirstPrograms(qsizetype count)
+{
+    auto entries = readInFileOrder();
+    if (!entries)
+        return {};
+    const qsizetype stored = entries->size();
+    const qsizetype kept = std::clamp<qsizetype>(count, 0, stored);
+    const CaptionOrder order;
+    // Every one kept: a whole sort, by keys, as readAllPrograms sorts.
+    if (kept == stored) {
+        order.sort(*entries, &ProgramEntry::caption);
+        return {std::move(*entries), stored};
+    }
+    // The order is total, so these are the entries a whole sort puts first, in its order. Most
+    // entries meet one comparison with the largest kept so far: keys would cost more than they
+    // save here.
+    std::partial_sort(entries->begin(),
+                      entries->begin() + kept,
+                      entries->end(),
+                      [&order](const ProgramEntry &a, const ProgramEntry &b) {
+                          return order(a.caption, b.caption);
+                      });
+    entries->resize(kept);
+    return {std::move(*entries), stored};
+}
+
+QString programListFilePath()
+{
+    return platform::settingsFilePath(platform::App::title());
 }
 
 void saveProgram(const ProgramEntry &entry)

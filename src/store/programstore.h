@@ -22,6 +22,18 @@ struct ProgramEntry
 // own key order: the order belongs to the program list, not to the settings file.
 std::optional<QList<ProgramEntry>> readAllPrograms();
 
+// The first programs of the store's order, no more than count, and how many are stored. Only
+// those are sorted, so a long list costs a pass and not a sort.
+struct ProgramSelection
+{
+    QList<ProgramEntry> first;
+    qsizetype stored = 0;
+};
+ProgramSelection readFirstPrograms(qsizetype count);
+
+// The file the list is kept in: what anyone who follows the list watches.
+QString programListFilePath();
+
 // Creates the entry, or replaces the command of the entry with the same caption.
 void saveProgram(const ProgramEntry &entry);
 

@@ -2,6 +2,7 @@
 
 #include "look.h"
 
+#include "addin/menuprograms.h"
 #include "platform/error.h"
 #include "platform/messagebox.h"
 #include "platform/programcheck.h"
@@ -143,6 +144,14 @@ void frmMaint::cmdOK_Click()
     // A failing save raises before anything changes: the error is shown, the input stays.
     store::saveProgram({txtCaption->text(), txtProgram->text()});
     bCancelled = false;
+    // Saved all the same: deleting programs before it in the list makes room for its line.
+    if (!addin::showsInMenu(txtCaption->text()))
+        platform::MsgBox(
+            //: %1 is the new program's caption, %2 how many programs the menu has room for.
+            tr("\"%1\" is saved, but the Quelvar menu has no line for it: the menu has room for "
+               "%2 programs, and those before it in the list fill it.")
+                .arg(txtCaption->text())
+                .arg(addin::kProgramSlots));
     unload();
 }
 

@@ -119,6 +119,26 @@ void frmQuelvar::showModeless()
     showFromMenu(instance());
 }
 
+void frmQuelvar::refillIfLoaded()
+{
+    frmQuelvar *window = loaded();
+    if (!window)
+        return;
+    const QList<QListWidgetItem *> selected = window->lstPrograms->selectedItems();
+    const QString caption = selected.isEmpty() ? QString() : selected.constFirst()->text();
+    // FillProgramList leaves the rows of a list that has become empty; this window shows the list
+    // as it is on disk.
+    window->lstPrograms->clear();
+    window->FillProgramList();
+    if (selected.isEmpty())
+        return;
+    // Captions are keys: exactly one row can have this text.
+    const QList<QListWidgetItem *> found
+        = window->lstPrograms->findItems(caption, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (!found.isEmpty())
+        window->lstPrograms->setCurrentItem(found.constFirst());
+}
+
 void frmQuelvar::FillProgramList()
 {
     const auto programs = store::readAllPrograms();

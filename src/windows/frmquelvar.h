@@ -17,6 +17,9 @@ class frmQuelvar : public QDialog, public Form<frmQuelvar>
 public:
     // Shows the window modeless, as it was left if it is loaded already.
     static void showModeless();
+    // The list changed on disk: a loaded window, shown or hidden, fills its rows again and keeps
+    // the selected caption selected where it is still there.
+    static void refillIfLoaded();
 
     QListWidget *lstPrograms = nullptr;
     QPushButton *cmdNew = nullptr;

@@ -16,6 +16,7 @@ class AddInWindowsImpl : public addin::AddInWindows
 {
 public:
     void showProgramsWindow() override { frmQuelvar::showModeless(); }
+    void refillProgramsWindow() override { frmQuelvar::refillIfLoaded(); }
     std::shared_ptr<host::ClickHandler> newAboutHandler() override
     {
         return std::make_shared<AboutClass>();

@@ -27,6 +27,7 @@ public:
     };
 
     void showProgramsWindow() override { ++programsWindowShown; }
+    void refillProgramsWindow() override { ++programsWindowRefills; }
     std::shared_ptr<host::ClickHandler> newAboutHandler() override
     {
         ++aboutHandlersMade;
@@ -35,6 +36,7 @@ public:
     void unloadWindows() override { ++windowsUnloaded; }
 
     int programsWindowShown = 0;
+    int programsWindowRefills = 0;
     int aboutHandlersMade = 0;
     int aboutClicks = 0;
     int windowsUnloaded = 0;

@@ -24,15 +24,14 @@ const QString kAbout = QStringLiteral("<&About Quelvar...>");
 
 const QString kMaintenanceWayOut
     = QStringLiteral("delete some in Quelvar Maintenance or in that file");
-const QString kFileWayOut
-    = QStringLiteral("with no room left for Quelvar Maintenance, delete some in that file");
 const QString kObjectNotSet = QStringLiteral("Object variable or With block variable not set");
 
-QStringList programCaptions(int count)
+// "Program 000", "Program 001", ...: digits enough that the captions sort in this order.
+QStringList programCaptions(int count, int digits = 3)
 {
     QStringList captions;
     for (int i = 0; i < count; ++i)
-        captions.append(QStringLiteral("Program %1").arg(i, 3, 10, QLatin1Char('0')));
+        captions.append(QStringLiteral("Program %1").arg(i, digits, 10, QLatin1Char('0')));
     return captions;
 }
 
@@ -156,39 +155,42 @@ TEST_F(AddInTest, ABuildMadeTwiceOrAHostsOwnEntryStillGoesWholeAndAlone)
     }
 }
 
-struct SlotLimitCase
-{
-    int programs;
-    int linesInMenu;
-    bool maintenanceShown;
-    QString wayOut; // the end of the error's description; empty: no error
-};
-
-class SlotLimitTest : public AddInTest, public testing::WithParamInterface<SlotLimitCase>
+class SlotLimitTest : public AddInTest, public testing::WithParamInterface<int>
 {
 };
 
-TEST_P(SlotLimitTest, BuildStopsCleanlyAtTheLastSlot)
+// With more programs than slots, the first in the store's order get the program slots, the two
+// fixed lines always come after them, and one message says what was left out.
+TEST_P(SlotLimitTest, TheFixedLinesAlwaysComeAndTheMessageOnce)
 {
-    const SlotLimitCase c = GetParam();
-    storePrograms(c.programs);
+    const int programs = GetParam();
+    // Saved in reverse, so that only a sort puts the first ones first.
+    const QStringList captions = programCaptions(programs, 4);
+    for (auto caption = captions.crbegin(); caption != captions.crend(); ++caption)
+        store::saveProgram({*caption, QStringLiteral("/bin/true")});
 
     addin->ConnectAddIn(host);
 
-    const QStringList captions = submenuCaptions();
-    EXPECT_EQ(captions.size(), c.linesInMenu);
-    EXPECT_EQ(captions.mid(0, std::min(c.programs, 101)),
-              programCaptions(std::min(c.programs, 101)));
-    EXPECT_EQ(captions.contains(kMaintenance), c.maintenanceShown);
-    // The platform's text, then what happened and the way out.
+    const int shown = std::min(programs, 99);
+    EXPECT_EQ(submenuCaptions(), (captions.mid(0, shown) + QStringList{kMaintenance, kAbout}));
     const QString file = platform::settingsFilePath(QStringLiteral("Quelvar"));
-    EXPECT_EQ(recordedMessages(),
-              c.wayOut.isEmpty()
-                  ? QStringList{}
-                  : QStringList{QStringLiteral("Subscript out of range: the Quelvar menu has room "
-                                               "for 99 programs and %1 are stored in \"%2\"; %3")
-                                    .arg(c.programs)
-                                    .arg(file, c.wayOut)});
+    EXPECT_EQ(takeMessages(),
+              programs <= 99 ? QStringList{}
+                             : QStringList{QStringLiteral("Subscript out of range: the Quelvar "
+                                                          "menu has room for 99 programs and %1 "
+                                                          "are stored in \"%2\"; %3")
+                                               .arg(programs)
+                                               .arg(file, kMaintenanceWayOut)});
+    // The fixed lines are connected: Maintenance reaches the programs window, About its handler.
+    const addin::MenuState &state = addin::menuState();
+    ASSERT_TRUE(state.gConnected[shown] && state.gConnected[shown + 1]);
+    addin->AfterClick();
+    EXPECT_EQ(windows->programsWindowShown, 1);
+
+    // A rebuild shows the message again, once.
+    addin->AddMenuItems();
+    EXPECT_EQ(takeMessages().size(), programs <= 99 ? 0 : 1);
+    EXPECT_EQ(submenuCaptions().size(), shown + 2);
 
     // The menu stays consistent: a disconnect takes every line and the submenu away.
     addin->DisconnectAddIn(0);
@@ -198,12 +200,9 @@ TEST_P(SlotLimitTest, BuildStopsCleanlyAtTheLastSlot)
 
 INSTANTIATE_TEST_SUITE_P(Slots,
                          SlotLimitTest,
-                         testing::Values(SlotLimitCase{99, 101, true, {}},
-                                         SlotLimitCase{100, 101, true, kMaintenanceWayOut},
-                                         SlotLimitCase{101, 101, false, kFileWayOut},
-                                         SlotLimitCase{120, 101, false, kFileWayOut}),
-                         [](const testing::TestParamInfo<SlotLimitCase> &info) {
-                             return std::to_string(info.param.programs) + "Programs";
+                         testing::Values(98, 99, 100, 101, 120, 2000),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return std::to_string(info.param) + "Programs";
                          });
 
 TEST_F(AddInTest, DisconnectTakesTheSubmenuAwayAndUnloadsTheWindows)

@@ -394,8 +394,10 @@ TEST_F(AddInProcessTest, WithoutADisplayTheAddInsMessageBoxesGoToStandardError)
                                    "Maintenance or in that file")
                                .arg(platform::settingsFilePath("Quelvar"))}));
     const QStringList rows = menuRows();
+    // The programs that fit, then the fixed lines.
     ASSERT_EQ(rows.size(), 2 + 101);
-    EXPECT_EQ(rows.last(), "2.101 <&Quelvar Maintenance...>");
+    EXPECT_EQ(rows.at(rows.size() - 2), "2.100 <&Quelvar Maintenance...>");
+    EXPECT_EQ(rows.last(), "2.101 <&About Quelvar...>");
 }
 
 TEST_F(AddInProcessTest, AClassThatCannotBeCreatedGivesError429NamingIt)

@@ -114,7 +114,8 @@ TEST_F(MaintenanceJourney, DeleteRemovesTheRowTheStoredProgramAndItsMenuLine)
     key(QStringLiteral("alt+d"));
     EXPECT_EQ(listRows(*programs), QStringList{QStringLiteral("Zebra")});
     EXPECT_EQ(storedPrograms().keys(), QStringList{QStringLiteral("Zebra")});
-    EXPECT_EQ(waitForQuelvarSubmenu(), 4) << "the menu changes only when the window closes";
+    // The menu follows the list at once, with the window still up.
+    EXPECT_EQ(waitForQuelvarSubmenu(3), 3) << "the deleted program kept its line";
 }
 
 // How each way of closing the programs window and the dialog ends.

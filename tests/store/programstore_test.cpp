@@ -93,3 +93,45 @@ TEST(ProgramStore, ProgramsComeInTheUsersCollationWithoutRegardToCase)
     }
     QLocale::setDefault(before);
 }
+
+// The first programs alone are the first of the whole list, in its order, however the file has
+// them: captions that differ only in case, accents, digits, saved in a scrambled order.
+TEST(ProgramStore, TheFirstProgramsAreTheWholeListsFirst)
+{
+    EXPECT_EQ(store::readFirstPrograms(5).first, QList<ProgramEntry>());
+    EXPECT_EQ(store::readFirstPrograms(5).stored, 0);
+
+    const QStringList captions{"zeta",
+                               "Alpha",
+                               "alpha",
+                               "Éclair",
+                               "eclair",
+                               "b10",
+                               "B2",
+                               "&Menu",
+                               "menu",
+                               "ALPHA",
+                               "Zed",
+                               "c",
+                               "Ça"};
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        // A fixed scramble: every fifth, round and round (13 captions, so each comes once).
+        const QString &caption = captions.at((i * 5) % captions.size());
+        store::saveProgram({caption, QStringLiteral("/bin/") + caption});
+    }
+    const QList<ProgramEntry> whole = store::readAllPrograms().value();
+    ASSERT_EQ(whole.size(), captions.size());
+
+    for (const qsizetype count : {qsizetype(0),
+                                  qsizetype(1),
+                                  qsizetype(4),
+                                  qsizetype(12),
+                                  qsizetype(13),
+                                  qsizetype(99),
+                                  qsizetype(-1)}) {
+        SCOPED_TRACE(count);
+        const store::ProgramSelection selection = store::readFirstPrograms(count);
+        EXPECT_EQ(selection.first, whole.mid(0, std::clamp<qsizetype>(count, 0, whole.size())));
+        EXPECT_EQ(selection.stored, captions.size());
+    }
+}

@@ -152,6 +152,51 @@ TEST_F(WindowsMaintDialog, SavesCaptionAndProgramUntrimmedAndCloses)
     EXPECT_EQ(stored(), (QList<store::ProgramEntry>{{QStringLiteral("  My &Tool  "), program}}));
 }
 
+// OK saves a program the menu has no line for all the same, and says so.
+TEST_F(WindowsMaintDialog, OkSaysWhenTheNewProgramWillNotFitInTheMenu)
+{
+    struct Case
+    {
+        int storedBefore; // "Program 000", "Program 001", ...
+        QString caption;
+        bool fits;
+    };
+    const Case cases[] = {
+        {98, QStringLiteral("Zed"), true},            // the 99th line
+        {99, QStringLiteral("Zed"), false},           // the 100th, after the others
+        {99, QStringLiteral("Apple"), true},          // first: "Program 098" goes instead
+        {99, QStringLiteral("Program 098"), true},    // replaced, not added
+        {120, QStringLiteral("Program 0985"), false}, // between two that do not fit either
+    };
+    const QString program = existingProgram();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption.toStdString() + " after " + std::to_string(c.storedBefore));
+        for (const store::ProgramEntry &entry : stored())
+            store::deleteProgram(entry.caption);
+        for (int i = 0; i < c.storedBefore; ++i)
+            store::saveProgram({QStringLiteral("Program %1").arg(i, 3, 10, QLatin1Char('0')),
+                                QStringLiteral("/bin/true")});
+
+        withDialog([&](frmMaint &dialog) {
+            typeInto(dialog.txtProgram, program);
+            typeInto(dialog.txtCaption, c.caption);
+            click(dialog.cmdOK);
+            EXPECT_EQ(frmMaint::loaded(), nullptr);
+        });
+        EXPECT_EQ(takeMessages(),
+                  c.fits ? QStringList{}
+                         : QStringList{QStringLiteral("\"%1\" is saved, but the Quelvar menu has "
+                                                      "no line for it: the menu has room for 99 "
+                                                      "programs, and those before it in the list "
+                                                      "fill it.")
+                                           .arg(c.caption)});
+        const QList<store::ProgramEntry> now = stored();
+        EXPECT_TRUE(std::any_of(now.begin(), now.end(), [&](const store::ProgramEntry &entry) {
+            return entry.caption == c.caption && entry.command == program;
+        }));
+    }
+}
+
 TEST_F(WindowsMaintDialog, EnterPressesOkAndEscPressesCancel)
 {
     const QString program = existingProgram();

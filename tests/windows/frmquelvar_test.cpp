@@ -184,6 +184,63 @@ TEST_F(WindowsProgramsWindow, AddThroughTheDialogRefillsAndCloseRebuildsTheMenu)
     EXPECT_TRUE(takeMessages().isEmpty());
 }
 
+// What the add-in asks of the window when the list changed on disk.
+TEST_F(WindowsProgramsWindow, RefillShowsTheListOnDiskAndKeepsTheSelectedCaption)
+{
+    storePrograms({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    connectHost();
+    frmQuelvar::refillIfLoaded();
+    EXPECT_EQ(frmQuelvar::loaded(), nullptr) << "a window that is not loaded stays so";
+
+    frmQuelvar &window = openWindow();
+    select(window, QStringLiteral("B"));
+    click(window.cmdClose);
+    ASSERT_FALSE(window.isVisible());
+
+    const auto selected = [&window] {
+        QStringList texts;
+        for (const QListWidgetItem *item : window.lstPrograms->selectedItems())
+            texts.append(item->text());
+        return texts;
+    };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        QStringList rows;
+        QStringList selected;
+    };
+    const Step steps[] = {
+        {"added and deleted around the selection, hidden",
+         [] {
+             store::saveProgram({QStringLiteral("a0"), QStringLiteral("/bin/true")});
+             store::deleteProgram(QStringLiteral("C"));
+         },
+         {"A", "a0", "B"},
+         {"B"}},
+        {"the selected caption gone",
+         [] { store::deleteProgram(QStringLiteral("B")); },
+         {"A", "a0"},
+         {}},
+        {"every program gone",
+         [] {
+             store::deleteProgram(QStringLiteral("A"));
+             store::deleteProgram(QStringLiteral("a0"));
+         },
+         {},
+         {}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        frmQuelvar::refillIfLoaded();
+        EXPECT_EQ(rows(window), step.rows);
+        EXPECT_EQ(selected(), step.selected);
+    }
+    EXPECT_FALSE(window.isVisible()) << "a refill shows no hidden window";
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
 TEST_F(WindowsProgramsWindow, CancelledDialogNeitherRefillsNorMarksAChange)
 {
     storePrograms({QStringLiteral("One")});
@@ -299,7 +356,7 @@ TEST_F(WindowsProgramsWindow, TheFlagStaysSetAndTheRowsStayAsLeft)
     EXPECT_EQ(menuPrograms(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
 }
 
-TEST_F(WindowsProgramsWindow, FailedRebuildIsShownAndTheWindowKeepsWorking)
+TEST_F(WindowsProgramsWindow, ALongListStillClosesAndItsMenuHoldsWhatFits)
 {
     connectHost();
     QStringList captions;
@@ -309,7 +366,7 @@ TEST_F(WindowsProgramsWindow, FailedRebuildIsShownAndTheWindowKeepsWorking)
     frmQuelvar &window = openWindow();
     ASSERT_EQ(window.lstPrograms->count(), 101);
 
-    // 100 programs: the About line finds no slot.
+    // 100 programs: the first 99 get lines, the message says so, and Close closes.
     select(window, captions.at(0));
     click(window.cmdDelete);
     click(window.cmdClose);
@@ -318,9 +375,12 @@ TEST_F(WindowsProgramsWindow, FailedRebuildIsShownAndTheWindowKeepsWorking)
                                   "programs and 100 are stored in \"%1\"; delete some in Quelvar "
                                   "Maintenance or in that file")
                               .arg(platform::settingsFilePath("Quelvar"))});
-    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(menuPrograms(), captions.mid(1, 99));
 
-    // 99 fit: the next Close rebuilds the whole menu and hides the window.
+    // From the menu's Maintenance line: 99 fit, and the menu holds them all.
+    clickMenuLine(maintenanceLine());
+    ASSERT_TRUE(window.isVisible());
     select(window, captions.at(1));
     click(window.cmdDelete);
     click(window.cmdClose);

@@ -3,6 +3,7 @@
 #include "support/isolation.h"
 
 #include "addin/addinwindows.h"
+#include "addin/listfollower.h"
 #include "addin/menustate.h"
 #include "addin/quelvarclass.h"
 #include "windows/frmmaint.h"
@@ -43,6 +44,9 @@ void WindowsTest::connectHost()
 {
     addIn = std::make_shared<addin::QuelvarClass>();
     addIn->ConnectAddIn(std::make_shared<hostmodel::ModelApplication>(&addInMenu));
+    // These tests drive the windows alone, each event in its turn; following the list on disk
+    // has tests of its own (tests/addin, the journeys) and would refill rows at its own time.
+    addin::stopFollowingTheList();
     ASSERT_TRUE(takeMessages().isEmpty());
 }
 

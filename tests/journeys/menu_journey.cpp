@@ -1,0 +1,112 @@
+// The Quelvar submenu as the list on disk changes under it, and with more programs than it has
+// room for.
+
+#include "journey.h"
+
+#include "support/hostsession.h"
+
+#include <QProcess>
+#include <QTest>
+
+namespace quelvar::journeys {
+
+class MenuJourney : public Journey
+{
+protected:
+    // quelvar run in a terminal beside the host, as a user manages the list there.
+    static int inTerminal(const QStringList &arguments)
+    {
+        QProcess quelvar;
+        quelvar.start(test::builtProgram(QStringLiteral("quelvar")), arguments);
+        if (!quelvar.waitForFinished(kWaitMs))
+            return -1;
+        return quelvar.exitStatus() == QProcess::NormalExit ? quelvar.exitCode() : -1;
+    }
+};
+
+TEST_F(MenuJourney, ATerminalsChangesShowInTheMenuAndTheProgramsWindow)
+{
+    const QString program = recorderAt(QStringLiteral("bin/tool"));
+    storePrograms({{QStringLiteral("Apple"), program}});
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    ASSERT_EQ(waitForQuelvarSubmenu(), 3);
+
+    // Opened once and closed: the window is hidden, not gone.
+    std::optional<WindowId> window = openFromQuelvarMenu(QStringLiteral("q"), kProgramsTitle);
+    ASSERT_TRUE(window);
+    key(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitForNoWindow(kProgramsTitle));
+
+    ASSERT_EQ(inTerminal({QStringLiteral("--add"), QStringLiteral("Banana"), program}), 0);
+    EXPECT_EQ(waitForQuelvarSubmenu(4), 4) << "the added program has no line";
+
+    window = openFromQuelvarMenu(QStringLiteral("q"), kProgramsTitle);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(listRows(*window), (QStringList{QStringLiteral("Apple"), QStringLiteral("Banana")}))
+        << "the hidden window was not refilled";
+
+    // While the window is up, the list changes under it.
+    ASSERT_EQ(inTerminal({QStringLiteral("--delete"), QStringLiteral("Apple")}), 0);
+    QStringList rows;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (rows = listRows(*window)) == QStringList{QStringLiteral("Banana")}; },
+        kWaitMs))
+        << rows.join(u'|').toStdString();
+    key(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitForNoWindow(kProgramsTitle));
+    EXPECT_EQ(waitForQuelvarSubmenu(3), 3) << "the deleted program kept its line";
+    EXPECT_TRUE(visibleWindows(kMessageTitle).isEmpty());
+}
+
+TEST_F(MenuJourney, ALongListKeepsMaintenanceAndAboutAndOkSaysWhatWillNotFit)
+{
+    const QString program = recorderAt(QStringLiteral("bin/tool"));
+    QList<QPair<QString, QString>> programs;
+    for (int i = 0; i < 120; ++i)
+        programs.append({QStringLiteral("Program %1").arg(i, 3, 10, QChar(u'0')), program});
+    storePrograms(programs);
+
+    ASSERT_NO_FATAL_FAILURE(startHost(true, AtLoad::MessageShown));
+    std::optional<WindowId> box = waitForWindow(kMessageTitle);
+    ASSERT_TRUE(box) << "no message at load";
+    EXPECT_TRUE(messageText(*box).contains(QStringLiteral("room for 99 programs and 120")))
+        << messageText(*box).toStdString();
+    dismissMessage(*box);
+
+    const std::optional<WindowId> window = openFromQuelvarMenu(QStringLiteral("q"), kProgramsTitle);
+    ASSERT_TRUE(window) << "no Maintenance line";
+    key(QStringLiteral("alt+n"));
+    const std::optional<WindowId> dialog = waitForWindow(kDialogTitle);
+    ASSERT_TRUE(dialog);
+    activate(*dialog);
+    click(*dialog, kTxtProgram);
+    type(program);
+    click(*dialog, kTxtCaption);
+    keys({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+    type(QStringLiteral("Zebra"));
+    key(QStringLiteral("alt+o"));
+
+    box = waitForWindow(kMessageTitle);
+    ASSERT_TRUE(box) << "OK said nothing of a program that will not fit";
+    EXPECT_TRUE(messageText(*box).startsWith(QStringLiteral("\"Zebra\" is saved")))
+        << messageText(*box).toStdString();
+    dismissMessage(*box);
+    EXPECT_TRUE(waitForNoWindow(kDialogTitle));
+    EXPECT_EQ(storedPrograms().value(QStringLiteral("Zebra")), program);
+
+    // The save is a change of the list: the rebuild says once more what did not fit.
+    box = waitForWindow(kMessageTitle);
+    ASSERT_TRUE(box) << "no rebuild after the save";
+    EXPECT_TRUE(messageText(*box).contains(QStringLiteral("room for 99 programs and 121")))
+        << messageText(*box).toStdString();
+    dismissMessage(*box);
+
+    activate(*window);
+    key(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitForNoWindow(kProgramsTitle));
+    EXPECT_TRUE(openFromQuelvarMenu(QStringLiteral("a"), kAboutTitle)) << "no About line";
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(waitForNoWindow(kAboutTitle));
+}
+
+} // namespace quelvar::journeys
