@@ -4,6 +4,7 @@
 #   share/metainfo/<app id>.metainfo.xml    the same for software centres (AppStream)
 #   share/icons/hicolor/<size>/apps/<app id>.png
 #   share/quelvar/translations/quelvar_<language>.qm   (installed by translations/)
+#   share/quelvar/classes/Quelvar.QuelvarClass.ini     the class record, so hosts offer Quelvar
 #   share/man/man1/quelvar.1.gz, addin-host.1.gz
 #   share/bash-completion/completions/quelvar, addin-host
 #   share/doc/quelvar/README.md, copyright (machine-readable), changelog.gz
@@ -20,6 +21,29 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/${QUELVAR_APP_ID}.desktop.in
                ${PROJECT_BINARY_DIR}/packaging/${QUELVAR_APP_ID}.desktop @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/${QUELVAR_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The class record hosts find through XDG_DATA_DIRS before any user has run quelvar. It names the
+# program relative to its own folder, so it holds under whatever prefix or DESTDIR the tree is
+# installed with. Its values are the add-in's own, read from the header that defines them.
+file(STRINGS ${PROJECT_SOURCE_DIR}/src/addin/registration.h registration
+     REGEX "^inline constexpr char k[A-Za-z]+\\[\\] = \".*\";")
+foreach(pair ProgId:PROG_ID ClassId:CLASS_ID InterfaceId:INTERFACE_ID
+             TypeLibraryDescription:TYPE_LIBRARY_DESCRIPTION)
+    string(REPLACE ":" ";" pair ${pair})
+    list(GET pair 0 constant)
+    list(GET pair 1 variable)
+    string(REGEX MATCH "k${constant}\\[\\] = \"([^\"]*)\"" found "${registration}")
+    if(NOT found)
+        message(FATAL_ERROR "src/addin/registration.h defines no k${constant}")
+    endif()
+    set(QUELVAR_${variable} "${CMAKE_MATCH_1}")
+endforeach()
+file(RELATIVE_PATH QUELVAR_RECORD_TO_PROGRAM ${CMAKE_INSTALL_FULL_DATADIR}/quelvar/classes
+     ${CMAKE_INSTALL_FULL_BINDIR}/quelvar)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/Quelvar.QuelvarClass.ini.in
+               ${PROJECT_BINARY_DIR}/packaging/${QUELVAR_PROG_ID}.ini @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/${QUELVAR_PROG_ID}.ini
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/quelvar/classes)
 
 # The sizes src/windows paints the application icon in.
 foreach(size 16 24 32 48 64 128 256)

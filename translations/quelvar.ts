@@ -181,10 +181,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>is not a registered class</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>is served by %1, which is not there</source>
         <translation type="unfinished"></translation>
     </message>
@@ -287,6 +283,10 @@
     <message>
         <source>%1: %2</source>
         <extracomment>%1 is the error&apos;s standard text, %2 what went wrong in particular.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is not a registered class. An add-in&apos;s class is registered when its package is installed, or when its program is run once (for Quelvar: run &quot;quelvar&quot;), which writes its record into %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

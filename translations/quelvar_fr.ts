@@ -173,10 +173,6 @@
         <translation>Le chemin du serveur «&#xa0;%1&#xa0;» n&apos;est pas absolu</translation>
     </message>
     <message>
-        <source>is not a registered class</source>
-        <translation>n&apos;est pas une classe inscrite</translation>
-    </message>
-    <message>
         <source>is served by %1, which is not there</source>
         <translation>est servi par %1, qui n&apos;existe pas</translation>
     </message>
@@ -288,6 +284,10 @@
         <source>%1: %2</source>
         <extracomment>%1 is the error&apos;s standard text, %2 what went wrong in particular.</extracomment>
         <translation>%1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>is not a registered class. An add-in&apos;s class is registered when its package is installed, or when its program is run once (for Quelvar: run &quot;quelvar&quot;), which writes its record into %1</source>
+        <translation>n&apos;est pas une classe inscrite. La classe d&apos;un complément est inscrite quand son paquet est installé, ou quand son programme est lancé une fois (pour Quelvar&#xa0;: lancer «&#xa0;quelvar&#xa0;»), ce qui écrit son enregistrement dans %1</translation>
     </message>
 </context>
 <context>

@@ -25,9 +25,10 @@ void loadInOrder(AddInLoader &loader,
     loader.load(first,
                 [&loader, first, rest, done = std::move(done), loaded = std::move(loaded)](
                     const Outcome &outcome) mutable {
-                    if (outcome)
+                    // One given up for not answering was told of already, with its end.
+                    if (outcome && outcome->number() != platform::CallTimedOut)
                         platform::MsgBox(outcome->description());
-                    else if (loaded)
+                    else if (!outcome && loaded)
                         loaded(first);
                     loadInOrder(loader, rest, std::move(done), std::move(loaded));
                 });

@@ -48,6 +48,9 @@ public:
     // Runs done once every add-in that died has been reported, so that a host that closes
     // still tells of one whose process was not reaped yet.
     virtual void afterPendingReports(std::function<void()> done) { done(); }
+    // The host's main window on X11, given to the add-ins loaded from now on: their windows
+    // stand over it and are grouped with it.
+    virtual void setHostWindow(quintptr /*id*/, const QString & /*windowClass*/) {}
 
 signals:
     // The add-in's process ended without being unloaded; what it added to the menus is gone.
@@ -66,7 +69,8 @@ signals:
 };
 
 // Loads the add-ins one after the other, so that their menus come in this order; shows the error
-// of a load that failed in a message box and goes on with the next. loaded runs for each one that
+// of a load that failed in a message box (but for one given up for not answering, which the
+// loader's addInNotAnswering tells of) and goes on with the next. loaded runs for each one that
 // loaded, done at the end.
 void loadInOrder(AddInLoader &loader,
                  const QStringList &progIds,

@@ -2,9 +2,8 @@
 
 #include "addinloader.h"
 #include "hostconfig.h"
+#include "offeredaddins.h"
 #include "titlewidth.h"
-
-#include "automation/classregistry.h"
 
 #include "platform/messagebox.h"
 
@@ -21,30 +20,22 @@ namespace quelvar::addinhost {
 namespace {
 // The row's add-in; the row shows what the add-in is.
 constexpr int kProgIdRole = Qt::UserRole;
-// Marks the rows that stand for an entry of "VB.INI" (and not for an add-in loaded from the
-// command line only), whose 1 or 0 OK writes.
-constexpr int kInHostIniRole = Qt::UserRole + 1;
+// Why the row is offered (an OfferedAddIn::Source), which decides what OK writes for it.
+constexpr int kSourceRole = Qt::UserRole + 1;
 // Whether the add-in was loaded when the row's check was last set from what is loaded.
 constexpr int kShownLoadedRole = Qt::UserRole + 2;
 
-// What a user knows an add-in by: its type library's description. The programmatic name stands
-// in when the class has no record, or a record without one.
-QString rowText(const QString &progId)
-{
-    const auto record = automation::findClass(progId);
-    return record && !record->description.trimmed().isEmpty() ? record->description.trimmed()
-                                                              : progId;
-}
+using Source = OfferedAddIn::Source;
 
-QListWidgetItem *addRow(QListWidget *list, const QString &progId, bool loaded, bool inHostIni)
+QListWidgetItem *addRow(QListWidget *list, const OfferedAddIn &addIn)
 {
-    auto *item = new QListWidgetItem(rowText(progId), list);
+    auto *item = new QListWidgetItem(addIn.caption(), list);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(loaded ? Qt::Checked : Qt::Unchecked);
-    item->setToolTip(progId);
-    item->setData(kProgIdRole, progId);
-    item->setData(kInHostIniRole, inHostIni);
-    item->setData(kShownLoadedRole, loaded);
+    item->setCheckState(addIn.loaded ? Qt::Checked : Qt::Unchecked);
+    item->setToolTip(addIn.progId);
+    item->setData(kProgIdRole, addIn.progId);
+    item->setData(kSourceRole, int(addIn.source));
+    item->setData(kShownLoadedRole, addIn.loaded);
     return item;
 }
 
@@ -84,17 +75,8 @@ AddInManagerDialog::AddInManagerDialog(AddInLoader &loader, QWidget *parent)
     label->setBuddy(m_list);
     m_list->setObjectName(QStringLiteral("lstAddIns"));
 
-    const QStringList loaded = m_loader.loaded();
-    QStringList listed;
-    for (const AddInEntry &entry : addInEntries()) {
-        addRow(m_list, entry.progId, loaded.contains(entry.progId, Qt::CaseInsensitive), true);
-        listed.append(entry.progId);
-    }
-    // So that an add-in loaded with --load can be unloaded here too.
-    for (const QString &progId : loaded) {
-        if (!listed.contains(progId, Qt::CaseInsensitive))
-            addRow(m_list, progId, true, false);
-    }
+    for (const OfferedAddIn &addIn : offeredAddIns(m_loader))
+        addRow(m_list, addIn);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
@@ -138,19 +120,20 @@ void AddInManagerDialog::accept()
         const QListWidgetItem *item = m_list->item(row);
         const QString progId = item->data(kProgIdRole).toString();
         const bool checked = item->checkState() == Qt::Checked;
-        const bool inHostIni = item->data(kInHostIniRole).toBool();
+        const auto source = Source(item->data(kSourceRole).toInt());
         const auto loadedAs = std::find_if(loaded.begin(), loaded.end(), [&](const QString &name) {
             return name.compare(progId, Qt::CaseInsensitive) == 0;
         });
         if (checked && loadedAs == loaded.end()) {
             toLoad.append(progId);
-            if (inHostIni) {
+            // A registered class without an entry gets one when it is checked to be loaded.
+            if (source != Source::CommandLine) {
                 checkLoadAtStartupCanBeWritten(progId);
                 writtenOnceLoaded.append(progId);
             }
             continue;
         }
-        if (inHostIni)
+        if (source == Source::HostIni)
             setLoadAtStartup(progId, checked);
         if (!checked && loadedAs != loaded.end())
             toUnload.append(*loadedAs);

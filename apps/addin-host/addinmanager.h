@@ -8,11 +8,11 @@ namespace quelvar::addinhost {
 
 class AddInLoader;
 
-// The host's Add-In Manager: every add-in the host offers, by its description (its programmatic
-// name in the tool tip), with a check box that means loaded.
+// The host's Add-In Manager: every add-in the host offers (offeredAddIns()), by its description
+// (its programmatic name in the tool tip), with a check box that means loaded.
 // OK loads what was checked, unloads what was unchecked, and writes 1 or 0 for each entry of
-// "VB.INI", so that the next start loads the same add-ins; a load that fails leaves its entry as
-// it was.
+// "VB.INI", so that the next start loads the same add-ins; a registered class without an entry
+// gets its 1 once checked and loaded. A load that fails leaves its entry as it was.
 class AddInManagerDialog : public QDialog
 {
     Q_OBJECT

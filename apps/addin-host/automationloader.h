@@ -35,6 +35,11 @@ public:
     QStringList loaded() const override;
     qint64 processId(const QString &progId) const override;
     void afterPendingReports(std::function<void()> done) override;
+    void setHostWindow(quintptr id, const QString &windowClass) override
+    {
+        m_hostWindow = id;
+        m_hostWindowClass = windowClass;
+    }
 
 private:
     struct AddIn
@@ -55,10 +60,12 @@ private:
     void reportDeath(automation::AddInConnection *connection, const QString &progId);
 
     std::shared_ptr<host::HostApplication> m_application;
+    quintptr m_hostWindow = 0;
+    QString m_hostWindowClass;
     bool m_headless;
     std::vector<AddIn> m_addIns;
     std::vector<AddIn> m_leaving; // unloaded, died or given up, whose processes still run
-    int m_pendingReports = 0; // deaths waiting for their process to be reaped
+    int m_pendingReports = 0;     // deaths waiting for their process to be reaped
     std::vector<std::function<void()>> m_afterReports;
 };
 

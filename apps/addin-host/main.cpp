@@ -18,6 +18,8 @@
 #include "platform/translations.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QGuiApplication>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -129,6 +131,15 @@ int runScript(AddInLoader &loader, HostWindow &window, const QStringList &startu
     return code;
 }
 
+// The instance name of the host window's class, as Qt's X11 platform gives it (RESOURCE_NAME,
+// else the program's file name): the desktop entry's StartupWMClass.
+QString hostWindowClass()
+{
+    if (const QString resource = qEnvironmentVariable("RESOURCE_NAME"); !resource.isEmpty())
+        return resource;
+    return QFileInfo(QCoreApplication::arguments().value(0)).fileName();
+}
+
 // The window, with the add-ins loaded in order; with a screenshot file, a picture once they are.
 int runWindow(AddInLoader &loader,
               HostWindow &window,
@@ -138,6 +149,9 @@ int runWindow(AddInLoader &loader,
     // The host's own boxes carry the host's name, not the add-in's.
     platform::setMessageBoxHandler([&window](const QString &text) { window.showMessage(text); });
     window.show();
+    // Only X11 lets another process's window stand over this one.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        loader.setHostWindow(window.winId(), hostWindowClass());
     // The first load's error box too is centred on the window where the user sees it.
     window.whenShown([&loader, &window, startup, screenshotFile] {
         if (screenshotFile) {

@@ -1,6 +1,7 @@
 #include "scriptsession.h"
 
 #include "addinloader.h"
+#include "offeredaddins.h"
 
 #include "hostmodel/hostmodel.h"
 #include "platform/messagebox.h"
@@ -128,6 +129,8 @@ void ScriptSession::run(const QString &line)
         load(words);
     else if (command == QLatin1String("menu"))
         menu(words);
+    else if (command == QLatin1String("addins"))
+        addIns(words);
     else if (command == QLatin1String("click"))
         click(words);
     else if (command == QLatin1String("call"))
@@ -160,6 +163,27 @@ void ScriptSession::menu(const QStringList &words)
         return done(usage("menu"));
     for (const QString &row : hostmodel::describeMenu(m_addInMenu))
         printLine(row);
+    finish();
+}
+
+void ScriptSession::addIns(const QStringList &words)
+{
+    if (words.size() != 1)
+        return done(usage("addins"));
+    QList<OfferedAddIn> offered;
+    try {
+        offered = offeredAddIns(m_loader);
+    } catch (const platform::Error &error) {
+        return done(errorLine(error.description()));
+    }
+    // The description last, since it has blanks of its own.
+    for (const OfferedAddIn &addIn : std::as_const(offered)) {
+        printLine(QStringList{addIn.progId,
+                              addIn.loaded ? QStringLiteral("loaded") : QStringLiteral("unloaded"),
+                              addIn.description}
+                      .join(u' ')
+                      .trimmed());
+    }
     finish();
 }
 

@@ -49,6 +49,7 @@ private:
 
     void load(const QStringList &words);
     void menu(const QStringList &words);
+    void addIns(const QStringList &words);
     void click(const QStringList &words);
     void call(const QStringList &words);
     void unload(const QStringList &words);

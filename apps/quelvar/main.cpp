@@ -24,6 +24,7 @@
 #include "platform/profile.h"
 #include "platform/toolkitstart.h"
 #include "platform/translations.h"
+#include "platform/windowparents.h"
 #include "startup/startup.h"
 #include "windows/windowsinstaller.h"
 
@@ -197,6 +198,8 @@ struct HostHandOver
     bool startedByHost = false;
     QString address;
     bool headless = false;
+    quintptr hostWindow = 0; // on X11, with the instance name of its class
+    QByteArray hostWindowClass;
 };
 
 // Takes the hand-over out of the environment, so that no program this process starts sees it.
@@ -206,21 +209,31 @@ HostHandOver takeHostHandOver()
     handOver.startedByHost = qEnvironmentVariableIsSet(automation::kAddressVariable);
     handOver.address = qEnvironmentVariable(automation::kAddressVariable);
     handOver.headless = qgetenv(automation::kHeadlessVariable) == "1";
-    qunsetenv(automation::kAddressVariable);
-    qunsetenv(automation::kHeadlessVariable);
+    handOver.hostWindow = qgetenv(automation::kHostWindowVariable).toULongLong();
+    handOver.hostWindowClass = qgetenv(automation::kHostWindowClassVariable);
+    for (const char *variable : {automation::kAddressVariable,
+                                 automation::kHeadlessVariable,
+                                 automation::kHostWindowVariable,
+                                 automation::kHostWindowClassVariable})
+        qunsetenv(variable);
     return handOver;
 }
 
-// The toolkit's command line: argv, and "-platform offscreen" for a process without a display.
+// The toolkit's command line: argv, "-platform offscreen" for a process without a display, and
+// "-name CLASS" for windows of the host's window class (which only Qt's X11 platform reads).
 class ToolkitArguments
 {
 public:
-    ToolkitArguments(int argc, char **argv, bool offscreen)
-        : m_arguments(argv, argv + argc)
+    ToolkitArguments(int argc, char **argv, bool offscreen, const QByteArray &windowClass)
+        : m_windowClass(windowClass)
+        , m_arguments(argv, argv + argc)
     {
         if (offscreen) {
             m_arguments.push_back(m_platformOption);
             m_arguments.push_back(m_platformName);
+        } else if (!m_windowClass.isEmpty()) {
+            m_arguments.push_back(m_nameOption);
+            m_arguments.push_back(m_windowClass.data());
         }
         m_count = int(m_arguments.size());
         m_arguments.push_back(nullptr);
@@ -235,6 +248,8 @@ public:
 private:
     char m_platformOption[10] = "-platform";
     char m_platformName[10] = "offscreen";
+    char m_nameOption[6] = "-name";
+    QByteArray m_windowClass;
     std::vector<char *> m_arguments;
     int m_count = 0;
 };
@@ -264,13 +279,16 @@ int main(int argc, char **argv)
 
     const bool offscreen
         = handOver.headless || (!platform::hasDisplay() && !options.reader.platformChosen());
-    ToolkitArguments arguments(argc, argv, offscreen);
+    ToolkitArguments arguments(argc, argv, offscreen, handOver.hostWindowClass);
     platform::Application app(arguments.count(),
                               arguments.values(),
                               QStringLiteral("no display to show the windows on."));
     platform::installTranslations();
     if (offscreen)
         writeMessagesToStandardError();
+    // The programs window, the about box and message boxes stand over the host's window, the
+    // add-program dialog over the programs window.
+    platform::standOverTheFocusWindowOr(handOver.hostWindow);
 
     // A host shows no box for it at every load: the line goes to standard error, the host's.
     platform::runHandler([] { startup::Main(platform::printError); });

@@ -117,6 +117,12 @@ void AddInConnection::makeProcess()
         environment.insert(QLatin1String(kHeadlessVariable), QStringLiteral("1"));
     else
         environment.remove(QLatin1String(kHeadlessVariable));
+    environment.remove(QLatin1String(kHostWindowVariable));
+    environment.remove(QLatin1String(kHostWindowClassVariable));
+    if (m_hostWindow != 0 && !m_headless) {
+        environment.insert(QLatin1String(kHostWindowVariable), QString::number(m_hostWindow));
+        environment.insert(QLatin1String(kHostWindowClassVariable), m_hostWindowClass);
+    }
     m_process->setProcessEnvironment(environment);
     if (m_standardErrorFile.isEmpty()) {
         m_process->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -271,7 +277,8 @@ void AddInConnection::giveUp()
         failCreation(cannotCreate(m_progId, notAnsweringText()));
         return;
     }
-    m_link->close();
+    // The calls that waited for it fail as given up, which the host tells of once, itself.
+    m_link->abandon(automationError(CallTimedOut, m_progId + u' ' + notAnsweringText()));
 }
 
 QString AddInConnection::notAnsweringText()

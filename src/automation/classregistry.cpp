@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace quelvar::automation {
 
@@ -20,6 +22,7 @@ namespace {
 
 // A record is one section of an INI file, read by the profile functions' rules. Its name is the
 // one QSettings gave it in the records of earlier releases, which so read as they did.
+constexpr QLatin1StringView kRecordsFolder("/quelvar/classes");
 constexpr QByteArrayView kSection = "General";
 constexpr QByteArrayView kProgId = "ProgId";
 constexpr QByteArrayView kClassId = "ClassId";
@@ -35,25 +38,53 @@ bool isProgId(const QString &name)
     return name.size() <= 39 && pattern.match(name).hasMatch();
 }
 
-QString recordFile(const QString &progId)
+QString recordFile(const QString &folder, const QString &progId)
 {
-    return QDir(classRegistryFolder()).filePath(progId + QStringLiteral(".ini"));
+    return QDir(folder).filePath(progId + QStringLiteral(".ini"));
 }
 
-// The file of progId: the one spelt the same, else one that differs only in case.
-std::optional<QString> existingRecordFile(const QString &progId)
+// The file of progId in folder: the one spelt the same, else one that differs only in case.
+std::optional<QString> existingRecordFile(const QString &folder, const QString &progId)
 {
     if (!isProgId(progId))
         return std::nullopt;
-    if (QFileInfo(recordFile(progId)).isFile())
-        return recordFile(progId);
+    if (QFileInfo(recordFile(folder, progId)).isFile())
+        return recordFile(folder, progId);
     const QString wanted = progId + QStringLiteral(".ini");
-    const QDir folder(classRegistryFolder());
-    for (const QString &name : folder.entryList({QStringLiteral("*.ini")}, QDir::Files)) {
+    const QDir records(folder);
+    for (const QString &name : records.entryList({QStringLiteral("*.ini")}, QDir::Files)) {
         if (name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return folder.filePath(name);
+            return records.filePath(name);
     }
     return std::nullopt;
+}
+
+// The record file holds, when it is the record of progId (spelt in any case). A relative
+// executable counts from the file's folder.
+std::optional<ClassRecord> readRecord(const QString &file, const QString &progId)
+{
+    const std::optional<QByteArray> bytes = platform::readFileBytes(file);
+    if (!bytes)
+        return std::nullopt;
+    const platform::IniDocument document = platform::profileDocument(*bytes);
+    const auto text = [&document](QByteArrayView key) {
+        const auto value = document.value(kSection, key);
+        return value ? QString::fromUtf8(platform::profileValue(*value)) : QString();
+    };
+    ClassRecord record{
+        text(kProgId), text(kClassId), text(kInterfaceId), text(kDescription), text(kExecutable)};
+    if (record.progId.compare(progId, Qt::CaseInsensitive) != 0 || record.classId.isEmpty())
+        return std::nullopt;
+    if (!record.executable.isEmpty() && QDir::isRelativePath(record.executable))
+        record.executable
+            = QDir::cleanPath(QFileInfo(file).absoluteDir().filePath(record.executable));
+    return record;
+}
+
+std::optional<ClassRecord> findInFolder(const QString &folder, const QString &progId)
+{
+    const auto file = existingRecordFile(folder, progId);
+    return file ? readRecord(*file, progId) : std::nullopt;
 }
 
 // A value as an entry line gives it back: the reader takes off the blanks around a value and one
@@ -96,8 +127,18 @@ Error cannotCreate(const QString &progId, const QString &why)
 
 QString classRegistryFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/quelvar/classes");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + kRecordsFolder;
+}
+
+QStringList classRegistryFolders()
+{
+    // Qt passes over the relative folders of XDG_DATA_DIRS, as the base directory rule says.
+    QStringList folders;
+    for (const QString &data :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        folders.append(data + kRecordsFolder);
+    folders.removeDuplicates();
+    return folders;
 }
 
 void registerClass(const ClassRecord &record)
@@ -114,45 +155,66 @@ void registerClass(const ClassRecord &record)
                         .arg(record.executable));
     // Every start refreshes the record: one that is right already is not written again (a write
     // syncs the disk twice, a good part of the time a start takes).
-    if (findClass(record.progId) == record)
+    // An installed record of the same program is no reason to skip it: the package may go.
+    const QString folder = classRegistryFolder();
+    if (findInFolder(folder, record.progId) == record)
         return;
     const QByteArray bytes = recordBytes(record);
-    const QString file = recordFile(record.progId);
+    const QString file = recordFile(folder, record.progId);
     platform::makeFoldersFor(file);
 
     // A record spelt in another case would shadow this one for no reason: replace it.
-    if (const auto existing = existingRecordFile(record.progId); existing && *existing != file)
+    if (const auto existing = existingRecordFile(folder, record.progId);
+        existing && *existing != file)
         QFile::remove(*existing);
     platform::changeFile(file, [&](const std::optional<QByteArray> &) { return bytes; });
 }
 
 std::optional<ClassRecord> findClass(const QString &progId)
 {
-    const auto file = existingRecordFile(progId);
-    if (!file)
-        return std::nullopt;
-    const std::optional<QByteArray> bytes = platform::readFileBytes(*file);
-    if (!bytes)
-        return std::nullopt;
-    const platform::IniDocument document = platform::profileDocument(*bytes);
-    const auto text = [&document](QByteArrayView key) {
-        const auto value = document.value(kSection, key);
-        return value ? QString::fromUtf8(platform::profileValue(*value)) : QString();
+    for (const QString &folder : classRegistryFolders()) {
+        if (auto record = findInFolder(folder, progId))
+            return record;
+    }
+    return std::nullopt;
+}
+
+QList<ClassRecord> registeredClasses()
+{
+    QList<ClassRecord> records;
+    const auto known = [&records](const QString &progId) {
+        return std::any_of(records.cbegin(), records.cend(), [&](const ClassRecord &record) {
+            return record.progId.compare(progId, Qt::CaseInsensitive) == 0;
+        });
     };
-    ClassRecord record{
-        text(kProgId), text(kClassId), text(kInterfaceId), text(kDescription), text(kExecutable)};
-    if (record.progId.compare(progId, Qt::CaseInsensitive) != 0 || record.classId.isEmpty())
-        return std::nullopt;
-    return record;
+    for (const QString &folder : classRegistryFolders()) {
+        const QDir recordFolder(folder);
+        for (const QString &name : recordFolder.entryList({QStringLiteral("*.ini")}, QDir::Files)) {
+            const QString progId = name.chopped(4);
+            if (!isProgId(progId) || known(progId))
+                continue;
+            // The lookup's own answer, so that the list never offers what a load would not find.
+            if (auto record = findInFolder(folder, progId))
+                records.append(*record);
+        }
+    }
+    std::sort(records.begin(), records.end(), [](const ClassRecord &a, const ClassRecord &b) {
+        return a.progId.compare(b.progId, Qt::CaseInsensitive) < 0;
+    });
+    return records;
 }
 
 ClassRecord resolveClass(const QString &progId)
 {
     const auto record = findClass(progId);
     if (!record)
-        throw cannotCreate(
-            progId,
-            QCoreApplication::translate("quelvar::automation", "is not a registered class"));
+        throw cannotCreate(progId,
+                           QCoreApplication::translate(
+                               "quelvar::automation",
+                               "is not a registered class. An add-in's class is registered when "
+                               "its package is installed, or when its program is run once (for "
+                               "Quelvar: run \"quelvar\"), which writes its record into %1")
+                               .arg(classRegistryFolder()));
     const QFileInfo executable(record->executable);
     if (!executable.isAbsolute() || !executable.isFile() || !executable.isExecutable())
         throw cannotCreate(progId,

@@ -130,6 +130,14 @@ void Link::close()
     QDBusConnection::disconnectFromPeer(m_connectionName);
 }
 
+void Link::abandon(const Error &why)
+{
+    if (!m_open)
+        return;
+    m_endError = why;
+    close();
+}
+
 void Link::otherEndGone()
 {
     close();
@@ -145,7 +153,7 @@ void Link::finish()
     std::vector<ReplyHandler> pending;
     for (auto &[id, handler] : std::exchange(m_pendingCalls, {}))
         pending.push_back(std::move(handler));
-    deliverLater(std::move(pending), objectDisconnected());
+    deliverLater(std::move(pending), m_endError.value_or(objectDisconnected()));
 
     // Dropping a served object may run code that reaches for this link; it finds it closed.
     auto exports = std::exchange(m_exports, {});

@@ -62,6 +62,8 @@ public:
     // Ends the link for real: the other end learns at once that it is gone. Every export is
     // dropped, pending asynchronous calls complete with error 440, and so do later calls.
     void close();
+    // Closes the link because the other end gave no answer: the pending calls complete with why.
+    void abandon(const platform::Error &why);
     LinkEnd end() const { return m_end; }
 
     // --- This end's objects
@@ -152,6 +154,8 @@ private:
     QString m_connectionName;
     LinkEnd m_end;
     bool m_open = true;
+    // What the calls still pending when the link ends complete with.
+    std::optional<platform::Error> m_endError;
     std::unique_ptr<Dispatcher> m_dispatcher;
     std::map<QString, Export> m_exports;
     std::map<const void *, QString> m_pathByIdentity;

@@ -30,6 +30,7 @@ QString standardText(int number)
         return QCoreApplication::translate("quelvar::automation",
                                            "Object doesn't support this property or method");
     case AutomationFailure:
+    case CallTimedOut:
         return QCoreApplication::translate("quelvar::automation", "Automation error");
     case WrongArguments:
         return QCoreApplication::translate(

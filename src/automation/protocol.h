@@ -17,6 +17,11 @@ inline constexpr char kAddressVariable[] = "QUELVAR_AUTOMATION_ADDRESS";
 // Set to 1 by a host that wants its add-in process without a display: the add-in then runs on the
 // offscreen platform and writes each message box to standard error as "message: TEXT".
 inline constexpr char kHeadlessVariable[] = "QUELVAR_AUTOMATION_HEADLESS";
+// Set by a host with a window on X11: its main window's id, which the add-in's windows stand over
+// (WM_TRANSIENT_FOR) so that the host never buries them, and its window class's instance name,
+// which they take too so that the desktop groups them with the host. The add-in removes both.
+inline constexpr char kHostWindowVariable[] = "QUELVAR_AUTOMATION_HOST_WINDOW";
+inline constexpr char kHostWindowClassVariable[] = "QUELVAR_AUTOMATION_HOST_WINDOW_CLASS";
 
 // Interfaces of the objects on a link; every member is an operation called by name.
 inline constexpr char kObjectInterface[] = "org.quelvar.Automation.Object"; // Release(i count)
@@ -75,6 +80,7 @@ inline constexpr QLatin1String kAddMenuItems("AddMenuItems");
 
 // The numbers of the errors the automation layer raises itself, as it spells them.
 using platform::AutomationFailure;
+using platform::CallTimedOut;
 using platform::CannotCreateObject;
 using platform::NotSupported;
 using platform::TypeMismatch;

@@ -26,11 +26,15 @@ qint32 nextConnectionId()
     return ++lastId;
 }
 
-// What a click of the user's ends with: the description of each error in a message box.
+// What a click of the user's ends with: the description of each error in a message box. A
+// handler whose add-in was given up for not answering is told of by the host once, with what
+// became of the add-in, however many clicks were waiting for it.
 void reportFailedClicks(const QList<Error> &errors)
 {
-    for (const Error &error : errors)
-        platform::MsgBox(error.description());
+    for (const Error &error : errors) {
+        if (error.number() != platform::CallTimedOut)
+            platform::MsgBox(error.description());
+    }
 }
 
 // The handlers of one action; a child of the action, so they go when the action goes.

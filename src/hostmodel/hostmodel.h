@@ -58,7 +58,8 @@ private:
 
 // One clickable line. Its handlers live with its QAction: a click calls each one's AfterClick once,
 // in the order they were connected, for as long as the action is in a menu (see clickLine). A
-// user's click (QAction::triggered) shows the description of each error in a message box.
+// user's click (QAction::triggered) shows the description of each error in a message box, but
+// for a handler given up for not answering (CallTimedOut), whose end the host tells of itself.
 class ModelMenuLine : public host::HostMenuLine
 {
 public:

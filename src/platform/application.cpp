@@ -3,6 +3,7 @@
 #include "appinfo.h"
 #include "display.h"
 #include "error.h"
+#include "fixedsizewindows.h"
 #include "messagebox.h"
 #include "toolkitstart.h"
 
@@ -24,13 +25,20 @@ void nameTheDesktopEntry()
     QGuiApplication::setDesktopFileName(App::desktopEntry());
 }
 
+// What every program's windows need of the display, set up before the first window.
+void setUpWindows()
+{
+    nameTheDesktopEntry();
+    honourMaximiseOfEveryWindow();
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv)
     : QApplication(leaveOutThemeWithoutDisplay(argc, argv), argv)
 {
     restoreTheme();
-    nameTheDesktopEntry();
+    setUpWindows();
 }
 
 Application::Application(int &argc, char **argv, const QString &noDisplay)
@@ -38,7 +46,7 @@ Application::Application(int &argc, char **argv, const QString &noDisplay)
 {
     endStartWatch();
     restoreTheme();
-    nameTheDesktopEntry();
+    setUpWindows();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

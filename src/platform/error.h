@@ -21,6 +21,9 @@ enum ErrorNumber : int {
     AutomationFailure = 440,
     WrongArguments = 450,
     CancelSelected = 32755,
+    // A call into another process given up because that process gave no answer in time (the
+    // platform's automation code for a call that timed out).
+    CallTimedOut = -2147417825,
 };
 
 // An error raised by the add-in or one of its platform services: a number and a description, as

@@ -1,5 +1,5 @@
-// The Add-In Manager, driven in-process: what it lists from "VB.INI", what OK loads, unloads and
-// writes, and what Cancel leaves alone.
+// The Add-In Manager, driven in-process: what it lists from "VB.INI" and the class registry, what
+// OK loads, unloads and writes, and what Cancel leaves alone.
 
 #include "addinmanager.h"
 #include "fakeloader.h"
@@ -10,6 +10,7 @@
 #include "support/isolation.h"
 #include "support/permissionchecks.h"
 #include "support/qtprinters.h"
+#include "support/scopedvariable.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,10 +123,22 @@ protected:
     // Lets the loader's answers arrive.
     void settle() { QTest::qWait(20); }
 
+    // Installed records of this machine's own stay out; a test installs its own here.
+    const QString installedData = scratchFolder() + QStringLiteral("/usr/share");
+    ScopedVariable dataDirs{"XDG_DATA_DIRS", QFile::encodeName(installedData)};
     FakeLoader loader;
     std::unique_ptr<AddInManagerDialog> dialog;
     QListWidget *list = nullptr;
 };
+
+void registerAddIn(const QString &progId, const QString &description)
+{
+    automation::registerClass({progId,
+                               QStringLiteral("{00000000-0000-0000-0000-000000000001}"),
+                               QStringLiteral("{00000000-0000-0000-0000-000000000002}"),
+                               description,
+                               QStringLiteral("/bin/true")});
+}
 
 TEST_F(AddInManagerTest, ListsEveryKeyOfTheSectionCheckedWhenLoaded)
 {
@@ -204,6 +217,61 @@ TEST_F(AddInManagerTest, RowsShowWhatTheAddInIsAndItsProgrammaticNameAsToolTip)
     EXPECT_EQ(loader.log, QStringList{QStringLiteral("load Quelvar.QuelvarClass")});
     EXPECT_EQ(addInsValue(QStringLiteral("Quelvar.QuelvarClass")), QStringLiteral("1"));
     EXPECT_EQ(addInsValue(QStringLiteral("Plain.Connect")), QStringLiteral("0"));
+}
+
+// A registered class is offered without an entry of its own, after those of "VB.INI"; it gets its
+// entry when it is checked and loads, and not before.
+TEST_F(AddInManagerTest, OffersEveryRegisteredClassAndCheckingOneWritesItsEntry)
+{
+    const QByteArray hostIni = "[Add-Ins32]\nAlpha.Connect=0\n";
+    writeHostIni(hostIni);
+    registerAddIn(QStringLiteral("Zeta.Connect"), QStringLiteral("Zeta - Last By Name"));
+    registerAddIn(QStringLiteral("Alpha.Connect"), QStringLiteral("Alpha - In The File"));
+    registerAddIn(QStringLiteral("Beta.Connect"), QString());
+    {
+        // As a package installs it, before any user ran its program.
+        ScopedVariable data("XDG_DATA_HOME", QFile::encodeName(installedData));
+        registerAddIn(QStringLiteral("Quelvar.QuelvarClass"),
+                      QStringLiteral("Quelvar - A Launcher Utility Add-In for VB4"));
+    }
+    open();
+    const std::vector<Row> offered{
+        {QStringLiteral("Alpha - In The File"), false},
+        {QStringLiteral("Beta.Connect"), false},
+        {QStringLiteral("Quelvar - A Launcher Utility Add-In for VB4"), false},
+        {QStringLiteral("Zeta - Last By Name"), false}};
+    EXPECT_EQ(rows(), offered);
+
+    // Offered is not chosen: OK with nothing checked writes no entry for them.
+    press("cmdOK");
+    settle();
+    EXPECT_EQ(hostIniText(), hostIni);
+
+    loader.failures.insert(QStringLiteral("Beta.Connect"), QStringLiteral("No such add-in"));
+    open();
+    EXPECT_EQ(rows(), offered);
+    setChecked(QStringLiteral("Quelvar - A Launcher Utility Add-In for VB4"), true);
+    setChecked(QStringLiteral("Beta.Connect"), true);
+    press("cmdOK");
+    settle();
+    EXPECT_EQ(loader.log,
+              (QStringList{QStringLiteral("load Beta.Connect"),
+                           QStringLiteral("load Quelvar.QuelvarClass")}));
+    EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("No such add-in")});
+    EXPECT_EQ(addInsValue(QStringLiteral("Quelvar.QuelvarClass")), QStringLiteral("1"));
+    EXPECT_EQ(addInsValue(QStringLiteral("Alpha.Connect")), QStringLiteral("0"));
+    const QByteArray text = hostIniText();
+    EXPECT_FALSE(text.contains("Beta.Connect")) << "a load that failed got an entry";
+    EXPECT_FALSE(text.contains("Zeta.Connect")) << "an add-in left unchecked got an entry";
+
+    // Now an entry of the file, in the file's place.
+    open();
+    EXPECT_EQ(
+        rows(),
+        (std::vector<Row>{{QStringLiteral("Alpha - In The File"), false},
+                          {QStringLiteral("Quelvar - A Launcher Utility Add-In for VB4"), true},
+                          {QStringLiteral("Beta.Connect"), false},
+                          {QStringLiteral("Zeta - Last By Name"), false}}));
 }
 
 TEST_F(AddInManagerTest, OkLoadsTheCheckedUnloadsTheUncheckedAndWritesOneOrZeroForEach)

@@ -112,6 +112,31 @@ TEST_F(ScriptSessionTest, MaintenanceAndAboutClicksAreAnsweredWithoutError)
         << host->errorOutput().toStdString();
 }
 
+// One row an add-in, as the Add-In Manager offers them: its entry in "VB.INI" first, then what is
+// registered only; the description last, none for a class whose record has none.
+TEST_F(ScriptSessionTest, AddInsListsWhatTheManagerOffersAndWhetherEachIsLoaded)
+{
+    const ScopedVariable noInstalledRecords("XDG_DATA_DIRS",
+                                            QFile::encodeName(scratchFolder() + "/share"));
+    automation::registerClass({QStringLiteral("Other.Connect"),
+                               QStringLiteral("{00000000-0000-0000-0000-000000000001}"),
+                               QStringLiteral("{00000000-0000-0000-0000-000000000002}"),
+                               QString(),
+                               QStringLiteral("/bin/true")});
+    const auto quelvarRow = [](const char *state) {
+        return QStringLiteral("%1 %2 Quelvar - A Launcher Utility Add-In for VB4")
+            .arg(kProgId, QLatin1String(state));
+    };
+    startHost();
+
+    EXPECT_EQ(host->rows(QStringLiteral("addins")),
+              (QStringList{quelvarRow("unloaded"), QStringLiteral("Other.Connect unloaded")}));
+    ASSERT_EQ(host->send(kLoad), kLoaded);
+    EXPECT_EQ(host->rows(QStringLiteral("addins")),
+              (QStringList{quelvarRow("loaded"), QStringLiteral("Other.Connect unloaded")}));
+    EXPECT_EQ(host->send(QStringLiteral("addins now")), QStringLiteral("error: usage: addins"));
+}
+
 TEST_F(ScriptSessionTest, ClicksThatCannotBeMadeAreErrorsAndTheSessionGoesOn)
 {
     startHost();

@@ -1,10 +1,12 @@
-// The per-user class registry: records by programmatic name, found without regard to case,
-// refused when the name or path is not one, and errors that name what could not be created.
+// The class registry: records by programmatic name, found without regard to case, the user's own
+// before the installed ones of XDG_DATA_DIRS, refused when the name or path is not one, and
+// errors that name what could not be created and say how to register it.
 
 #include "automation/classregistry.h"
 #include "automation/protocol.h"
 #include "support/isolation.h"
 #include "support/raised.h"
+#include "support/scopedvariable.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,91 @@ ClassRecord sampleRecord(const QString &progId = QStringLiteral("Sample.Class"),
             QStringLiteral("{0D7E5B8A-9C2F-4E3B-8A1D-2B3C4D5E6F70}"),
             QStringLiteral("Sample - A Class For Tests"),
             executable};
+}
+
+// A record file as a package installs it, under share/quelvar/classes of dataFolder.
+void installRecord(const QString &dataFolder, const QString &fileName, const QByteArray &text)
+{
+    const QString folder = dataFolder + "/quelvar/classes";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + '/' + fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray recordText(const QString &progId, const QString &executable, const QString &what)
+{
+    return QStringLiteral("[General]\nProgId=%1\nClassId={6F1D6C53-0A4B-4A83-9E0B-6C1B1C1E2D3F}\n"
+                          "InterfaceId={0D7E5B8A-9C2F-4E3B-8A1D-2B3C4D5E6F70}\nDescription=%3\n"
+                          "Executable=%2\n")
+        .arg(progId, executable, what)
+        .toUtf8();
+}
+
+// Two installed trees in XDG_DATA_DIRS, the second of them relocated, beside the user's folder.
+class InstalledRecords : public testing::Test
+{
+protected:
+    InstalledRecords()
+        : first(test::scratchFolder() + "/opt/first/share")
+        , second(test::scratchFolder() + "/moved/usr/share")
+        , dataDirs("XDG_DATA_DIRS", QFile::encodeName("relative/share:" + first + ':' + second))
+    {}
+
+    const QString first;
+    const QString second;
+    test::ScopedVariable dataDirs;
+};
+
+TEST_F(InstalledRecords, AreFoundAfterTheUsersOwnAndEachNameOnceWhereItIsFirstFound)
+{
+    // The relative folder is passed over, as the base directory rule says.
+    EXPECT_EQ(automation::classRegistryFolders(),
+              QStringList({automation::classRegistryFolder(),
+                           first + "/quelvar/classes",
+                           second + "/quelvar/classes"}));
+
+    // Installed: one relative to its own folder, one absolute, one shadowed by the first tree's,
+    // one spelt in another case than the user's own, one that is not a record at all.
+    installRecord(
+        second, "Moved.Class.ini", recordText("Moved.Class", "../../../bin/moved", "Moved"));
+    installRecord(first, "Both.Class.ini", recordText("Both.Class", "/first/both", "First"));
+    installRecord(second, "Both.Class.ini", recordText("Both.Class", "/second/both", "Second"));
+    installRecord(first, "SAMPLE.CLASS.ini", recordText("SAMPLE.CLASS", "/installed/sample", "x"));
+    installRecord(first, "Broken.Class.ini", "[General]\nProgId=Other.Name\n");
+    installRecord(second, "Broken.Class.ini", recordText("Broken.Class", "/second/broken", "B"));
+    automation::registerClass(sampleRecord());
+
+    const auto executableOf = [](const QString &progId) {
+        const auto record = automation::findClass(progId);
+        return record ? record->executable : QString("<none>");
+    };
+    EXPECT_EQ(executableOf("moved.class"), test::scratchFolder() + "/moved/usr/bin/moved");
+    EXPECT_EQ(executableOf("Both.Class"), "/first/both");
+    EXPECT_EQ(executableOf("Sample.Class"), "/bin/true") << "the user's own comes first";
+    EXPECT_EQ(executableOf("Broken.Class"), "/second/broken") << "what is no record is passed over";
+
+    // The list gives what a lookup of each name gives, in the order of the names.
+    QStringList listed;
+    for (const ClassRecord &record : automation::registeredClasses()) {
+        listed.append(record.progId);
+        EXPECT_EQ(automation::findClass(record.progId), record) << record.progId.toStdString();
+    }
+    EXPECT_EQ(listed, QStringList({"Both.Class", "Broken.Class", "Moved.Class", "Sample.Class"}));
+}
+
+TEST_F(InstalledRecords, RegisteringWritesTheUsersOwnRecordEvenWhenAnInstalledOneIsTheSame)
+{
+    installRecord(first,
+                  "Sample.Class.ini",
+                  recordText("Sample.Class", "/bin/true", "Sample - A Class For Tests"));
+    ASSERT_EQ(automation::findClass("Sample.Class"), sampleRecord());
+
+    automation::registerClass(sampleRecord());
+    // The package may go; the user's record stays.
+    EXPECT_TRUE(QFile::exists(automation::classRegistryFolder() + "/Sample.Class.ini"));
+    ASSERT_TRUE(QDir(first).removeRecursively());
+    EXPECT_EQ(automation::findClass("Sample.Class"), sampleRecord());
 }
 
 TEST(ClassRegistry, RecordsLiveInTheUsersDataFolderAndAreFoundWithoutRegardToCase)
@@ -92,6 +179,9 @@ TEST(ClassRegistry, ResolvingWhatCannotBeCreatedRaises429NamingIt)
         QString mentions;
     } cases[] = {
         {"Nobody.Nothing", "\"Nobody.Nothing\" is not a registered class"},
+        // How to register one: its package, or its program run once, and where records go.
+        {"Nobody.Nothing", "run \"quelvar\""},
+        {"Nobody.Nothing", automation::classRegistryFolder()},
         {"Not a name", "\"Not a name\" is not a registered class"},
         {"Garbled.Class", "\"Garbled.Class\" is not a registered class"},
         {"Moved.Server", "/no/such/server"},

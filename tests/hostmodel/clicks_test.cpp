@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,42 @@ TEST_F(ClickTest, AnAddInsHandlersAreCalledWithoutWaitingAndAnswerInConnectionOr
     ASSERT_EQ(errors->size(), 3);
     EXPECT_EQ((*errors)[0].number(), automation::AutomationFailure);
     EXPECT_EQ((*errors)[2].number(), automation::AutomationFailure);
+}
+
+// An add-in given up for not answering is told of once, by the host; the clicks that waited for it
+// fail as given up, and a user's click shows no box for that, however many were waiting.
+TEST_F(ClickTest, ClicksWaitingOnAnAddInThatIsGivenUpShowNoBoxOfTheirOwn)
+{
+    test::LinkPair pair;
+    ASSERT_TRUE(pair.isUp());
+    std::atomic<bool> answering = false;
+    std::atomic<int> started = 0;
+    const QDBusObjectPath hung = pair.onAddIn([&](automation::Link &link) {
+        return automation::reference(link, std::make_shared<Handler>([&] {
+                                         ++started;
+                                         while (!answering)
+                                             QThread::msleep(5);
+                                     }));
+    });
+    line->connectEvents(automation::object<host::ClickHandler>(pair.host(), hung));
+    line->connectEvents(std::make_shared<Handler>([] { throw Error(9); }));
+
+    action->trigger();
+    action->trigger();
+    std::optional<QList<Error>> errors;
+    hostmodel::clickLine(action, [&](const QList<Error> &result) { errors = result; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started > 0; }, test::kPatienceMs));
+    pair.host().abandon(automation::automationError(platform::CallTimedOut, "did not answer"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.has_value(); }, test::kPatienceMs));
+    answering = true;
+
+    // The host's own handler still speaks for itself, once a click.
+    EXPECT_EQ(test::takeMessages(),
+              QStringList({"Subscript out of range", "Subscript out of range"}));
+    EXPECT_EQ(
+        texts(*errors),
+        QStringList({QString::number(platform::CallTimedOut) + " Automation error: did not answer",
+                     "9 Subscript out of range"}));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "support/programrun.h"
 #include "support/qtprinters.h"
 #include "support/recorder.h"
+#include "support/scopedvariable.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,6 +123,7 @@ TEST_F(Installed, TheProgramsAndWhatTheDesktopAndTheDistributionWantOfThemOnly)
                          QStringLiteral("usr/share/doc/quelvar/README.md"),
                          QStringLiteral("usr/share/doc/quelvar/changelog.gz"),
                          QStringLiteral("usr/share/doc/quelvar/copyright"),
+                         QStringLiteral("usr/share/quelvar/classes/Quelvar.QuelvarClass.ini"),
                          QStringLiteral("usr/share/quelvar/translations/quelvar_fr.qm")};
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         expected.append(
@@ -152,7 +154,10 @@ TEST_F(Installed, TheDesktopEntryStartsTheHostWithTheIcon)
                                                "le complément de lancement de programmes Quelvar"),
                                 QStringLiteral("Exec=addin-host"),
                                 QStringLiteral("Icon=") + kAppId,
-                                QStringLiteral("Categories=Development;")})
+                                QStringLiteral("Categories=Development;"),
+                                // The desktop shows it starting, and groups its windows by this.
+                                QStringLiteral("StartupNotify=true"),
+                                QStringLiteral("StartupWMClass=addin-host")})
         EXPECT_TRUE(lines.contains(line)) << line.toStdString();
     // Searching the desktop's menus for what it does finds it too.
     EXPECT_FALSE(
@@ -291,6 +296,36 @@ TEST_F(Installed, TheClassRecordNamesWhicheverQuelvarRanLast)
         EXPECT_TRUE(text.contains(QFile::encodeName(program))) << text.toStdString();
         EXPECT_EQ(text.contains(kBuildTree), program == built) << text.toStdString();
     }
+}
+
+// A user's first run: installed under a prefix of its own, never started by hand, Quelvar is
+// offered by the host through XDG_DATA_DIRS and loads from where it was installed.
+TEST(InstalledElsewhere, TheHostOffersAndLoadsQuelvarBeforeAnyoneRanIt)
+{
+    const QString prefix = QDir(scratchFolder()).filePath(QStringLiteral("opt/quelvar"));
+    const Outcome install = installBuildTreeUnder(prefix);
+    ASSERT_EQ(install.status, 0) << install.out.toStdString() << install.err.toStdString();
+    const ScopedVariable dataDirs("XDG_DATA_DIRS",
+                                  QFile::encodeName(prefix + QStringLiteral("/share")));
+    ASSERT_FALSE(QFileInfo::exists(classRecord())) << "the user has a record already";
+
+    std::unique_ptr<HostSession> host;
+    const auto end = qScopeGuard([&host] { endSession(host); });
+    host = std::make_unique<HostSession>(
+        QStringList{prefix + QStringLiteral("/bin/addin-host"), QStringLiteral("--script")});
+    ASSERT_TRUE(host->started());
+    EXPECT_EQ(host->rows(QStringLiteral("addins")),
+              QStringList{QStringLiteral("Quelvar.QuelvarClass unloaded Quelvar - A Launcher "
+                                         "Utility Add-In for VB4")});
+    ASSERT_EQ(host->send(kLoad), kLoaded);
+    EXPECT_EQ(host->menu(), menuWithPrograms({}));
+    const qint64 addIn = host->pid();
+    ASSERT_GT(addIn, 0);
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(addIn)).symLinkTarget(),
+              prefix + QStringLiteral("/bin/quelvar"));
+    EXPECT_EQ(host->send(kUnload), kUnloaded);
+    EXPECT_EQ(host->takeMessages(), QStringList());
+    EXPECT_EQ(host->closeAndWait(), 0);
 }
 
 } // namespace

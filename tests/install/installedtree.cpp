@@ -17,6 +17,18 @@ ProgramRun installBuildTree(const QString &destDir)
                       environment);
 }
 
+ProgramRun installBuildTreeUnder(const QString &prefix)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DESTDIR"));
+    return runProgram(QStringLiteral(QUELVAR_CMAKE_COMMAND),
+                      {QStringLiteral("--install"),
+                       QStringLiteral(QUELVAR_BUILD_DIR),
+                       QStringLiteral("--prefix"),
+                       prefix},
+                      environment);
+}
+
 QByteArray bytesOf(const QString &path)
 {
     QFile file(path);

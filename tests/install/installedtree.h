@@ -10,6 +10,9 @@ namespace quelvar::test {
 
 // Installs into destDir; the installer's run, for its status and output.
 ProgramRun installBuildTree(const QString &destDir);
+// Installs under prefix, another than the one the tree was configured with, as a user does who
+// gives `cmake --install` a prefix of their own.
+ProgramRun installBuildTreeUnder(const QString &prefix);
 
 // The bytes of a file; none when it cannot be read.
 QByteArray bytesOf(const QString &path);

@@ -92,6 +92,7 @@ TEST_F(CommandLineJourney, EnterAfterChoosingAFileAccepts)
     key(QStringLiteral("Return"));
     ASSERT_TRUE(waitForNoWindow(kBrowseTitle));
     // Nothing but Enter: the focus came back to the dialog, on OK.
+    ASSERT_TRUE(waitForActive(dialog)) << "the dialog did not get the focus back";
     key(QStringLiteral("Return"));
     ASSERT_TRUE(waitForNoWindow(kDialogTitle))
         << "Enter did not accept; titles: " << visibleTitles().join(u", ").toStdString();

@@ -116,6 +116,17 @@ bool activate(const WindowId &window)
     return xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
 }
 
+bool waitForActive(const WindowId &window, int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const std::optional<QString> active
+                = runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+            return active && active->trimmed() == window;
+        },
+        timeoutMs);
+}
+
 void keys(const QStringList &names)
 {
     xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + names);

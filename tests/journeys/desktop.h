@@ -33,6 +33,9 @@ QStringList visibleTitles();
 
 // Raises the window and gives it the focus, waiting until it has it.
 bool activate(const WindowId &window);
+// Waits until the window manager has given window the keyboard focus (after another window went,
+// it takes its time to hand it back); false when it did not within the time.
+bool waitForActive(const WindowId &window, int timeoutMs = kWaitMs);
 // Keys in xdotool's names ("alt+a", "Return"), to the window that has the focus.
 void keys(const QStringList &names);
 void key(const QString &name);

@@ -84,6 +84,39 @@ TEST_F(HostLifeJourney, AHungAddInIsGivenUpWithAMessageAndTheHostStillCloses)
     ::kill(pid_t(stopped), SIGCONT);
 }
 
+// Clicks on a stopped add-in's lines wait for it; when it is given up, the host says so in one
+// box, and no click that waited adds one of its own.
+TEST_F(HostLifeJourney, ClicksWaitingOnAHungAddInEndInTheOneBoxThatItDidNotAnswer)
+{
+    m_addInsEndedByHost = true;
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    const qint64 stopped = stopQuelvar();
+    ASSERT_GT(stopped, 0);
+
+    // Two clicks within the five seconds the host waits for an answer.
+    for (const char *accessKey : {"a", "m"}) {
+        activate(m_hostWindow);
+        ASSERT_NO_FATAL_FAILURE(chooseFromQuelvarMenu(QLatin1String(accessKey)));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return openPopupMenus(m_hostWindow).isEmpty(); }, kWaitMs));
+    }
+
+    const std::optional<WindowId> box = waitForHostMessage();
+    ASSERT_TRUE(box) << "no box of the host's came";
+    // Boxes that came with it would be up by now: they are shown in the same turn.
+    QTest::qWait(1000);
+    QList<WindowId> boxes = visibleWindows(m_hostTexts.title);
+    boxes.removeAll(m_hostWindow);
+    EXPECT_EQ(boxes.size(), 1);
+    for (const WindowId &shown : std::as_const(boxes)) {
+        EXPECT_TRUE(messageText(shown).startsWith(kNotAnswering)) << messageText(shown);
+        dismissHostMessage(shown);
+    }
+    EXPECT_EQ(addInsMenuLines(), 1) << "the given-up add-in's submenu stayed";
+    ::kill(pid_t(stopped), SIGCONT);
+    EXPECT_TRUE(test::waitForProcessEnd(stopped, kWaitMs));
+}
+
 // Unchecking a stopped add-in in the Manager gives it up: its submenu goes at once with the
 // message, and checking it again loads it once, in a process of its own.
 TEST_F(HostLifeJourney, AHungAddInUncheckedInTheManagerLosesItsSubmenuAndLoadsAgainOnce)

@@ -52,6 +52,106 @@ public:
         return window && find(requests, *window, window->surface, QStringLiteral("ack_configure"));
     }
 
+    // The wl_surface under the window of this title: "wl_surface@12".
+    QString surfaceOf(const QString &title) const
+    {
+        const Requests requests = read();
+        const std::optional<Window> window = lastWindow(requests, title);
+        if (!window)
+            return {};
+        // xdg_wm_base@3.get_xdg_surface(new id xdg_surface@17, wl_surface@12)
+        for (const Request &request : requests) {
+            if (request.name == QLatin1String("get_xdg_surface")
+                && request.arguments.startsWith(QStringLiteral("new id ") + window->surface))
+                return request.arguments.section(u',', 1, 1).trimmed();
+        }
+        return {};
+    }
+
+    // The window's size with its decoration, as it last told the compositor.
+    QSize geometryOf(const QString &title) const
+    {
+        const Requests requests = read();
+        const std::optional<Window> window = lastWindow(requests, title);
+        QSize size;
+        for (qsizetype i = window ? window->begin : 0; window && i < window->end; ++i) {
+            const Request &request = requests.at(i);
+            if (request.object == window->surface
+                && request.name == QLatin1String("set_window_geometry")) {
+                const QStringList numbers = request.arguments.split(u',');
+                if (numbers.size() == 4)
+                    size = QSize(numbers.at(2).trimmed().toInt(), numbers.at(3).trimmed().toInt());
+            }
+        }
+        return size;
+    }
+
+    // How often the window of this title asked for a request of this name ("set_maximized").
+    int requestsOf(const QString &title, const QString &name) const
+    {
+        const Requests requests = read();
+        const std::optional<Window> window = lastWindow(requests, title);
+        if (!window)
+            return 0;
+        int count = 0;
+        for (qsizetype i = window->begin; i < window->end; ++i)
+            count += requests.at(i).object == window->toplevel && requests.at(i).name == name;
+        return count;
+    }
+
+    // Where the pointer is, as the program was last told: the surface it entered last (none
+    // once it left) and the place in it of its latest enter or motion event, and how many such
+    // events came so far. "wl_pointer@9.enter(31, wl_surface@12, 57.0, 12.0)",
+    // "wl_pointer@9.motion(4711, 58.0, 12.0)", "wl_pointer@9.leave(32, wl_surface@12)".
+    struct Pointer
+    {
+        QString surface;
+        QPointF at;
+        int events = 0;
+    };
+    Pointer pointer() const
+    {
+        static const QRegularExpression event(
+            QStringLiteral(R"(\] wl_pointer@\d+\.(enter|motion|leave)\(\d+(?:, (wl_surface@\d+))?)"
+                           R"((?:, ([-\d.]+), ([-\d.]+))?\))"));
+        Pointer pointer;
+        for (const QRegularExpressionMatch &match :
+             event.globalMatch(QString::fromUtf8(m_read()))) {
+            ++pointer.events;
+            const QString kind = match.captured(1);
+            if (kind == QLatin1String("leave")) {
+                pointer.surface.clear();
+                continue;
+            }
+            if (kind == QLatin1String("enter"))
+                pointer.surface = match.captured(2);
+            pointer.at = QPointF(match.captured(3).toDouble(), match.captured(4).toDouble());
+        }
+        return pointer;
+    }
+
+    // How many windows of this title the program made so far.
+    int windowsTitled(const QString &title) const
+    {
+        const Requests requests = read();
+        return int(std::count_if(requests.cbegin(), requests.cend(), [&](const Request &request) {
+            return request.name == QLatin1String("set_title")
+                   && request.arguments == u'"' + title + u'"';
+        }));
+    }
+
+    // The window of this title named the window it belongs to (xdg_toplevel.set_parent).
+    bool namesItsParent(const QString &title) const
+    {
+        const Requests requests = read();
+        const std::optional<Window> window = lastWindow(requests, title);
+        if (!window)
+            return false;
+        const std::optional<Request> parent
+            = find(requests, *window, window->toplevel, QStringLiteral("set_parent"));
+        return parent && parent->arguments.startsWith(QLatin1String("xdg_toplevel@"));
+    }
+
     // The program took the window of this title off the screen again.
     bool withdrawn(const QString &title) const
     {
@@ -233,7 +333,7 @@ protected:
     }
 
     // The host on weston alone: no X display to fall back on, its requests in its log.
-    void startHostOnWayland()
+    void startHostOnWayland(const QStringList &moreAddIns = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
@@ -241,8 +341,10 @@ protected:
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_socket);
         environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
         environment.insert(QLatin1String(kAddInErrorsVariable), m_addInLog);
-        startHostProcess({QStringLiteral("--load"), QLatin1String(test::kQuelvarProgId)},
-                         environment);
+        QStringList arguments{QStringLiteral("--load"), QLatin1String(test::kQuelvarProgId)};
+        for (const QString &progId : moreAddIns)
+            arguments << QStringLiteral("--load") << progId;
+        startHostProcess(arguments, environment);
     }
 
     // Holds the key down until the host asked for one more popup and the compositor answered
@@ -289,7 +391,92 @@ protected:
         });
     }
 
+    // Where the window's surface is on the screen (weston fills it), found by moving the pointer
+    // until the program is told it is in the surface, and where: first beside the last click,
+    // then across the screen.
+    std::optional<QPoint> surfaceOrigin(const ProtocolLog &program, const QString &title)
+    {
+        const QString surface = program.surfaceOf(title);
+        const QSize size = program.geometryOf(title);
+        if (surface.isEmpty() || size.isEmpty())
+            return std::nullopt;
+        const auto probe = [&](QPoint at, int patienceMs) -> std::optional<QPoint> {
+            const int before = program.pointer().events;
+            xdotool(
+                {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+            if (!QTest::qWaitFor([&] { return program.pointer().events > before; }, patienceMs))
+                return std::nullopt;
+            const ProtocolLog::Pointer now = program.pointer();
+            if (now.surface != surface)
+                return std::nullopt;
+            return at - QPoint(qRound(now.at.x()), qRound(now.at.y()));
+        };
+        // Beside the last click, then the middle of the windows found before: a new window comes
+        // over the one it belongs to.
+        QList<QPoint> likely = m_windowCentres;
+        if (m_pointer)
+            likely.prepend(*m_pointer + QPoint(1, 1));
+        for (const QPoint &at : std::as_const(likely)) {
+            if (const std::optional<QPoint> here = probe(at, 500))
+                return remember(*here, size);
+        }
+        const int step = qMax(10, qMin(size.width(), size.height()) / 2);
+        for (int y = step / 2; y < 768; y += step) {
+            for (int x = step / 2; x < 1024; x += step) {
+                if (const std::optional<QPoint> found = probe(QPoint(x, y), 60))
+                    return remember(*found, size);
+            }
+        }
+        return std::nullopt;
+    }
+
+    QPoint remember(QPoint origin, QSize size)
+    {
+        m_windowCentres.prepend(origin + QPoint(size.width() / 2, size.height() / 2));
+        return origin;
+    }
+
+    // Clicks the maximise button Qt's decoration draws left of the close button, as a user does.
+    bool clickMaximise(const ProtocolLog &program, const QString &title)
+    {
+        const std::optional<QPoint> origin = surfaceOrigin(program, title);
+        if (!origin)
+            return false;
+        // The decoration's buttons: 18 pixels wide, 5 apart, 8 from the right, in a bar of 30.
+        const QPoint button
+            = *origin + QPoint(program.geometryOf(title).width() - 8 - 18 - 5 - 9, 15);
+        xdotool({QStringLiteral("mousemove"),
+                 QString::number(button.x()),
+                 QString::number(button.y())});
+        m_pointer = button;
+        QTest::qWait(100);
+        return xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // Maximises the window of this title with its decoration's button and restores it: the
+    // window grows and gets its size back, and its process lives on.
+    void maximiseAndRestore(const ProtocolLog &program,
+                            const QString &title,
+                            const std::function<bool()> &alive)
+    {
+        SCOPED_TRACE(title.toStdString());
+        const QSize fixed = program.geometryOf(title);
+        const int before = program.requestsOf(title, QStringLiteral("set_maximized"));
+        ASSERT_TRUE(clickMaximise(program, title)) << "the window was not found on the screen";
+        ASSERT_TRUE(waitFor([&] {
+            return program.requestsOf(title, QStringLiteral("set_maximized")) > before;
+        })) << "the click asked for no maximise";
+        EXPECT_TRUE(waitFor([&] { return program.geometryOf(title) != fixed; }))
+            << "the window did not grow";
+        ASSERT_TRUE(clickMaximise(program, title));
+        EXPECT_TRUE(waitFor([&] { return program.geometryOf(title) == fixed; }))
+            << "the window did not get its size back";
+        EXPECT_TRUE(alive()) << "its process ended";
+    }
+
     WaylandCompositor m_compositor;
+    std::optional<QPoint> m_pointer; // where the last click put it
+    QList<QPoint> m_windowCentres;   // of the windows found on the screen, the latest first
     QString m_socket;
     QString m_compositorLog;
     QString m_addInLog;
@@ -333,6 +520,135 @@ TEST_F(WaylandJourney, HostWithQuelvarOpensTheProgramsWindowAndFileExitEndsEvery
     key(QStringLiteral("x"));
     EXPECT_TRUE(waitForHostEnd()) << "File > Exit did not end the host";
     // Every process ended, each with status 0: the journey's end checks it.
+}
+
+// The maximise button Qt's decoration draws on the fixed-size programs window: the window grows
+// and comes back, the add-in lives on, and the window still takes keys.
+TEST_F(WaylandJourney, TheProgramsWindowSurvivesItsMaximiseButton)
+{
+    ASSERT_NO_FATAL_FAILURE(startHostOnWayland());
+    const ProtocolLog host([this] { return hostErrors(); });
+    const ProtocolLog addIn([this] { return contentsOf(m_addInLog); });
+    const QString programsTitle = QStringLiteral("Quelvar Programs");
+    ASSERT_TRUE(waitFor([&] { return host.shown(QStringLiteral("Development Environment")); }));
+    ASSERT_TRUE(openQuelvarSubmenu(host)) << "the Quelvar submenu did not open";
+    key(QStringLiteral("q"));
+    ASSERT_TRUE(waitFor([&] { return addIn.shown(programsTitle); }));
+    const QSize fixed = addIn.geometryOf(programsTitle);
+    const QList<qint64> addIns = addInProcesses();
+    ASSERT_EQ(addIns.size(), 1);
+
+    ASSERT_TRUE(clickMaximise(addIn, programsTitle)) << "the window was not found on the screen";
+    ASSERT_TRUE(waitFor([&] { return addIn.requestsOf(programsTitle, "set_maximized") == 1; }))
+        << "the click asked for no maximise";
+    EXPECT_TRUE(waitFor([&] { return addIn.geometryOf(programsTitle) != fixed; }))
+        << "the window did not grow";
+    EXPECT_EQ(addInProcesses(), addIns) << "the add-in ended";
+
+    ASSERT_TRUE(clickMaximise(addIn, programsTitle));
+    EXPECT_TRUE(waitFor([&] { return addIn.geometryOf(programsTitle) == fixed; }))
+        << "the window did not get its size back";
+    EXPECT_EQ(addInProcesses(), addIns) << "the add-in ended";
+    EXPECT_FALSE(contentsOf(m_addInLog).contains("Protocol error"));
+
+    // Still usable: Escape closes it as ever, and the host has the keyboard back.
+    const int entersBefore = host.keyboardEnters();
+    m_compositor.focus();
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitFor([&] { return addIn.withdrawn(programsTitle); }))
+        << "the programs window did not close";
+    ASSERT_TRUE(waitFor([&] { return host.keyboardEnters() > entersBefore; }));
+    ASSERT_TRUE(pressForAPopup(host, QStringLiteral("alt+f"))) << "no File menu";
+    key(QStringLiteral("x"));
+    EXPECT_TRUE(waitForHostEnd()) << "File > Exit did not end the host";
+}
+
+// Every other kind of window survives its maximise button: the add-program dialog (which names
+// the programs window as its parent, so weston places it over it), a message box of the add-in's,
+// the about box and a message box of the host's; each still takes its keys afterwards.
+TEST_F(WaylandJourney, EveryKindOfWindowSurvivesItsMaximiseButton)
+{
+    ASSERT_NO_FATAL_FAILURE(startHostOnWayland({QStringLiteral("No.SuchClass")}));
+    const ProtocolLog host([this] { return hostErrors(); });
+    const ProtocolLog addIn([this] { return contentsOf(m_addInLog); });
+    const QString hostTitle = QStringLiteral("Development Environment");
+    ASSERT_TRUE(waitFor([&] { return host.shown(hostTitle); }));
+    const auto hostAlive = [this] {
+        return hostRuns();
+    };
+
+    // The host's box for the add-in it could not load: the second window of the host's title.
+    ASSERT_TRUE(waitFor([&] {
+        return host.windowsTitled(hostTitle) == 2 && host.shown(hostTitle);
+    })) << "no box of the host's";
+    ASSERT_NO_FATAL_FAILURE(maximiseAndRestore(host, hostTitle, hostAlive));
+    int hostEnters = host.keyboardEnters();
+    m_compositor.focus();
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitFor([&] { return host.withdrawn(hostTitle); })) << "the host's box stayed";
+    // Keys go to the host again once weston has given it the keyboard back.
+    ASSERT_TRUE(waitFor([&] { return host.keyboardEnters() > hostEnters; }));
+
+    ASSERT_TRUE(openQuelvarSubmenu(host)) << "the Quelvar submenu did not open";
+    key(QStringLiteral("q"));
+    const QString programsTitle = QStringLiteral("Quelvar Programs");
+    ASSERT_TRUE(waitFor([&] { return addIn.shown(programsTitle); }));
+    const QList<qint64> addIns = addInProcesses();
+    ASSERT_EQ(addIns.size(), 1);
+    const auto addInAlive = [&] {
+        return addInProcesses() == addIns;
+    };
+    ASSERT_TRUE(waitFor([&] { return addIn.keyboardEnters() > 0; }));
+    int enters = 0;
+
+    m_compositor.focus();
+    key(QStringLiteral("alt+n"));
+    const QString dialogTitle = QStringLiteral("Add new program...");
+    ASSERT_TRUE(waitFor([&] { return addIn.shown(dialogTitle); })) << "New... opened no dialog";
+    EXPECT_TRUE(addIn.namesItsParent(dialogTitle));
+    ASSERT_NO_FATAL_FAILURE(maximiseAndRestore(addIn, dialogTitle, addInAlive));
+
+    // OK with nothing typed: the add-in's message box.
+    enters = addIn.keyboardEnters();
+    m_compositor.focus();
+    key(QStringLiteral("alt+o"));
+    const QString messageTitle = QStringLiteral("Quelvar");
+    ASSERT_TRUE(waitFor([&] { return addIn.shown(messageTitle); })) << "OK showed no message";
+    ASSERT_NO_FATAL_FAILURE(maximiseAndRestore(addIn, messageTitle, addInAlive));
+    ASSERT_TRUE(waitFor([&] { return addIn.keyboardEnters() > enters; }));
+    m_compositor.focus();
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitFor([&] { return addIn.withdrawn(messageTitle); })) << "the message stayed";
+    enters = addIn.keyboardEnters();
+    ASSERT_TRUE(waitFor([&] { return addIn.keyboardEnters() > enters; }));
+    m_compositor.focus();
+    key(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitFor([&] { return addIn.withdrawn(dialogTitle); })) << "the dialog stayed";
+    enters = addIn.keyboardEnters();
+    ASSERT_TRUE(waitFor([&] { return addIn.keyboardEnters() > enters; }));
+    hostEnters = host.keyboardEnters();
+    m_compositor.focus();
+    key(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitFor([&] { return addIn.withdrawn(programsTitle); }));
+    ASSERT_TRUE(waitFor([&] { return host.keyboardEnters() > hostEnters; }));
+
+    ASSERT_TRUE(openQuelvarSubmenu(host)) << "the Quelvar submenu did not open";
+    key(QStringLiteral("a"));
+    const QString aboutTitle = QStringLiteral("About Quelvar");
+    ASSERT_TRUE(waitFor([&] { return addIn.shown(aboutTitle); })) << "About showed nothing";
+    ASSERT_NO_FATAL_FAILURE(maximiseAndRestore(addIn, aboutTitle, addInAlive));
+    hostEnters = host.keyboardEnters();
+    m_compositor.focus();
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(waitFor([&] { return addIn.withdrawn(aboutTitle); })) << "the about box stayed";
+    ASSERT_TRUE(waitFor([&] { return host.keyboardEnters() > hostEnters; }));
+    EXPECT_EQ(addInProcesses(), addIns);
+    EXPECT_FALSE(contentsOf(m_addInLog).contains("Protocol error"));
+    EXPECT_FALSE(hostErrors().contains("Protocol error"));
+
+    ASSERT_TRUE(pressForAPopup(host, QStringLiteral("alt+f"))) << "no File menu";
+    key(QStringLiteral("x"));
+    EXPECT_TRUE(waitForHostEnd()) << "File > Exit did not end the host";
 }
 
 } // namespace quelvar::journeys

@@ -124,9 +124,9 @@ void HostSession::sendOnly(const QString &command)
     m_process.waitForBytesWritten(m_replyTimeoutMs);
 }
 
-QStringList HostSession::menu()
+QStringList HostSession::rows(const QString &command)
 {
-    sendOnly(QStringLiteral("menu"));
+    sendOnly(command);
     sendOnly(kFence);
     QStringList rows;
     for (;;) {

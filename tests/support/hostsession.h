@@ -60,8 +60,10 @@ public:
     void sendOnly(const QString &command);
     // The next result line (for a command sent with sendOnly); empty when none came in time.
     QString readLine() { return nextLine(); }
+    // Sends a command that prints rows ("menu", "addins") and gives them.
+    QStringList rows(const QString &command);
     // Sends "menu" and gives its rows.
-    QStringList menu();
+    QStringList menu() { return rows(QStringLiteral("menu")); }
     // The add-in's process id ("pid PROGID"), remembered for the destructor; 0 when it has none.
     qint64 pid(const QString &progId = QLatin1String(kQuelvarProgId));
 
