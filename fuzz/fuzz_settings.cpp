@@ -67,6 +67,28 @@ QList<QByteArrayView> linesOf(const LineDocument &document)
     return lines;
 }
 
+// Whether the lines, walked by place and by number alike, cover the bytes after a byte order mark
+// one after another, each text without a line break and each line end CRLF or LF, none only on
+// the last line.
+bool linesTileTheBytes(const QByteArray &bytes)
+{
+    const LineDocument document(bytes);
+    QByteArray joined
+        = bytes.startsWith(kByteOrderMark) ? kByteOrderMark.toByteArray() : QByteArray();
+    qsizetype count = 0;
+    for (auto line = document.firstLine(); line; line = document.lineAfter(*line), ++count) {
+        const QByteArrayView text = document.text(*line);
+        const QByteArrayView end
+            = QByteArrayView(bytes).sliced(line->textEnd, line->end - line->textEnd);
+        if (line->start != joined.size() || text.contains('\n') || document.line(count) != text)
+            return false;
+        if (end != "\r\n" && end != "\n" && !(end.isEmpty() && line->end == bytes.size()))
+            return false;
+        joined.append(text).append(end);
+    }
+    return count == document.lineCount() && joined == bytes && document.toBytes() == bytes;
+}
+
 // Whether after is before with one line replaced, one added, or a header and a line added:
 // every other line a person wrote is kept as written.
 bool changesOneEntry(const QByteArray &before, const QByteArray &after)
@@ -119,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QDir().mkpath(QFileInfo(settingsFilePath(kApplication)).absolutePath());
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (LineDocument(bytes).toBytes() != bytes)
+    if (!linesTileTheBytes(bytes))
         abort();
 
     for (const QString &section : namesFrom(bytes, true)) {

@@ -80,9 +80,9 @@ void setLoadAtStartup(const QString &progId, bool load)
     const QString path = hostIniPath();
     try {
         platform::makeFoldersFor(path);
-        platform::changeFile(path, [&](const std::optional<QByteArray> &current) {
+        platform::changeFile(path, [&](std::optional<QByteArray> current) {
             platform::IniDocument document
-                = platform::profileDocument(current.value_or(QByteArray()));
+                = platform::profileDocument(std::move(current).value_or(QByteArray()));
             document.setValue(kAddInsSection, key, load ? "1" : "0");
             return std::optional<QByteArray>(document.toBytes());
         });

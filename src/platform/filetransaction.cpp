@@ -261,13 +261,13 @@ void changeFile(const QString &path, const FileChange &change)
     const QString file = resolvedFile(path);
     const FileLock lock(file);
     removeLeftNewFiles(file);
-    const std::optional<QByteArray> current = readFileBytes(file);
+    std::optional<QByteArray> current = readFileBytes(file);
     // A file its user made read-only is not replaced behind their back.
     if (current && ::access(QFile::encodeName(file).constData(), W_OK) != 0)
         raiseFileError(QCoreApplication::translate("quelvar::platform", "cannot write"),
                        path,
                        systemReason(errno));
-    if (const std::optional<QByteArray> next = change(current))
+    if (const std::optional<QByteArray> next = change(std::move(current)))
         writeWholeFile(file, *next);
 }
 

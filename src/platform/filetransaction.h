@@ -34,9 +34,8 @@ void forEachLineOf(QFile &file, const std::function<void(QByteArrayView text)> &
 std::optional<QByteArray> readFileBytes(const QString &path);
 
 // The new bytes of a file for its bytes now (nothing when there is none yet), or nothing to leave
-// it as it is.
-using FileChange
-    = std::function<std::optional<QByteArray>(const std::optional<QByteArray> &current)>;
+// it as it is. The bytes are the change's own, to change in place.
+using FileChange = std::function<std::optional<QByteArray>(std::optional<QByteArray> current)>;
 
 // Changes path as one transaction: takes the lock of the file path names (symbolic links
 // followed), removes what killed changes of it left, reads the file as it is now, asks change for

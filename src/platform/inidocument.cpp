@@ -32,9 +32,9 @@ IniLine parseIniLine(QByteArrayView text, QByteArrayView commentStarts)
         const QByteArrayView inside = trimmed.sliced(1, (close < 0 ? trimmed.size() : close) - 1);
         return {IniLine::Section, inside.trimmed(), 0};
     }
-    if (!trimmed.isEmpty() && commentStarts.contains(trimmed.front()))
+    if (!trimmed.isEmpty() && indexOfByte(commentStarts, trimmed.front()) >= 0)
         return {};
-    const qsizetype equals = text.indexOf('=');
+    const qsizetype equals = indexOfByte(text, '=');
     if (equals < 0)
         return {};
     const QByteArrayView key = text.first(equals).trimmed();
@@ -43,42 +43,57 @@ IniLine parseIniLine(QByteArrayView text, QByteArrayView commentStarts)
     return {IniLine::Entry, key, equals + 1};
 }
 
-QList<IniDocument::Span> IniDocument::sectionsNamed(QByteArrayView section) const
+IniRules::NameTest IniRules::sectionTest(QByteArrayView name) const
 {
-    const QByteArray wanted = m_rules->sectionKey(section);
+    return [this, wanted = sectionKey(name)](QByteArrayView line) {
+        return sectionKey(line) == wanted;
+    };
+}
+
+IniRules::NameTest IniRules::entryTest(QByteArrayView name) const
+{
+    return [this, wanted = entryKey(name)](QByteArrayView line) {
+        return entryKey(line) == wanted;
+    };
+}
+
+QList<IniDocument::Span> IniDocument::sectionsNamed(QByteArrayView section, qsizetype most) const
+{
+    const IniRules::NameTest named = m_rules->sectionTest(section);
     QList<Span> spans;
-    for (qsizetype i = 0; i < m_lines.lineCount(); ++i) {
-        const IniLine parsed = parse(i);
+    for (auto line = m_lines.firstLine(); line; line = m_lines.lineAfter(*line)) {
+        const IniLine parsed = parse(*line);
         if (parsed.kind != IniLine::Section)
             continue;
-        if (!spans.isEmpty() && spans.last().end < 0)
-            spans.last().end = i;
-        if (m_rules->sectionKey(parsed.name) == wanted)
-            spans.append({i, -1});
+        if (!spans.isEmpty() && spans.last().end < 0) {
+            spans.last().end = line->start;
+            if (spans.size() == most)
+                return spans;
+        }
+        if (named(parsed.name))
+            spans.append({*line, -1});
     }
     if (!spans.isEmpty() && spans.last().end < 0)
-        spans.last().end = m_lines.lineCount();
+        spans.last().end = m_lines.endPosition();
     return spans;
 }
 
 std::optional<IniDocument::Span> IniDocument::firstSectionNamed(QByteArrayView section) const
 {
-    const QList<Span> spans = sectionsNamed(section);
+    const QList<Span> spans = sectionsNamed(section, 1);
     if (spans.isEmpty())
         return std::nullopt;
     return spans.first();
 }
 
-QList<qsizetype> IniDocument::entriesOf(Span section, QByteArrayView key) const
+template<typename Entry> void IniDocument::forEachEntry(const Span &section, Entry entry) const
 {
-    const QByteArray wanted = m_rules->entryKey(key);
-    QList<qsizetype> found;
-    for (qsizetype i = section.header + 1; i < section.end; ++i) {
-        const IniLine parsed = parse(i);
-        if (parsed.kind == IniLine::Entry && m_rules->entryKey(parsed.name) == wanted)
-            found.append(i);
+    for (auto line = m_lines.lineAfter(section.header); line && line->start < section.end;
+         line = m_lines.lineAfter(*line)) {
+        const IniLine parsed = parse(*line);
+        if (parsed.kind == IniLine::Entry && !entry(*line, parsed))
+            return;
     }
-    return found;
 }
 
 std::optional<QByteArrayView> IniDocument::value(QByteArrayView section, QByteArrayView key) const
@@ -86,17 +101,21 @@ std::optional<QByteArrayView> IniDocument::value(QByteArrayView section, QByteAr
     const auto span = firstSectionNamed(section);
     if (!span)
         return std::nullopt;
-    const QList<qsizetype> entries = entriesOf(*span, key);
-    if (entries.isEmpty())
-        return std::nullopt;
-    return m_lines.line(entries.first()).sliced(parse(entries.first()).valueStart);
+    const IniRules::NameTest isKey = m_rules->entryTest(key);
+    std::optional<QByteArrayView> found;
+    forEachEntry(*span, [&](const Line &line, const IniLine &parsed) {
+        if (isKey(parsed.name))
+            found = m_lines.text(line).sliced(parsed.valueStart);
+        return !found;
+    });
+    return found;
 }
 
 QByteArrayList IniDocument::sectionNames() const
 {
     QList<QByteArrayView> names;
-    for (qsizetype i = 0; i < m_lines.lineCount(); ++i) {
-        const IniLine parsed = parse(i);
+    for (auto line = m_lines.firstLine(); line; line = m_lines.lineAfter(*line)) {
+        const IniLine parsed = parse(*line);
         if (parsed.kind == IniLine::Section)
             names.append(parsed.name);
     }
@@ -109,11 +128,10 @@ std::optional<QByteArrayList> IniDocument::keyNames(QByteArrayView section) cons
     if (!span)
         return std::nullopt;
     QList<QByteArrayView> names;
-    for (qsizetype i = span->header + 1; i < span->end; ++i) {
-        const IniLine parsed = parse(i);
-        if (parsed.kind == IniLine::Entry)
-            names.append(parsed.name);
-    }
+    forEachEntry(*span, [&](const Line &, const IniLine &parsed) {
+        names.append(parsed.name);
+        return true;
+    });
     return distinctNames(names, &IniRules::entryKey, *m_rules);
 }
 
@@ -126,20 +144,21 @@ void IniDocument::setValue(QByteArrayView section, QByteArrayView key, QByteArra
         m_lines.appendLine(entry);
         return;
     }
-    const QList<qsizetype> entries = entriesOf(*span, key);
-    if (!entries.isEmpty()) {
-        const QByteArrayView text = m_lines.line(entries.first());
-        m_lines.replaceLine(
-            entries.first(),
-            text.first(parse(entries.first()).valueStart).toByteArray().append(value));
-        return;
-    }
+    const IniRules::NameTest isKey = m_rules->entryTest(key);
+    std::optional<std::pair<Line, qsizetype>> found; // the entry and where its value starts
     // After the section's last entry: blank lines and comments that end a section lead into the
     // next one and stay with it.
-    qsizetype position = span->end;
-    while (position > span->header + 1 && parse(position - 1).kind != IniLine::Entry)
-        --position;
-    m_lines.insertLine(position, entry);
+    qsizetype afterLastEntry = span->header.end;
+    forEachEntry(*span, [&](const Line &line, const IniLine &parsed) {
+        if (isKey(parsed.name))
+            found.emplace(line, parsed.valueStart);
+        afterLastEntry = line.end;
+        return !found;
+    });
+    if (found)
+        m_lines.replaceText(found->first, found->second, value);
+    else
+        m_lines.insertLineAt(afterLastEntry, entry);
 }
 
 bool IniDocument::removeKey(QByteArrayView section, QByteArrayView key)
@@ -147,17 +166,23 @@ bool IniDocument::removeKey(QByteArrayView section, QByteArrayView key)
     const auto span = firstSectionNamed(section);
     if (!span)
         return false;
-    const QList<qsizetype> entries = entriesOf(*span, key);
+    const IniRules::NameTest isKey = m_rules->entryTest(key);
+    QList<Line> entries;
+    forEachEntry(*span, [&](const Line &line, const IniLine &parsed) {
+        if (isKey(parsed.name))
+            entries.append(line);
+        return true;
+    });
     for (auto it = entries.crbegin(); it != entries.crend(); ++it)
-        m_lines.removeLines(*it);
+        m_lines.removeLinesBetween(it->start, it->end);
     return !entries.isEmpty();
 }
 
 bool IniDocument::removeSection(QByteArrayView section)
 {
-    const QList<Span> spans = sectionsNamed(section);
+    const QList<Span> spans = sectionsNamed(section, -1);
     for (auto it = spans.crbegin(); it != spans.crend(); ++it)
-        m_lines.removeLines(it->header, it->end - it->header);
+        m_lines.removeLinesBetween(it->header.start, it->end);
     return !spans.isEmpty();
 }
 

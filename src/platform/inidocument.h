@@ -4,6 +4,8 @@
 
 #include <QByteArrayList>
 
+#include <cstring>
+#include <functional>
 #include <optional>
 
 // An INI file of sections and key=value entries, changed in place: every byte that a change does
@@ -26,6 +28,16 @@ struct IniLine
 // value starts right after its "=".
 IniLine parseIniLine(QByteArrayView text, QByteArrayView commentStarts);
 
+// Where c first stands in text, or -1: QByteArrayView::indexOf() without its general search, for
+// the passes over every line of a long file.
+inline qsizetype indexOfByte(QByteArrayView text, char c)
+{
+    if (text.isEmpty())
+        return -1;
+    const void *found = std::memchr(text.data(), c, size_t(text.size()));
+    return found ? static_cast<const char *>(found) - text.data() : -1;
+}
+
 class IniRules
 {
 public:
@@ -35,6 +47,13 @@ public:
     // gives them to find or write.
     virtual QByteArray sectionKey(QByteArrayView name) const = 0;
     virtual QByteArray entryKey(QByteArrayView name) const = 0;
+
+    // Whether a name as IniLine gives it matches the one a test was made for: their keys are the
+    // same. Made once for a search of many lines; rules that can tell it without making a key for
+    // each line give a cheaper test of the same answer.
+    using NameTest = std::function<bool(QByteArrayView name)>;
+    virtual NameTest sectionTest(QByteArrayView name) const;
+    virtual NameTest entryTest(QByteArrayView name) const;
 };
 
 class IniDocument
@@ -67,16 +86,19 @@ public:
     LineDocument &lines() { return m_lines; }
 
 private:
-    struct Span // a section: its header and the lines up to the next header, [header, end)
+    using Line = LineDocument::Line;
+    struct Span // a section: its header, and where the next header starts or the file ends
     {
-        qsizetype header;
+        Line header;
         qsizetype end;
     };
 
-    IniLine parse(qsizetype line) const { return m_rules->parse(m_lines.line(line)); }
-    QList<Span> sectionsNamed(QByteArrayView section) const;
+    IniLine parse(const Line &line) const { return m_rules->parse(m_lines.text(line)); }
+    // The first `most` sections of that name, in file order (every one when most is negative).
+    QList<Span> sectionsNamed(QByteArrayView section, qsizetype most) const;
     std::optional<Span> firstSectionNamed(QByteArrayView section) const;
-    QList<qsizetype> entriesOf(Span section, QByteArrayView key) const;
+    // Calls entry(line, parsed) for each entry of the section, first to last, while it gives true.
+    template<typename Entry> void forEachEntry(const Span &section, Entry entry) const;
 
     LineDocument m_lines;
     const IniRules *m_rules;

@@ -142,8 +142,8 @@ void writeProfileString(const char *section, const char *key, const char *value,
 
     if (where->inWindowsFolder)
         makeFoldersFor(where->path);
-    changeFile(where->path, [&](const std::optional<QByteArray> &bytes) {
-        IniDocument document = profileDocument(bytes.value_or(QByteArray()));
+    changeFile(where->path, [&](std::optional<QByteArray> bytes) {
+        IniDocument document = profileDocument(std::move(bytes).value_or(QByteArray()));
         const auto changed = [&] {
             if (!key)
                 return document.removeSection(sectionName);

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace quelvar::platform {
 
 namespace {
@@ -25,6 +27,16 @@ QByteArray foldedName(QByteArrayView name)
     return 'B' + name.toByteArray().toLower();
 }
 
+bool isAscii(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 class ProfileRules final : public IniRules
 {
 public:
@@ -39,6 +51,26 @@ public:
     }
     QByteArray sectionKey(QByteArrayView name) const override { return foldedName(name); }
     QByteArray entryKey(QByteArrayView name) const override { return foldedName(name); }
+    NameTest sectionTest(QByteArrayView name) const override { return foldedNameTest(name); }
+    NameTest entryTest(QByteArrayView name) const override { return foldedNameTest(name); }
+
+private:
+    // An ASCII name is valid text whose folding is its ASCII lower case: it needs no decoding.
+    static NameTest foldedNameTest(QByteArrayView name)
+    {
+        return [wanted = foldedName(name)](QByteArrayView line) {
+            line = line.trimmed();
+            if (!isAscii(line))
+                return foldedName(line) == wanted;
+            if (wanted.size() != line.size() + 1 || wanted.front() != 'T')
+                return false;
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                if (asciiLower(line.at(i)) != wanted.at(i + 1))
+                    return false;
+            }
+            return true;
+        };
+    }
 };
 
 } // namespace

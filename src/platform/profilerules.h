@@ -9,9 +9,9 @@ namespace quelvar::platform {
 const IniRules &profileRules();
 
 // An INI document of bytes, read by the profile functions' rules.
-inline IniDocument profileDocument(QByteArrayView bytes)
+inline IniDocument profileDocument(QByteArray bytes)
 {
-    return IniDocument(LineDocument(bytes), profileRules());
+    return IniDocument(LineDocument(std::move(bytes)), profileRules());
 }
 
 // Whether a line written from these names gives them back when read by these rules: a section,

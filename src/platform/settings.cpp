@@ -76,13 +76,13 @@ private:
 QList<SettingsRow> readSection(QFile &file, const QString &section)
 {
     const IniRules &rules = settingsRules();
-    const QByteArray wanted = rules.sectionKey(section.toUtf8());
+    const IniRules::NameTest named = rules.sectionTest(section.toUtf8());
     SectionTracker tracker;
     QList<SettingsRow> rows;
     forEachLineOf(file, [&](QByteArrayView line) {
         const IniLine parsed = rules.parse(line);
         if (parsed.kind == IniLine::Section) {
-            tracker.header(rules.sectionKey(parsed.name) == wanted);
+            tracker.header(named(parsed.name));
         } else if (parsed.kind == IniLine::Entry && tracker.inside()) {
             std::optional<QString> key = settingsKey(parsed.name);
             std::optional<QString> value = settingsValue(line.sliced(parsed.valueStart));
@@ -122,10 +122,10 @@ void removeLaterDuplicates(QList<SettingsRow> &rows)
 // The bytes of the application's own file: those it has, or, before it has one, the first
 // release's file converted, inside the transaction that writes it, so that two first starts
 // convert once.
-QByteArray ownBytes(const std::optional<QByteArray> &current, const QString &application)
+QByteArray ownBytes(std::optional<QByteArray> current, const QString &application)
 {
     if (current)
-        return *current;
+        return std::move(*current);
     return convertedFirstRelease(firstReleaseFilePath(application)).value_or(QByteArray());
 }
 
@@ -143,7 +143,7 @@ void convertFirstReleaseOnce(const QString &application)
     changeFile(path, [&](const std::optional<QByteArray> &current) -> std::optional<QByteArray> {
         if (current)
             return std::nullopt; // another process converted it meanwhile
-        return ownBytes(current, application);
+        return ownBytes(std::nullopt, application);
     });
 }
 
@@ -190,8 +190,9 @@ void SaveSetting(const QString &application,
     checkValue(value);
     const QString path = settingsFilePath(application);
     makeFoldersFor(path);
-    changeFile(path, [&](const std::optional<QByteArray> &current) {
-        IniDocument document(LineDocument(ownBytes(current, application)), settingsRules());
+    changeFile(path, [&](std::optional<QByteArray> current) {
+        IniDocument document(LineDocument(ownBytes(std::move(current), application)),
+                             settingsRules());
         document.setValue(section.toUtf8(), settingsKeyText(key), value.toUtf8());
         return std::optional<QByteArray>(document.toBytes());
     });
@@ -208,10 +209,12 @@ bool DeleteSetting(const QString &application, const QString &section, const QSt
     if (!hasFile(path) && !hasFile(firstReleaseFilePath(application)))
         return false; // nothing to remove, and no reason to make the folder
     bool removed = false;
-    changeFile(path, [&](const std::optional<QByteArray> &current) -> std::optional<QByteArray> {
-        IniDocument document(LineDocument(ownBytes(current, application)), settingsRules());
+    changeFile(path, [&](std::optional<QByteArray> current) -> std::optional<QByteArray> {
+        const bool hadFile = current.has_value();
+        IniDocument document(LineDocument(ownBytes(std::move(current), application)),
+                             settingsRules());
         removed = document.removeKey(section.toUtf8(), settingsKeyText(key));
-        if (!removed && current)
+        if (!removed && hadFile)
             return std::nullopt; // nothing to remove, and no reason to rewrite the file
         return document.toBytes();
     });

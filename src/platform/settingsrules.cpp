@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QUtf8StringView>
 
+#include <cstring>
+
 namespace quelvar::platform {
 
 namespace {
@@ -85,6 +87,22 @@ QByteArray identity(const std::optional<QString> &text, QByteArrayView bytes)
                         text->size() * qsizetype(sizeof(char16_t)));
 }
 
+// ASCII is valid UTF-8 and ends every character before it: only the text from the first byte
+// that is no ASCII needs the full check. Eight bytes at a time, for the lines of a long file.
+bool isValidUtf8(QByteArrayView text)
+{
+    constexpr quint64 kHighBits = 0x8080808080808080u;
+    qsizetype ascii = 0;
+    for (quint64 word; ascii + 8 <= text.size(); ascii += 8) {
+        std::memcpy(&word, text.data() + ascii, sizeof word);
+        if (word & kHighBits)
+            break;
+    }
+    while (ascii < text.size() && uchar(text.at(ascii)) < 0x80)
+        ++ascii;
+    return QUtf8StringView(text.sliced(ascii)).isValidUtf8();
+}
+
 class SettingsRules final : public IniRules
 {
 public:
@@ -93,7 +111,7 @@ public:
     IniLine parse(QByteArrayView text) const override
     {
         IniLine line = parseIniLine(text, ";#");
-        if (line.kind == IniLine::Entry && !QUtf8StringView(text).isValidUtf8())
+        if (line.kind == IniLine::Entry && !isValidUtf8(text))
             return {};
         return line;
     }
@@ -106,6 +124,33 @@ public:
     {
         name = name.trimmed();
         return identity(settingsKey(name), name);
+    }
+
+    // Strict UTF-8 decodes one way and encodes back to the same bytes, and bytes that are no
+    // UTF-8 are their own identity: a name without an escape matches by its bytes alone. A
+    // section's name holds no escapes at all.
+    NameTest sectionTest(QByteArrayView name) const override
+    {
+        return [wanted = name.trimmed().toByteArray()](QByteArrayView line) {
+            return line.trimmed() == wanted;
+        };
+    }
+    NameTest entryTest(QByteArrayView name) const override
+    {
+        name = name.trimmed();
+        const std::optional<QString> key = settingsKey(name);
+        // The one spelling without "%" that the key has, if any: none for a lone surrogate.
+        std::optional<QByteArray> plain;
+        if (!key)
+            plain = name.toByteArray();
+        else if (!holdsLoneSurrogate(*key))
+            plain = key->toUtf8();
+        return [this, wanted = identity(key, name), plain](QByteArrayView line) {
+            line = line.trimmed();
+            if (indexOfByte(line, '%') >= 0)
+                return entryKey(line) == wanted;
+            return plain && line == *plain;
+        };
     }
 };
 
