@@ -4,9 +4,9 @@
 // command with a line break or a lone surrogate), which is left out; and the old file stays as
 // it was.
 
-#include "platform/firstreleaseform.h"
-#include "platform/settings.h"
-#include "platform/settingsrules.h"
+#include "files/firstreleaseform.h"
+#include "files/settings.h"
+#include "files/settingsrules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-using namespace quelvar::platform;
+using namespace quelvar::files;
 
 namespace {
 

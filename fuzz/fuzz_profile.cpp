@@ -2,8 +2,8 @@
 // bounds, the result within the buffer, an unchanged document gives back the file's bytes, and a
 // write followed by a read gives the value back.
 
-#include "platform/profile.h"
-#include "platform/profilerules.h"
+#include "files/profile.h"
+#include "files/profilerules.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-using namespace quelvar::platform;
+using namespace quelvar::files;
 
 namespace {
 

@@ -4,11 +4,11 @@
 // a delete is gone from the next read and changes no other entry; every caption listed can be
 // deleted. Names come from the file itself as well, so that odd bytes meet the writer too.
 
+#include "files/inidocument.h"
+#include "files/linedocument.h"
+#include "files/settings.h"
+#include "files/settingsrules.h"
 #include "platform/error.h"
-#include "platform/inidocument.h"
-#include "platform/linedocument.h"
-#include "platform/settings.h"
-#include "platform/settingsrules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-using namespace quelvar::platform;
+using namespace quelvar::files;
 
 namespace {
 

@@ -291,22 +291,7 @@
     </message>
 </context>
 <context>
-    <name>quelvar::hostmodel</name>
-    <message>
-        <source>The host&apos;s menu object is no longer there</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The entry to remove is not in this menu</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No handler is connected with id %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>quelvar::platform</name>
+    <name>quelvar::files</name>
     <message>
         <source>cannot lock</source>
         <translation type="unfinished"></translation>
@@ -361,6 +346,48 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>no inode is left to make &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no space is left to make &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be made: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another process has held &quot;%1&quot; for %2 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the new file cannot be given the owner and group of the old one: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A setting cannot hold a lone surrogate: &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::hostmodel</name>
+    <message>
+        <source>The host&apos;s menu object is no longer there</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The entry to remove is not in this menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No handler is connected with id %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::platform</name>
+    <message>
         <source>is a folder, not a program</source>
         <translation type="unfinished"></translation>
     </message>
@@ -391,30 +418,6 @@
     </message>
     <message>
         <source>Program does not exist</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>no inode is left to make &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>no space is left to make &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; cannot be made: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>another process has held &quot;%1&quot; for %2 seconds</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the new file cannot be given the owner and group of the old one: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>A setting cannot hold a lone surrogate: &quot;%1&quot;</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -291,50 +291,7 @@
     </message>
 </context>
 <context>
-    <name>quelvar::hostmodel</name>
-    <message>
-        <source>The host&apos;s menu object is no longer there</source>
-        <translation>L&apos;objet menu de l&apos;hôte n&apos;existe plus</translation>
-    </message>
-    <message>
-        <source>The entry to remove is not in this menu</source>
-        <translation>L&apos;entrée à retirer n&apos;est pas dans ce menu</translation>
-    </message>
-    <message>
-        <source>No handler is connected with id %1</source>
-        <translation>Aucun gestionnaire n&apos;est connecté avec l&apos;identifiant %1</translation>
-    </message>
-</context>
-<context>
-    <name>quelvar::platform</name>
-    <message>
-        <source>is a folder, not a program</source>
-        <translation>est un dossier, pas un programme</translation>
-    </message>
-    <message>
-        <source>is not a program</source>
-        <translation>n&apos;est pas un programme</translation>
-    </message>
-    <message>
-        <source>is not executable</source>
-        <translation>n&apos;est pas exécutable</translation>
-    </message>
-    <message>
-        <source> (command line: %1)</source>
-        <translation> (ligne de commande&#xa0;: %1)</translation>
-    </message>
-    <message>
-        <source>Program Name must be entered</source>
-        <translation>Le nom du programme doit être saisi</translation>
-    </message>
-    <message>
-        <source>Caption Must be entered</source>
-        <translation>Le libellé doit être saisi</translation>
-    </message>
-    <message>
-        <source>Program does not exist</source>
-        <translation>Le programme n&apos;existe pas</translation>
-    </message>
+    <name>quelvar::files</name>
     <message>
         <source>cannot lock</source>
         <translation>impossible de verrouiller</translation>
@@ -389,11 +346,6 @@
         <translation>Un paramètre ne peut pas contenir de saut de ligne&#xa0;: «&#xa0;%1&#xa0;»</translation>
     </message>
     <message>
-        <source>%1: &quot;%2&quot;</source>
-        <extracomment>%1 is why the program cannot start, %2 the program as the command line names it.</extracomment>
-        <translation>%1&#xa0;: «&#xa0;%2&#xa0;»</translation>
-    </message>
-    <message>
         <source>A setting cannot hold a lone surrogate: &quot;%1&quot;</source>
         <translation>Un paramètre ne peut pas contenir de demi-codet d&apos;indirection isolé&#xa0;: «&#xa0;%1&#xa0;»</translation>
     </message>
@@ -416,6 +368,57 @@
     <message>
         <source>the new file cannot be given the owner and group of the old one: %1</source>
         <translation>impossible de donner au nouveau fichier le propriétaire et le groupe de l&apos;ancien&#xa0;: %1</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::hostmodel</name>
+    <message>
+        <source>The host&apos;s menu object is no longer there</source>
+        <translation>L&apos;objet menu de l&apos;hôte n&apos;existe plus</translation>
+    </message>
+    <message>
+        <source>The entry to remove is not in this menu</source>
+        <translation>L&apos;entrée à retirer n&apos;est pas dans ce menu</translation>
+    </message>
+    <message>
+        <source>No handler is connected with id %1</source>
+        <translation>Aucun gestionnaire n&apos;est connecté avec l&apos;identifiant %1</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::platform</name>
+    <message>
+        <source>is a folder, not a program</source>
+        <translation>est un dossier, pas un programme</translation>
+    </message>
+    <message>
+        <source>is not a program</source>
+        <translation>n&apos;est pas un programme</translation>
+    </message>
+    <message>
+        <source>is not executable</source>
+        <translation>n&apos;est pas exécutable</translation>
+    </message>
+    <message>
+        <source> (command line: %1)</source>
+        <translation> (ligne de commande&#xa0;: %1)</translation>
+    </message>
+    <message>
+        <source>Program Name must be entered</source>
+        <translation>Le nom du programme doit être saisi</translation>
+    </message>
+    <message>
+        <source>Caption Must be entered</source>
+        <translation>Le libellé doit être saisi</translation>
+    </message>
+    <message>
+        <source>Program does not exist</source>
+        <translation>Le programme n&apos;existe pas</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot;</source>
+        <extracomment>%1 is why the program cannot start, %2 the program as the command line names it.</extracomment>
+        <translation>%1&#xa0;: «&#xa0;%2&#xa0;»</translation>
     </message>
 </context>
 <context>

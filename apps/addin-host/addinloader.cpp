@@ -1,6 +1,6 @@
 #include "addinloader.h"
 
-#include "platform/messagebox.h"
+#include "toolkit/messagebox.h"
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@ void loadInOrder(AddInLoader &loader,
                     const Outcome &outcome) mutable {
                     // One given up for not answering was told of already, with its end.
                     if (outcome && outcome->number() != platform::CallTimedOut)
-                        platform::MsgBox(outcome->description());
+                        toolkit::MsgBox(outcome->description());
                     else if (!outcome && loaded)
                         loaded(first);
                     loadInOrder(loader, rest, std::move(done), std::move(loaded));
@@ -47,7 +47,7 @@ void unloadInOrder(AddInLoader &loader, const QStringList &progIds, std::functio
     loader.unload(progIds.first(),
                   [&loader, rest, done = std::move(done)](const Outcome &outcome) mutable {
                       if (outcome)
-                          platform::MsgBox(outcome->description());
+                          toolkit::MsgBox(outcome->description());
                       unloadInOrder(loader, rest, std::move(done));
                   });
 }

@@ -5,7 +5,7 @@
 #include "offeredaddins.h"
 #include "titlewidth.h"
 
-#include "platform/messagebox.h"
+#include "toolkit/messagebox.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -46,7 +46,7 @@ void writeLoadAtStartup(const QString &progId, bool load)
     try {
         setLoadAtStartup(progId, load);
     } catch (const platform::Error &error) {
-        platform::MsgBox(error.description());
+        toolkit::MsgBox(error.description());
     }
 }
 
@@ -143,7 +143,7 @@ void AddInManagerDialog::accept()
     for (const QString &progId : std::as_const(toUnload)) {
         m_loader.unload(progId, [](const Outcome &outcome) {
             if (outcome)
-                platform::MsgBox(outcome->description());
+                toolkit::MsgBox(outcome->description());
         });
     }
     loadInOrder(m_loader, toLoad, {}, [writtenOnceLoaded](const QString &progId) {

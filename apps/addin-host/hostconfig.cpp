@@ -1,9 +1,9 @@
 #include "hostconfig.h"
 
+#include "files/filetransaction.h"
+#include "files/profile.h"
+#include "files/profilerules.h"
 #include "platform/error.h"
-#include "platform/filetransaction.h"
-#include "platform/profile.h"
-#include "platform/profilerules.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -17,12 +17,12 @@
 namespace quelvar::addinhost {
 
 namespace {
-using platform::kAddInsSection;
-using platform::kHostIni;
+using files::kAddInsSection;
+using files::kHostIni;
 
 QString hostIniPath()
 {
-    return platform::profileFilePath(QString::fromLatin1(kHostIni));
+    return files::profileFilePath(QString::fromLatin1(kHostIni));
 }
 
 // The entry that could not be written, with why: the file layer's error names the file and the
@@ -39,8 +39,8 @@ platform::Error cannotWrite(const QString &progId, const platform::Error &why)
 raiseCannotWrite(const QString &progId, const QString &path, const QString &reason)
 {
     try {
-        platform::raiseFileError(
-            QCoreApplication::translate("quelvar::platform", "cannot write"), path, reason);
+        files::raiseFileError(
+            QCoreApplication::translate("quelvar::files", "cannot write"), path, reason);
     } catch (const platform::Error &error) {
         throw cannotWrite(progId, error);
     }
@@ -57,16 +57,16 @@ QList<AddInEntry> addInEntries()
     // A file that is missing or cannot be read offers nothing, as a missing section does.
     std::optional<QByteArray> bytes;
     try {
-        bytes = platform::readFileBytes(hostIniPath());
+        bytes = files::readFileBytes(hostIniPath());
     } catch (const platform::Error &) {
     }
     if (!bytes)
         return {};
-    const platform::IniDocument document = platform::profileDocument(*bytes);
+    const files::IniDocument document = files::profileDocument(*bytes);
     QList<AddInEntry> entries;
     for (const QByteArray &key : document.keyNames(kAddInsSection).value_or(QByteArrayList())) {
-        const QByteArray value = platform::profileValue(
-            document.value(kAddInsSection, key).value_or(QByteArrayView()));
+        const QByteArray value
+            = files::profileValue(document.value(kAddInsSection, key).value_or(QByteArrayView()));
         entries.append({QString::fromLocal8Bit(key), QString::fromLocal8Bit(value)});
     }
     return entries;
@@ -75,14 +75,14 @@ QList<AddInEntry> addInEntries()
 void setLoadAtStartup(const QString &progId, bool load)
 {
     const QByteArray key = progId.toLocal8Bit().trimmed();
-    if (!platform::isWritableProfileKey(key))
+    if (!files::isWritableProfileKey(key))
         throw cannotWrite(progId, platform::Error(platform::InvalidProcedureCall));
     const QString path = hostIniPath();
     try {
-        platform::makeFoldersFor(path);
-        platform::changeFile(path, [&](std::optional<QByteArray> current) {
-            platform::IniDocument document
-                = platform::profileDocument(std::move(current).value_or(QByteArray()));
+        files::makeFoldersFor(path);
+        files::changeFile(path, [&](std::optional<QByteArray> current) {
+            files::IniDocument document
+                = files::profileDocument(std::move(current).value_or(QByteArray()));
             document.setValue(kAddInsSection, key, load ? "1" : "0");
             return std::optional<QByteArray>(document.toBytes());
         });
@@ -101,9 +101,8 @@ void checkLoadAtStartupCanBeWritten(const QString &progId)
     if (file.exists() && file.isDir())
         raiseCannotWrite(progId, path, systemReason(EISDIR));
     if (file.exists() && !file.isFile())
-        raiseCannotWrite(progId,
-                         path,
-                         QCoreApplication::translate("quelvar::platform", "it is no regular file"));
+        raiseCannotWrite(
+            progId, path, QCoreApplication::translate("quelvar::files", "it is no regular file"));
     if (file.exists() && !file.isReadable())
         raiseCannotWrite(progId, path, systemReason(EACCES));
     if (folder.exists() && !folder.isDir())

@@ -5,7 +5,7 @@
 #include "titlewidth.h"
 
 #include "automation/answerwatch.h"
-#include "platform/messagebox.h"
+#include "toolkit/messagebox.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -41,7 +41,7 @@ void HostWindow::setLoader(AddInLoader *loader)
         return;
     // Said once for each death; the loader has already taken the add-in's entries away.
     connect(m_loader, &AddInLoader::addInDied, this, [](const QString &progId, const QString &how) {
-        platform::MsgBox(
+        toolkit::MsgBox(
             how.isEmpty()
                 ? tr("The add-in %1 has ended unexpectedly; its menu entries were removed.")
                       .arg(progId)
@@ -53,15 +53,15 @@ void HostWindow::setLoader(AddInLoader *loader)
             &AddInLoader::addInEndedAbnormally,
             this,
             [](const QString &progId, const QString &how) {
-                platform::MsgBox(
+                toolkit::MsgBox(
                     tr("The add-in %1 was unloaded, but its process ended abnormally: %2.")
                         .arg(progId, how));
             });
     connect(m_loader, &AddInLoader::addInNotAnswering, this, [](const QString &progId) {
-        platform::MsgBox(tr("The add-in %1 did not answer within %2 seconds; it was ended and its "
-                            "menu entries were removed.")
-                             .arg(progId)
-                             .arg(automation::answerTimeoutMs() / 1000));
+        toolkit::MsgBox(tr("The add-in %1 did not answer within %2 seconds; it was ended and its "
+                           "menu entries were removed.")
+                            .arg(progId)
+                            .arg(automation::answerTimeoutMs() / 1000));
     });
 }
 

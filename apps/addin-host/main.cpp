@@ -9,13 +9,13 @@
 #include "scriptsession.h"
 
 #include "platform/appinfo.h"
-#include "platform/application.h"
 #include "platform/basedirectories.h"
-#include "platform/display.h"
-#include "platform/messagebox.h"
 #include "platform/options.h"
-#include "platform/toolkitstart.h"
-#include "platform/translations.h"
+#include "toolkit/application.h"
+#include "toolkit/display.h"
+#include "toolkit/messagebox.h"
+#include "toolkit/toolkitstart.h"
+#include "toolkit/translations.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -87,7 +87,7 @@ struct HostOptions
     }
 
     bool isScript() const { return reader.parser.isSet(script); }
-    bool hasDisplay() const { return platform::hasDisplay() || reader.platformChosen(); }
+    bool hasDisplay() const { return toolkit::hasDisplay() || reader.platformChosen(); }
     QStringList requestedAddIns() const { return reader.parser.values(load); }
     std::optional<QString> screenshotFile() const
     {
@@ -120,14 +120,14 @@ std::optional<int> prepareProcess(const HostOptions &options)
 int runScript(AddInLoader &loader, HostWindow &window, const QStringList &startup)
 {
     ScriptSession session(loader, window.addInMenu(), window.addInManagerAction(), STDIN_FILENO);
-    platform::setMessageBoxHandler(
+    toolkit::setMessageBoxHandler(
         [&session](const QString &text) { session.printLine(QStringLiteral("message: ") + text); });
     QObject::connect(&session, &ScriptSession::finished, QCoreApplication::instance(), [&session] {
         QApplication::exit(session.exitStatus());
     });
     session.start(startup);
     const int code = QApplication::exec();
-    platform::setMessageBoxHandler({});
+    toolkit::setMessageBoxHandler({});
     return code;
 }
 
@@ -147,7 +147,7 @@ int runWindow(AddInLoader &loader,
               const std::optional<QString> &screenshotFile)
 {
     // The host's own boxes carry the host's name, not the add-in's.
-    platform::setMessageBoxHandler([&window](const QString &text) { window.showMessage(text); });
+    toolkit::setMessageBoxHandler([&window](const QString &text) { window.showMessage(text); });
     window.show();
     // Only X11 lets another process's window stand over this one.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
@@ -163,7 +163,7 @@ int runWindow(AddInLoader &loader,
         }
     });
     const int code = QApplication::exec();
-    platform::setMessageBoxHandler({});
+    toolkit::setMessageBoxHandler({});
     return code;
 }
 
@@ -171,7 +171,7 @@ int runWindow(AddInLoader &loader,
 
 int main(int argc, char **argv)
 {
-    platform::quietRuntimeFolderWarnings();
+    toolkit::quietRuntimeFolderWarnings();
     platform::ignoreRelativeBaseDirectories();
     HostOptions options;
     if (const auto done = options.read(argc, argv))
@@ -180,9 +180,9 @@ int main(int argc, char **argv)
     if (const auto failed = prepareProcess(options))
         return *failed;
 
-    platform::Application app(argc, argv, kNoDisplay);
+    toolkit::Application app(argc, argv, kNoDisplay);
     QApplication::setApplicationName(QStringLiteral("addin-host"));
-    platform::installTranslations();
+    toolkit::installTranslations();
     QApplication::setApplicationDisplayName(HostWindow::tr("Development Environment"));
 
     const QStringList startup = startupAddIns(options.requestedAddIns());

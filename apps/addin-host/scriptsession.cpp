@@ -4,7 +4,7 @@
 #include "offeredaddins.h"
 
 #include "hostmodel/hostmodel.h"
-#include "platform/messagebox.h"
+#include "toolkit/messagebox.h"
 
 #include <QAction>
 #include <QMenu>

@@ -14,18 +14,18 @@
 #include "automation/classregistry.h"
 #include "automation/classserver.h"
 #include "automation/protocol.h"
+#include "files/profile.h"
 #include "platform/appinfo.h"
-#include "platform/application.h"
 #include "platform/basedirectories.h"
-#include "platform/display.h"
 #include "platform/error.h"
-#include "platform/messagebox.h"
 #include "platform/options.h"
-#include "platform/profile.h"
-#include "platform/toolkitstart.h"
-#include "platform/translations.h"
-#include "platform/windowparents.h"
 #include "startup/startup.h"
+#include "toolkit/application.h"
+#include "toolkit/display.h"
+#include "toolkit/messagebox.h"
+#include "toolkit/toolkitstart.h"
+#include "toolkit/translations.h"
+#include "toolkit/windowparents.h"
 #include "windows/windowsinstaller.h"
 
 #include <QDir>
@@ -41,7 +41,7 @@ namespace {
 // Without a display there is nobody to click a box away: write it out instead.
 void writeMessagesToStandardError()
 {
-    platform::setMessageBoxHandler([](const QString &text) {
+    toolkit::setMessageBoxHandler([](const QString &text) {
         std::fputs(("message: " + text + u'\n').toUtf8().constData(), stderr);
         std::fflush(stderr);
     });
@@ -129,7 +129,7 @@ struct Options
 
 QString hostIniPath()
 {
-    return QDir::cleanPath(platform::profileFilePath(QStringLiteral("VB.INI")));
+    return QDir::cleanPath(files::profileFilePath(QStringLiteral("VB.INI")));
 }
 
 // Whether Main left the host's entry in place; Main itself does not look at its write.
@@ -137,7 +137,7 @@ bool listedByHost()
 {
     const QByteArray marker = "NotFound";
     char buffer[16] = {};
-    const unsigned long copied = platform::GetPrivateProfileStringA(
+    const unsigned long copied = files::GetPrivateProfileStringA(
         "Add-Ins32", addin::kProgId, marker.constData(), buffer, sizeof buffer, "VB.INI");
     return QByteArray(buffer, qsizetype(copied)) != marker;
 }
@@ -260,7 +260,7 @@ int main(int argc, char **argv)
 {
     // Before anything else, so that no program this process starts ever sees them.
     const HostHandOver handOver = takeHostHandOver();
-    platform::quietRuntimeFolderWarnings();
+    toolkit::quietRuntimeFolderWarnings();
     platform::ignoreRelativeBaseDirectories();
 
     Options options;
@@ -271,28 +271,28 @@ int main(int argc, char **argv)
     if (options.managing() || !handOver.startedByHost) {
         // Neither needs a display: the toolkit's windows belong to a host's session.
         QCoreApplication app(argc, argv);
-        platform::installTranslations();
+        toolkit::installTranslations();
         if (options.managing())
             return options.manage();
         return registerByHand(options.reader.parser.isSet(options.quiet));
     }
 
     const bool offscreen
-        = handOver.headless || (!platform::hasDisplay() && !options.reader.platformChosen());
+        = handOver.headless || (!toolkit::hasDisplay() && !options.reader.platformChosen());
     ToolkitArguments arguments(argc, argv, offscreen, handOver.hostWindowClass);
-    platform::Application app(arguments.count(),
-                              arguments.values(),
-                              QStringLiteral("no display to show the windows on."));
-    platform::installTranslations();
+    toolkit::Application app(arguments.count(),
+                             arguments.values(),
+                             QStringLiteral("no display to show the windows on."));
+    toolkit::installTranslations();
     if (offscreen)
         writeMessagesToStandardError();
     // The programs window, the about box and message boxes stand over the host's window, the
     // add-program dialog over the programs window.
-    platform::standOverTheFocusWindowOr(handOver.hostWindow);
+    toolkit::standOverTheFocusWindowOr(handOver.hostWindow);
 
     // A host shows no box for it at every load: the line goes to standard error, the host's.
-    platform::runHandler([] { startup::Main(platform::printError); });
-    platform::runHandler(app::registerQuelvarClass);
+    toolkit::runHandler([] { startup::Main(platform::printError); });
+    toolkit::runHandler(app::registerQuelvarClass);
 
     // The programs window is modeless and only hidden; closing it must not end the process.
     app.setQuitOnLastWindowClosed(false);

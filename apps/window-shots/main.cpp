@@ -3,10 +3,10 @@
 // window with three programs, the about box filled. The programs live in a store of its own in a
 // temporary folder, so the user's list is never touched.
 
-#include "platform/application.h"
-#include "platform/messagebox.h"
-#include "platform/translations.h"
 #include "store/programstore.h"
+#include "toolkit/application.h"
+#include "toolkit/messagebox.h"
+#include "toolkit/translations.h"
 #include "windows/aboutclass.h"
 #include "windows/frmmaint.h"
 #include "windows/frmquelvar.h"
@@ -39,7 +39,7 @@ bool save(QWidget &window, const QDir &folder)
 void savePrograms()
 {
     using namespace quelvar;
-    platform::runHandler([] {
+    toolkit::runHandler([] {
         store::saveProgram({QStringLiteral("&Notepad"), QStringLiteral("/usr/bin/notepad")});
         store::saveProgram(
             {QStringLiteral("calculator"), QStringLiteral("/usr/bin/gnome-calculator")});
@@ -52,7 +52,7 @@ bool saveWindows(const QDir &folder)
 {
     using namespace quelvar;
     bool saved = true;
-    platform::runHandler([&] {
+    toolkit::runHandler([&] {
         windows::frmMaint &dialog = windows::frmMaint::instance();
         dialog.txtProgram->setText(QStringLiteral("/usr/bin/gnome-calculator"));
         dialog.txtCaption->setText(QStringLiteral("&gnome-calculator"));
@@ -86,11 +86,11 @@ int main(int argc, char **argv)
         return 1;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
 
-    platform::Application app(argc, argv);
+    toolkit::Application app(argc, argv);
     // In the user's language, as the add-in shows them.
-    platform::installTranslations();
+    toolkit::installTranslations();
     int failures = 0;
-    platform::setMessageBoxHandler([&failures](const QString &text) {
+    toolkit::setMessageBoxHandler([&failures](const QString &text) {
         std::fprintf(stderr, "window-shots: %s\n", qPrintable(text));
         ++failures;
     });

@@ -29,11 +29,11 @@
 #include "addin/registration.h"
 #include "automation/addinconnection.h"
 #include "automation/classregistry.h"
+#include "files/settings.h"
 #include "hostmodel/hostmodel.h"
 #include "platform/appinfo.h"
-#include "platform/application.h"
-#include "platform/settings.h"
 #include "store/programstore.h"
+#include "toolkit/application.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -368,7 +368,7 @@ void BM_LoadGrowth(benchmark::State &state)
 {
     test::IsolatedEnvironment environment;
     registerClasses();
-    const QString path = bench::writeProgramList(platform::settingsFilePath(platform::App::title()),
+    const QString path = bench::writeProgramList(files::settingsFilePath(platform::App::title()),
                                                  int(state.range(0)),
                                                  bench::Captions::Scattered);
     QMenu menu;

@@ -11,9 +11,9 @@
 
 #include "support/isolation.h"
 
-#include "platform/filetransaction.h"
-#include "platform/profile.h"
-#include "platform/settings.h"
+#include "files/filetransaction.h"
+#include "files/profile.h"
+#include "files/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,8 +30,7 @@ const QString kSection = QStringLiteral("Programs");
 
 QString writeProgramList(int count)
 {
-    return bench::writeProgramList(
-        platform::settingsFilePath(kApp), count, bench::Captions::InOrder);
+    return bench::writeProgramList(files::settingsFilePath(kApp), count, bench::Captions::InOrder);
 }
 
 // The peak memory of a read in a process of its own (bench-files-reader), less that of the same
@@ -55,7 +54,7 @@ void BM_ReadPrograms(benchmark::State &state)
     const QString path = writeProgramList(count);
     qsizetype read = 0;
     for (auto _ : state) {
-        const auto rows = platform::GetAllSettings(kApp, kSection);
+        const auto rows = files::GetAllSettings(kApp, kSection);
         read = rows ? rows->size() : 0;
         benchmark::DoNotOptimize(read);
     }
@@ -88,17 +87,17 @@ void BM_SaveProgram(benchmark::State &state)
     writeProgramList(99);
     int round = 0;
     for (auto _ : state) // a change each time: the same caption, two commands in turn
-        platform::SaveSetting(kApp,
-                              kSection,
-                              QStringLiteral("Program 0000050"),
-                              QStringLiteral("/usr/bin/tool-%1").arg(++round % 2));
+        files::SaveSetting(kApp,
+                           kSection,
+                           QStringLiteral("Program 0000050"),
+                           QStringLiteral("/usr/bin/tool-%1").arg(++round % 2));
 }
 BENCHMARK(BM_SaveProgram)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // "VB.INI" of 100 lines: ten sections of nine add-ins each.
 QString writeHostIni()
 {
-    const QString path = platform::profileFilePath(QString::fromLatin1(platform::kHostIni));
+    const QString path = files::profileFilePath(QString::fromLatin1(files::kHostIni));
     QDir().mkpath(QFileInfo(path).absolutePath());
     QByteArray bytes;
     for (int section = 0; section < 10; ++section) {
@@ -118,8 +117,8 @@ void BM_WriteHostIni(benchmark::State &state)
     writeHostIni();
     int round = 0;
     for (auto _ : state) {
-        const bool written = platform::WritePrivateProfileStringA(
-            "Section5", "AddIn4.Connect", ++round % 2 ? "1" : "0", platform::kHostIni);
+        const bool written = files::WritePrivateProfileStringA(
+            "Section5", "AddIn4.Connect", ++round % 2 ? "1" : "0", files::kHostIni);
         if (!written)
             state.SkipWithError("the write failed");
     }
@@ -146,7 +145,7 @@ void BM_ChangeFileAsIs(benchmark::State &state)
     test::IsolatedEnvironment environment;
     const QString path = state.range(0) == 0 ? writeProgramList(99) : writeHostIni();
     for (auto _ : state)
-        platform::changeFile(path, [](const std::optional<QByteArray> &bytes) { return bytes; });
+        files::changeFile(path, [](const std::optional<QByteArray> &bytes) { return bytes; });
 }
 BENCHMARK(BM_ChangeFileAsIs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

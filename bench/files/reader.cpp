@@ -4,7 +4,7 @@
 
 #include "floors.h"
 
-#include "platform/settings.h"
+#include "files/settings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -17,9 +17,9 @@ int main(int argc, char **argv)
     const QString app = QStringLiteral("Quelvar");
     qsizetype read = 0;
     if (application.arguments().contains(QStringLiteral("--floor"))) {
-        read = quelvar::bench::readAndSplit(quelvar::platform::settingsFilePath(app)).size();
+        read = quelvar::bench::readAndSplit(quelvar::files::settingsFilePath(app)).size();
     } else {
-        const auto rows = quelvar::platform::GetAllSettings(app, QStringLiteral("Programs"));
+        const auto rows = quelvar::files::GetAllSettings(app, QStringLiteral("Programs"));
         read = rows ? rows->size() : 0;
     }
     QFile status(QStringLiteral("/proc/self/status"));

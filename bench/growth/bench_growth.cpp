@@ -15,8 +15,8 @@
 
 #include "support/isolation.h"
 
+#include "files/settings.h"
 #include "platform/appinfo.h"
-#include "platform/settings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -94,7 +94,7 @@ QString caption(int i)
 // A program list of count programs, about 100 bytes a line; the captions alone beside it.
 QString writeProgramList(int count, const QString &captionsFile)
 {
-    const QString path = platform::settingsFilePath(platform::App::title());
+    const QString path = files::settingsFilePath(platform::App::title());
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     QFile captions(captionsFile);

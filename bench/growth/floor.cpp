@@ -6,8 +6,8 @@
 
 #include "../files/floors.h"
 
+#include "files/settings.h"
 #include "platform/appinfo.h"
-#include "platform/settings.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -81,7 +81,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    const QString path = quelvar::platform::settingsFilePath(quelvar::platform::App::title());
+    const QString path = quelvar::files::settingsFilePath(quelvar::platform::App::title());
     const QString mode = arguments.value(1);
     if (mode == QLatin1String("list"))
         return list(path);

@@ -7,8 +7,8 @@
 #include "addin/menustate.h"
 #include "addin/quelvarclass.h"
 #include "hostmodel/hostmodel.h"
-#include "platform/messagebox.h"
 #include "store/programstore.h"
+#include "toolkit/messagebox.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -42,7 +42,7 @@ void BM_MenuBuild(benchmark::State &state)
     addin::resetMenuState();
     addin::setAddInWindows(std::make_shared<NoWindows>());
     QStringList messages;
-    platform::setMessageBoxHandler([&](const QString &text) { messages.append(text); });
+    toolkit::setMessageBoxHandler([&](const QString &text) { messages.append(text); });
 
     QMenu addInMenu;
     auto host = std::make_shared<hostmodel::ModelApplication>(&addInMenu);
@@ -61,7 +61,7 @@ void BM_MenuBuild(benchmark::State &state)
         state.SkipWithError("the build did not complete cleanly");
     addin::resetMenuState();
     addin::setAddInWindows(nullptr);
-    platform::setMessageBoxHandler({});
+    toolkit::setMessageBoxHandler({});
 }
 BENCHMARK(BM_MenuBuild)->Arg(0)->Arg(10)->Arg(99)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -2,8 +2,8 @@
 
 #include "support/isolation.h"
 
+#include "files/settings.h"
 #include "platform/appinfo.h"
-#include "platform/settings.h"
 #include "store/programstore.h"
 
 #include <QDir>
@@ -19,7 +19,7 @@ namespace {
 // Fills the store in one write: saving the programs one by one would rewrite the file N times.
 void fillStore(int count)
 {
-    const QString path = platform::settingsFilePath(platform::App::title());
+    const QString path = files::settingsFilePath(platform::App::title());
     QDir().mkpath(QFileInfo(path).absolutePath());
     QByteArray bytes = "[Programs]\n";
     for (int i = 0; i < count; ++i)

@@ -4,8 +4,8 @@
 #include "menustate.h"
 #include "quelvarclass.h"
 
-#include "platform/application.h"
 #include "store/programstore.h"
+#include "toolkit/application.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -170,8 +170,8 @@ private:
         // A build since the change (Close after the window's own change, the host's) has it
         // already: a second one would only take the lines from under a user in the menu.
         if (menuState().gProgramMenu && now != menuBuiltFrom())
-            platform::runHandler([] { std::make_shared<QuelvarClass>()->AddMenuItems(); });
-        platform::runHandler([] { addInWindows().refillProgramsWindow(); });
+            toolkit::runHandler([] { std::make_shared<QuelvarClass>()->AddMenuItems(); });
+        toolkit::runHandler([] { addInWindows().refillProgramsWindow(); });
     }
 
     bool m_following = false;

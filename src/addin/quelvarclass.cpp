@@ -6,8 +6,8 @@
 #include "menustate.h"
 
 #include "platform/error.h"
-#include "platform/messagebox.h"
 #include "store/programstore.h"
+#include "toolkit/messagebox.h"
 
 #include <QCoreApplication>
 
@@ -85,7 +85,7 @@ void QuelvarClass::ConnectAddIn(const std::shared_ptr<host::HostApplication> &VB
         followTheList();
         AddMenuItems();
     } catch (const std::exception &) {
-        platform::MsgBox(platform::describeCurrentException());
+        toolkit::MsgBox(platform::describeCurrentException());
     }
 }
 
@@ -150,7 +150,7 @@ void QuelvarClass::AddMenuItems()
     // The menu is whole, Maintenance included, so the user can make room: this is no failure of
     // the build, only word of the programs left out.
     if (programs.stored > kProgramSlots)
-        platform::MsgBox(tooManyPrograms(programs.stored));
+        toolkit::MsgBox(tooManyPrograms(programs.stored));
 }
 
 } // namespace quelvar::addin

@@ -4,8 +4,8 @@
 
 #include "protocol.h"
 
-#include "platform/filetransaction.h"
-#include "platform/profilerules.h"
+#include "files/filetransaction.h"
+#include "files/profilerules.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,13 +63,13 @@ std::optional<QString> existingRecordFile(const QString &folder, const QString &
 // executable counts from the file's folder.
 std::optional<ClassRecord> readRecord(const QString &file, const QString &progId)
 {
-    const std::optional<QByteArray> bytes = platform::readFileBytes(file);
+    const std::optional<QByteArray> bytes = files::readFileBytes(file);
     if (!bytes)
         return std::nullopt;
-    const platform::IniDocument document = platform::profileDocument(*bytes);
+    const files::IniDocument document = files::profileDocument(*bytes);
     const auto text = [&document](QByteArrayView key) {
         const auto value = document.value(kSection, key);
-        return value ? QString::fromUtf8(platform::profileValue(*value)) : QString();
+        return value ? QString::fromUtf8(files::profileValue(*value)) : QString();
     };
     ClassRecord record{
         text(kProgId), text(kClassId), text(kInterfaceId), text(kDescription), text(kExecutable)};
@@ -100,7 +100,7 @@ QByteArray entryValue(const QString &text)
 
 QByteArray recordBytes(const ClassRecord &record)
 {
-    platform::IniDocument document = platform::profileDocument({});
+    files::IniDocument document = files::profileDocument({});
     const std::pair<QByteArrayView, const QString &> entries[] = {
         {kProgId, record.progId},
         {kClassId, record.classId},
@@ -161,13 +161,13 @@ void registerClass(const ClassRecord &record)
         return;
     const QByteArray bytes = recordBytes(record);
     const QString file = recordFile(folder, record.progId);
-    platform::makeFoldersFor(file);
+    files::makeFoldersFor(file);
 
     // A record spelt in another case would shadow this one for no reason: replace it.
     if (const auto existing = existingRecordFile(folder, record.progId);
         existing && *existing != file)
         QFile::remove(*existing);
-    platform::changeFile(file, [&](const std::optional<QByteArray> &) { return bytes; });
+    files::changeFile(file, [&](const std::optional<QByteArray> &) { return bytes; });
 }
 
 std::optional<ClassRecord> findClass(const QString &progId)

@@ -5,7 +5,7 @@
 
 #include "host/asyncclickhandler.h"
 #include "platform/error.h"
-#include "platform/messagebox.h"
+#include "toolkit/messagebox.h"
 
 #include <QAction>
 #include <QMenu>
@@ -33,7 +33,7 @@ void reportFailedClicks(const QList<Error> &errors)
 {
     for (const Error &error : errors) {
         if (error.number() != platform::CallTimedOut)
-            platform::MsgBox(error.description());
+            toolkit::MsgBox(error.description());
     }
 }
 

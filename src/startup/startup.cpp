@@ -1,9 +1,9 @@
 #include "startup.h"
 
 #include "addin/registration.h"
+#include "files/profile.h"
 #include "platform/appinfo.h"
 #include "platform/error.h"
-#include "platform/profile.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -11,8 +11,8 @@
 namespace quelvar::startup {
 
 namespace {
-const QString kHostIni = QString::fromLatin1(platform::kHostIni);
-const QString kAddInsSection = QString::fromLatin1(platform::kAddInsSection);
+const QString kHostIni = QString::fromLatin1(files::kHostIni);
+const QString kAddInsSection = QString::fromLatin1(files::kAddInsSection);
 const QString kNotRegisteredValue = QStringLiteral("0");
 // Asked for as the default, so that it comes back when the entry is missing.
 const QString kMissingMarker = QStringLiteral("NotFound");
@@ -30,18 +30,18 @@ void registerWithHost(const RegistrationFailure &failed)
     // Twelve characters of code 0 and the terminator; the size passed counts the terminator, so a
     // longer value is read in part and nothing is written past the buffer.
     char buffer[kValueLength + 1] = {};
-    const unsigned long copied = platform::GetPrivateProfileStringA(section.constData(),
-                                                                    key.constData(),
-                                                                    marker.constData(),
-                                                                    buffer,
-                                                                    sizeof buffer,
-                                                                    file.constData());
+    const unsigned long copied = files::GetPrivateProfileStringA(section.constData(),
+                                                                 key.constData(),
+                                                                 marker.constData(),
+                                                                 buffer,
+                                                                 sizeof buffer,
+                                                                 file.constData());
     if (QString::fromLocal8Bit(buffer, qsizetype(copied)) != kMissingMarker)
         return;
     // The start goes on when this fails: the host then simply does not offer the add-in.
     const QByteArray notRegistered = kNotRegisteredValue.toLocal8Bit();
     try {
-        platform::writeProfileString(
+        files::writeProfileString(
             section.constData(), key.constData(), notRegistered.constData(), file.constData());
     } catch (const platform::Error &error) {
         if (failed) {

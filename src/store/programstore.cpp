@@ -2,8 +2,8 @@
 
 #include "captionorder.h"
 
+#include "files/settings.h"
 #include "platform/appinfo.h"
-#include "platform/settings.h"
 
 #include <algorithm>
 
@@ -18,12 +18,12 @@ QString section()
 
 std::optional<QList<ProgramEntry>> readInFileOrder()
 {
-    auto rows = platform::GetAllSettings(platform::App::title(), section());
+    auto rows = files::GetAllSettings(platform::App::title(), section());
     if (!rows)
         return std::nullopt;
     QList<ProgramEntry> entries;
     entries.reserve(rows->size());
-    for (platform::SettingsRow &row : *rows)
+    for (files::SettingsRow &row : *rows)
         entries.append({std::move(row.key), std::move(row.value)});
     return entries;
 }
@@ -66,17 +66,17 @@ ProgramSelection readFirstPrograms(qsizetype count)
 
 QString programListFilePath()
 {
-    return platform::settingsFilePath(platform::App::title());
+    return files::settingsFilePath(platform::App::title());
 }
 
 void saveProgram(const ProgramEntry &entry)
 {
-    platform::SaveSetting(platform::App::title(), section(), entry.caption, entry.command);
+    files::SaveSetting(platform::App::title(), section(), entry.caption, entry.command);
 }
 
 bool deleteProgram(const QString &caption)
 {
-    return platform::DeleteSetting(platform::App::title(), section(), caption);
+    return files::DeleteSetting(platform::App::title(), section(), caption);
 }
 
 } // namespace quelvar::store

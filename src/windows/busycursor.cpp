@@ -1,6 +1,6 @@
 #include "busycursor.h"
 
-#include "platform/filelock.h"
+#include "files/filelock.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -9,7 +9,7 @@ namespace quelvar::windows {
 
 void showBusyCursorWhileSavesWait()
 {
-    platform::setLockWaitHook([](bool waiting) {
+    files::setLockWaitHook([](bool waiting) {
         if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             return; // a program without windows (--list, --add): nothing to show it on
         // The X11 platform plugin sends the change at once, so that it shows while this thread

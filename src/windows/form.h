@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/application.h"
+#include "toolkit/application.h"
 
 #include <QPointer>
 
@@ -50,7 +50,7 @@ protected:
     auto handlerSlot(void (Window::*handler)())
     {
         return [window = static_cast<Window *>(this), handler] {
-            platform::runHandler([&] { (window->*handler)(); });
+            toolkit::runHandler([&] { (window->*handler)(); });
         };
     }
 

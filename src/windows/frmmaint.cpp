@@ -4,10 +4,10 @@
 
 #include "addin/menuprograms.h"
 #include "platform/error.h"
-#include "platform/messagebox.h"
 #include "platform/programcheck.h"
-#include "platform/screen.h"
 #include "store/programstore.h"
+#include "toolkit/messagebox.h"
+#include "toolkit/screen.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -90,7 +90,7 @@ frmMaint::frmMaint()
 
 void frmMaint::formLoad()
 {
-    platform::centreOnScreen(*this);
+    toolkit::centreOnScreen(*this);
 }
 
 void frmMaint::showModal()
@@ -113,8 +113,8 @@ void frmMaint::cmdBrowse_Click()
         dlgBrowse.FilterIndex = 1;
         dlgBrowse.DialogTitle = tr("Choose Program");
         dlgBrowse.CancelError = true;
-        dlgBrowse.Flags = platform::cdlOFNFileMustExist | platform::cdlOFNHideReadOnly
-                          | platform::cdlOFNExplorer;
+        dlgBrowse.Flags
+            = toolkit::cdlOFNFileMustExist | toolkit::cdlOFNHideReadOnly | toolkit::cdlOFNExplorer;
         dlgBrowse.ShowOpen(this);
 
         txtProgram->setText(dlgBrowse.FileName);
@@ -129,16 +129,16 @@ void frmMaint::cmdBrowse_Click()
         update();
     } catch (const Error &error) {
         if (error.number() != platform::CancelSelected)
-            platform::MsgBox(error.description());
+            toolkit::MsgBox(error.description());
     } catch (const std::exception &) {
-        platform::MsgBox(platform::describeCurrentException());
+        toolkit::MsgBox(platform::describeCurrentException());
     }
 }
 
 void frmMaint::cmdOK_Click()
 {
     if (const auto problem = platform::checkProgramInput(txtProgram->text(), txtCaption->text())) {
-        platform::MsgBox(*problem);
+        toolkit::MsgBox(*problem);
         return;
     }
     // A failing save raises before anything changes: the error is shown, the input stays.
@@ -146,7 +146,7 @@ void frmMaint::cmdOK_Click()
     bCancelled = false;
     // Saved all the same: deleting programs before it in the list makes room for its line.
     if (!addin::showsInMenu(txtCaption->text()))
-        platform::MsgBox(
+        toolkit::MsgBox(
             //: %1 is the new program's caption, %2 how many programs the menu has room for.
             tr("\"%1\" is saved, but the Quelvar menu has no line for it: the menu has room for "
                "%2 programs, and those before it in the list fill it.")

@@ -2,7 +2,7 @@
 
 #include "form.h"
 
-#include "platform/filedialog.h"
+#include "toolkit/filedialog.h"
 
 #include <QDialog>
 
@@ -34,7 +34,7 @@ public:
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
     std::array<QLabel *, 2> lblLabel{};
-    platform::CommonDialog dlgBrowse;
+    toolkit::CommonDialog dlgBrowse;
 
 public slots:
     // Esc presses Cancel.

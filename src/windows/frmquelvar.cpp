@@ -4,9 +4,9 @@
 #include "look.h"
 
 #include "addin/quelvarclass.h"
-#include "platform/screen.h"
 #include "store/captionorder.h"
 #include "store/programstore.h"
+#include "toolkit/screen.h"
 
 #include <QCloseEvent>
 #include <QItemSelectionModel>
@@ -110,7 +110,7 @@ frmQuelvar::frmQuelvar()
 
 void frmQuelvar::formLoad()
 {
-    platform::centreOnScreen(*this);
+    toolkit::centreOnScreen(*this);
     FillProgramList();
 }
 

@@ -3,8 +3,8 @@
 #include "look.h"
 
 #include "platform/appinfo.h"
-#include "platform/application.h"
-#include "platform/screen.h"
+#include "toolkit/application.h"
+#include "toolkit/screen.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -99,7 +99,7 @@ frmStdAboutBox::frmStdAboutBox()
 
 void frmStdAboutBox::formLoad()
 {
-    platform::centreOnScreen(*this);
+    toolkit::centreOnScreen(*this);
 }
 
 void frmStdAboutBox::showComments()
@@ -129,7 +129,7 @@ void frmStdAboutBox::mouseReleaseEvent(QMouseEvent *event)
     m_backgroundPressed = false;
     QDialog::mouseReleaseEvent(event);
     if (click)
-        platform::runHandler([this] { showComments(); });
+        toolkit::runHandler([this] { showComments(); });
 }
 
 void frmStdAboutBox::mouseDoubleClickEvent(QMouseEvent *event)

@@ -1,6 +1,6 @@
 #include "look.h"
 
-#include "platform/screen.h"
+#include "toolkit/screen.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -65,8 +65,7 @@ void setUpFixedDialog(QDialog &window, int widthTwips, int heightTwips, TaskBar 
                           | Qt::MSWindowsFixedSizeDialogHint);
     // The sizes given for the windows are those of their client areas: taken as outer sizes,
     // they would cut off the buttons along the windows' bottom edges.
-    window.setFixedSize(platform::twipsToPixelsX(widthTwips),
-                        platform::twipsToPixelsY(heightTwips));
+    window.setFixedSize(toolkit::twipsToPixelsX(widthTwips), toolkit::twipsToPixelsY(heightTwips));
     window.setSizeGripEnabled(false);
     new ModalStaysUp(window);
 }
@@ -88,7 +87,7 @@ QPushButton *newButton(const QString &name, const QString &text, QWidget *parent
 
 void placeInTwips(QWidget &control, int left, int top, int width, int height)
 {
-    control.setGeometry(platform::twipsToPixels(left, top, width, height));
+    control.setGeometry(toolkit::twipsToPixels(left, top, width, height));
 }
 
 QFont platformFont(const QString &family, qreal pointSize, bool bold)

@@ -6,11 +6,11 @@
 #include "hostwindow.h"
 
 #include "automation/classregistry.h"
-#include "platform/messagebox.h"
 #include "support/isolation.h"
 #include "support/permissionchecks.h"
 #include "support/qtprinters.h"
 #include "support/scopedvariable.h"
+#include "toolkit/messagebox.h"
 
 #include <QDir>
 #include <QFile>
@@ -547,7 +547,7 @@ TEST(HostWindowTest, AnAddInThatEndsBadlyWhileTheHostClosesIsReportedBeforeTheWi
                           QStringLiteral("killed by signal 11 (Segmentation fault)"));
     window.show();
     QList<bool> visibleAtMessage;
-    platform::setMessageBoxHandler([&](const QString &text) {
+    toolkit::setMessageBoxHandler([&](const QString &text) {
         recordedMessages().append(text);
         visibleAtMessage.append(window.isVisible());
     });

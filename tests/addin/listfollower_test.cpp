@@ -6,7 +6,7 @@
 #include "support/patience.h"
 
 #include "addin/listfollower.h"
-#include "platform/messagebox.h"
+#include "toolkit/messagebox.h"
 
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -191,7 +191,7 @@ TEST_F(ListFollowerTest, ADisconnectDuringARebuildsMessageEndsTheFollowingCleanl
     storePrograms(100);
     addin->ConnectAddIn(host);
     ASSERT_EQ(takeMessages().size(), 1);
-    platform::setMessageBoxHandler([this](const QString &text) {
+    toolkit::setMessageBoxHandler([this](const QString &text) {
         recordedMessages().append(text);
         addin->DisconnectAddIn(0);
     });

@@ -6,8 +6,8 @@
 #include "support/isolation.h"
 
 #include "addin/menustate.h"
+#include "files/settings.h"
 #include "platform/error.h"
-#include "platform/settings.h"
 #include "support/raised.h"
 
 #include <limits>
@@ -173,7 +173,7 @@ TEST_P(SlotLimitTest, TheFixedLinesAlwaysComeAndTheMessageOnce)
 
     const int shown = std::min(programs, 99);
     EXPECT_EQ(submenuCaptions(), (captions.mid(0, shown) + QStringList{kMaintenance, kAbout}));
-    const QString file = platform::settingsFilePath(QStringLiteral("Quelvar"));
+    const QString file = files::settingsFilePath(QStringLiteral("Quelvar"));
     EXPECT_EQ(takeMessages(),
               programs <= 99 ? QStringList{}
                              : QStringList{QStringLiteral("Subscript out of range: the Quelvar "

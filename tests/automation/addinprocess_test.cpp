@@ -6,8 +6,8 @@
 #include "automation/addinconnection.h"
 #include "automation/classregistry.h"
 #include "automation/protocol.h"
+#include "files/settings.h"
 #include "hostmodel/hostmodel.h"
-#include "platform/settings.h"
 #include "store/programstore.h"
 #include "support/isolation.h"
 #include "support/otheruser.h"
@@ -392,7 +392,7 @@ TEST_F(AddInProcessTest, WithoutADisplayTheAddInsMessageBoxesGoToStandardError)
               QStringList({QString("Subscript out of range: the Quelvar menu has room for 99 "
                                    "programs and 100 are stored in \"%1\"; delete some in Quelvar "
                                    "Maintenance or in that file")
-                               .arg(platform::settingsFilePath("Quelvar"))}));
+                               .arg(files::settingsFilePath("Quelvar"))}));
     const QStringList rows = menuRows();
     // The programs that fit, then the fixed lines.
     ASSERT_EQ(rows.size(), 2 + 101);

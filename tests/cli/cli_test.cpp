@@ -4,7 +4,7 @@
 
 #include "withoutdisplay.h"
 
-#include "platform/settings.h"
+#include "files/settings.h"
 #include "store/programstore.h"
 #include "support/endsession.h"
 #include "support/hostsession.h"
@@ -41,7 +41,7 @@ QString classRecord()
 
 QString settingsFile()
 {
-    return platform::settingsFilePath(QStringLiteral("Quelvar"));
+    return files::settingsFilePath(QStringLiteral("Quelvar"));
 }
 
 QByteArray bytesOf(const QString &path)

@@ -4,7 +4,7 @@
 #include "support/isolation.h"
 #include "support/processes.h"
 
-#include "platform/settings.h"
+#include "files/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +74,7 @@ ImmutableFlag::~ImmutableFlag()
 
 QString storeFile()
 {
-    return platform::settingsFilePath(QStringLiteral("Quelvar"));
+    return files::settingsFilePath(QStringLiteral("Quelvar"));
 }
 
 QString hostIniFile()

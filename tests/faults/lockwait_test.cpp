@@ -9,7 +9,7 @@
 #include "support/patience.h"
 #include "windows/windowstest.h"
 
-#include "platform/filelock.h"
+#include "files/filelock.h"
 #include "windows/frmmaint.h"
 
 #include <QApplication>
@@ -29,18 +29,18 @@ class CursorRecorder
 public:
     CursorRecorder()
     {
-        m_before = platform::setLockWaitHook([this](bool waiting) {
+        m_before = files::setLockWaitHook([this](bool waiting) {
             if (m_before)
                 m_before(waiting);
             const QCursor *cursor = QGuiApplication::overrideCursor();
             m_shapes.append(cursor ? int(cursor->shape()) : -1);
         });
     }
-    ~CursorRecorder() { platform::setLockWaitHook(m_before); }
+    ~CursorRecorder() { files::setLockWaitHook(m_before); }
     QList<int> shapes() const { return m_shapes; }
 
 private:
-    platform::LockWaitHook m_before;
+    files::LockWaitHook m_before;
     QList<int> m_shapes;
 };
 

@@ -6,9 +6,9 @@
 #include "support/permissionchecks.h"
 
 #include "automation/classregistry.h"
+#include "files/profile.h"
+#include "files/settings.h"
 #include "platform/error.h"
-#include "platform/profile.h"
-#include "platform/settings.h"
 
 using namespace quelvar;
 using namespace quelvar::test;
@@ -40,40 +40,40 @@ void setMode(const QString &path, mode_t mode)
 
 TEST(FileAccess, AStoreFolderThatCannotBeSearchedIsAnErrorNamingIt)
 {
-    const QString store = platform::settingsFilePath(kApp);
-    platform::SaveSetting(kApp, kSection, QStringLiteral("Editor"), QStringLiteral("/usr/bin/vi"));
+    const QString store = files::settingsFilePath(kApp);
+    files::SaveSetting(kApp, kSection, QStringLiteral("Editor"), QStringLiteral("/usr/bin/vi"));
     const QString folder = QFileInfo(store).absolutePath();
     setMode(folder, 0);
     {
         const PermissionChecks checks;
         // The folder by itself, in quotes: that is where to look.
         const QStringList named = {store, u'"' + folder + u'"'};
-        expectErrorNaming(named, [] { platform::GetAllSettings(kApp, kSection); });
-        expectErrorNaming(named, [] { platform::SaveSetting(kApp, kSection, "N", "v"); });
-        expectErrorNaming(named, [] { platform::DeleteSetting(kApp, kSection, "Editor"); });
+        expectErrorNaming(named, [] { files::GetAllSettings(kApp, kSection); });
+        expectErrorNaming(named, [] { files::SaveSetting(kApp, kSection, "N", "v"); });
+        expectErrorNaming(named, [] { files::DeleteSetting(kApp, kSection, "Editor"); });
     }
     setMode(folder, 0700);
-    EXPECT_EQ(platform::GetAllSettings(kApp, kSection),
-              (QList<platform::SettingsRow>{{"Editor", "/usr/bin/vi"}}));
+    EXPECT_EQ(files::GetAllSettings(kApp, kSection),
+              (QList<files::SettingsRow>{{"Editor", "/usr/bin/vi"}}));
 }
 
 TEST(FileAccess, AFileThatCannotBeReadIsAnErrorNamingIt)
 {
-    const QString store = platform::settingsFilePath(kApp);
-    platform::SaveSetting(kApp, kSection, QStringLiteral("Editor"), QStringLiteral("/usr/bin/vi"));
+    const QString store = files::settingsFilePath(kApp);
+    files::SaveSetting(kApp, kSection, QStringLiteral("Editor"), QStringLiteral("/usr/bin/vi"));
     ASSERT_TRUE(writeBytes(hostIniPath(), "[Add-Ins32]\nQuelvar.QuelvarClass=1\n"));
     setMode(store, 0);
     setMode(hostIniPath(), 0);
     {
         const PermissionChecks checks;
-        expectErrorNaming({store}, [] { platform::GetAllSettings(kApp, kSection); });
-        expectErrorNaming({store}, [] { platform::SaveSetting(kApp, kSection, "N", "v"); });
+        expectErrorNaming({store}, [] { files::GetAllSettings(kApp, kSection); });
+        expectErrorNaming({store}, [] { files::SaveSetting(kApp, kSection, "N", "v"); });
         // The profile functions answer as the platform's do: the default, and false.
         char buffer[16] = {};
-        EXPECT_EQ(platform::GetPrivateProfileStringA(
+        EXPECT_EQ(files::GetPrivateProfileStringA(
                       "Add-Ins32", "Quelvar.QuelvarClass", "NotFound", buffer, 16, "VB.INI"),
                   8u);
-        EXPECT_FALSE(platform::WritePrivateProfileStringA("Add-Ins32", "x", "1", "VB.INI"));
+        EXPECT_FALSE(files::WritePrivateProfileStringA("Add-Ins32", "x", "1", "VB.INI"));
     }
     setMode(hostIniPath(), 0600);
     EXPECT_EQ(fileBytes(hostIniPath()), "[Add-Ins32]\nQuelvar.QuelvarClass=1\n");

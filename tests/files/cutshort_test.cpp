@@ -7,8 +7,8 @@
 #include "support/filesizelimit.h"
 
 #include "automation/classregistry.h"
+#include "files/profile.h"
 #include "platform/error.h"
-#include "platform/profile.h"
 
 using namespace quelvar;
 using namespace quelvar::test;
@@ -22,8 +22,8 @@ TEST(FileCutShort, AHostIniWriteThatDoesNotFitChangesNothing)
     ASSERT_TRUE(writeBytes(hostIniPath(), ini));
     {
         const FileSizeLimit limit(8 * 1024);
-        EXPECT_FALSE(platform::WritePrivateProfileStringA(
-            "Add-Ins32", "Quelvar.QuelvarClass", "0", platform::kHostIni));
+        EXPECT_FALSE(files::WritePrivateProfileStringA(
+            "Add-Ins32", "Quelvar.QuelvarClass", "0", files::kHostIni));
     }
     EXPECT_EQ(fileBytes(hostIniPath()), ini);
     EXPECT_EQ(folderEntries(windowsFolder()), QStringList{"VB.INI"});

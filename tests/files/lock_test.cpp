@@ -7,9 +7,9 @@
 #include "support/lockholder.h"
 #include "support/permissionchecks.h"
 
+#include "files/filelock.h"
+#include "files/filetransaction.h"
 #include "platform/error.h"
-#include "platform/filelock.h"
-#include "platform/filetransaction.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -29,13 +29,13 @@ class WaitRecorder
 public:
     explicit WaitRecorder(std::function<void()> onWait = {})
     {
-        platform::setLockWaitHook([this, onWait](bool waiting) {
+        files::setLockWaitHook([this, onWait](bool waiting) {
             m_calls.append(waiting);
             if (waiting && onWait)
                 onWait();
         });
     }
-    ~WaitRecorder() { platform::setLockWaitHook({}); }
+    ~WaitRecorder() { files::setLockWaitHook({}); }
     QList<bool> calls() const { return m_calls; }
 
 private:
@@ -50,7 +50,7 @@ const auto kAppend = [](const std::optional<QByteArray> &bytes) {
 QString errorOfChange(const QString &path)
 {
     try {
-        platform::changeFile(path, kAppend);
+        files::changeFile(path, kAppend);
     } catch (const platform::Error &error) {
         EXPECT_EQ(error.number(), platform::PathFileAccessError);
         return error.description();
@@ -102,9 +102,9 @@ TEST(FileLock, AStoppedHolderMakesAWaiterFailAfterTheBound)
         QStringLiteral("another process has held \"%1.lock\" for 10 seconds").arg(listFile())))
         << error.toStdString();
     EXPECT_EQ(waits.calls(), (QList<bool>{true, false}));
-    EXPECT_GE(elapsed, platform::kLockPatienceMs);
+    EXPECT_GE(elapsed, files::kLockPatienceMs);
     // Far from the bound, but a wait many times as long (minutes) fails here, not in ctest.
-    EXPECT_LT(elapsed, 4 * platform::kLockPatienceMs);
+    EXPECT_LT(elapsed, 4 * files::kLockPatienceMs);
     EXPECT_EQ(fileBytes(listFile()), "old\n");
 }
 

@@ -4,8 +4,8 @@
 #include "filesfixture.h"
 
 #include "automation/classregistry.h"
-#include "platform/profile.h"
-#include "platform/settings.h"
+#include "files/profile.h"
+#include "files/settings.h"
 
 #include <QStandardPaths>
 
@@ -48,14 +48,14 @@ TEST(FilePrivacy, FilesAndFoldersItCreatesArePrivateWhateverTheUmask)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratchFolder() + QStringLiteral("/config")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(scratchFolder() + QStringLiteral("/data")));
     qputenv("WINDIR", QFile::encodeName(scratchFolder() + QStringLiteral("/windows")));
-    const QString store = platform::settingsFilePath(QStringLiteral("Quelvar"));
+    const QString store = files::settingsFilePath(QStringLiteral("Quelvar"));
     const QString records = automation::classRegistryFolder();
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     {
         const Umask everybody(0);
-        platform::SaveSetting(QStringLiteral("Quelvar"), "Programs", "Editor", "/usr/bin/vi");
-        ASSERT_TRUE(platform::WritePrivateProfileStringA(
-            "Add-Ins32", "Quelvar.QuelvarClass", "0", platform::kHostIni));
+        files::SaveSetting(QStringLiteral("Quelvar"), "Programs", "Editor", "/usr/bin/vi");
+        ASSERT_TRUE(files::WritePrivateProfileStringA(
+            "Add-Ins32", "Quelvar.QuelvarClass", "0", files::kHostIni));
         automation::registerClass(record());
     }
     const struct
@@ -85,7 +85,7 @@ TEST(FilePrivacy, AFileThatOthersMayWriteIsClosedToThemByTheNextChange)
     ASSERT_TRUE(writeBytes(ini, "[Add-Ins32]\n"));
     ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0666), 0);
 
-    ASSERT_TRUE(platform::WritePrivateProfileStringA(
-        "Add-Ins32", "Quelvar.QuelvarClass", "0", platform::kHostIni));
+    ASSERT_TRUE(files::WritePrivateProfileStringA(
+        "Add-Ins32", "Quelvar.QuelvarClass", "0", files::kHostIni));
     EXPECT_EQ(modeOf(ini), 0644);
 }

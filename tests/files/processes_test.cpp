@@ -6,7 +6,7 @@
 #include "support/patience.h"
 
 #include "automation/classregistry.h"
-#include "platform/profile.h"
+#include "files/profile.h"
 
 #include <QProcess>
 
@@ -54,8 +54,8 @@ TEST(FileProcesses, ConcurrentHostIniWritersLoseNothing)
     runTogether(runs);
 
     char names[64 * 1024];
-    const unsigned long size = platform::GetPrivateProfileStringA(
-        "Add-Ins32", nullptr, "", names, sizeof names, platform::kHostIni);
+    const unsigned long size = files::GetPrivateProfileStringA(
+        "Add-Ins32", nullptr, "", names, sizeof names, files::kHostIni);
     const QByteArrayList keys = QByteArray(names, qsizetype(size)).split('\0');
     EXPECT_EQ(keys.size() - 1, kWriters * kKeysEach); // each name ends in a code 0
     EXPECT_TRUE(fileBytes(hostIniPath()).startsWith("[Options]\nFontSize=10\n[Add-Ins32]\n"));

@@ -6,10 +6,10 @@
 #include "support/patience.h"
 
 #include "automation/classregistry.h"
+#include "files/filetransaction.h"
+#include "files/profile.h"
+#include "files/settings.h"
 #include "platform/error.h"
-#include "platform/filetransaction.h"
-#include "platform/profile.h"
-#include "platform/settings.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -91,22 +91,22 @@ const Writer kWriters[] = {
     {"VB.INI",
      [] { return hostIniPath(); },
      [](int round) {
-         ASSERT_TRUE(platform::WritePrivateProfileStringA(
+         ASSERT_TRUE(files::WritePrivateProfileStringA(
              "Add-Ins32", "Quelvar.QuelvarClass", QByteArray::number(round), "VB.INI"));
      },
      [] {
          char value[16] = {};
-         platform::GetPrivateProfileStringA(
+         files::GetPrivateProfileStringA(
              "Add-Ins32", "Quelvar.QuelvarClass", "", value, sizeof value, "VB.INI");
          return QString::fromLatin1(value);
      }},
     {"the program list",
-     [] { return platform::settingsFilePath(kApp); },
+     [] { return files::settingsFilePath(kApp); },
      [](int round) {
-         platform::SaveSetting(kApp, QStringLiteral("Programs"), "Editor", QString::number(round));
+         files::SaveSetting(kApp, QStringLiteral("Programs"), "Editor", QString::number(round));
      },
      [] {
-         const auto rows = platform::GetAllSettings(kApp, QStringLiteral("Programs"));
+         const auto rows = files::GetAllSettings(kApp, QStringLiteral("Programs"));
          return rows && !rows->isEmpty() ? rows->first().value : QString();
      }},
     {"a class record",
@@ -151,15 +151,15 @@ TEST(FileReplace, AnOwnerThatCannotBeKeptFailsTheSave)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root may give a file another owner to begin with";
-    const QString file = platform::settingsFilePath(kApp);
-    platform::SaveSetting(kApp, QStringLiteral("Programs"), "Editor", "/usr/bin/vi");
+    const QString file = files::settingsFilePath(kApp);
+    files::SaveSetting(kApp, QStringLiteral("Programs"), "Editor", "/usr/bin/vi");
     ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 4242, 4343), 0);
     const QByteArray before = fileBytes(file);
     {
         const WithoutChownRight withoutChown;
         ASSERT_TRUE(withoutChown.isInForce());
         try {
-            platform::SaveSetting(kApp, QStringLiteral("Programs"), "Editor", "/usr/bin/vim");
+            files::SaveSetting(kApp, QStringLiteral("Programs"), "Editor", "/usr/bin/vim");
             ADD_FAILURE() << "the save reported success";
         } catch (const platform::Error &error) {
             EXPECT_EQ(error.number(), platform::PathFileAccessError);
@@ -199,7 +199,7 @@ TEST(FileReplace, TheNextSaveRemovesOnlyWhatKilledSavesLeft)
             kept.append(QString::fromLatin1(name));
     }
 
-    platform::changeFile(file, [](const std::optional<QByteArray> &bytes) {
+    files::changeFile(file, [](const std::optional<QByteArray> &bytes) {
         return std::optional<QByteArray>(*bytes + "new\n");
     });
 
@@ -226,7 +226,7 @@ TEST(FileReplace, SavesKilledAtRandomMomentsLeaveNothingAfterTheNextSave)
     }
     RecordProperty("entries_left_by_killed_saves", leftBehind);
 
-    ASSERT_TRUE(platform::WritePrivateProfileStringA("Options", "FontSize", "10", "VB.INI"));
+    ASSERT_TRUE(files::WritePrivateProfileStringA("Options", "FontSize", "10", "VB.INI"));
     EXPECT_EQ(folderEntries(windowsFolder()), QStringList{"VB.INI"});
     EXPECT_TRUE(fileBytes(hostIniPath()).startsWith("[Add-Ins32]\n"));
 }

@@ -2,7 +2,7 @@
 // into SECTION of FILE through the profile functions, one call each; status 1 at the first call
 // that gives false.
 
-#include "platform/profile.h"
+#include "files/profile.h"
 
 #include <QByteArray>
 
@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     const int count = std::atoi(argv[4]);
     for (int i = 0; i < count; ++i) {
         const QByteArray key = argv[3] + QByteArray::number(i).rightJustified(4, '0');
-        if (!quelvar::platform::WritePrivateProfileStringA(argv[2], key, "1", argv[1])) {
+        if (!quelvar::files::WritePrivateProfileStringA(argv[2], key, "1", argv[1])) {
             std::fprintf(stderr, "writing %s failed\n", key.constData());
             return 1;
         }

@@ -4,7 +4,7 @@
 
 #include "support/isolation.h"
 
-#include "platform/profile.h"
+#include "files/profile.h"
 
 #include <QDir>
 
@@ -43,7 +43,7 @@ Read readValue(const char *section,
 {
     QByteArray buffer(qsizetype(size + kGuard), '#');
     const unsigned long result
-        = platform::GetPrivateProfileStringA(section, key, defaultValue, buffer.data(), size, file);
+        = files::GetPrivateProfileStringA(section, key, defaultValue, buffer.data(), size, file);
     EXPECT_LT(result, size);
     if (result < size) {
         EXPECT_EQ(buffer.at(qsizetype(result)), '\0');
@@ -161,10 +161,10 @@ TEST(ProfileRead, NoBufferOrSizeZeroCopiesNothing)
 {
     ASSERT_TRUE(putFile(windowsFile(), QByteArray("[s]\nk=value\n")));
     char buffer[4] = {'#', '#', '#', '#'};
-    EXPECT_EQ(platform::GetPrivateProfileStringA("s", "k", "dflt", buffer, 0, kFile), 0ul);
-    EXPECT_EQ(platform::GetPrivateProfileStringA(nullptr, nullptr, "dflt", buffer, 0, kFile), 0ul);
+    EXPECT_EQ(files::GetPrivateProfileStringA("s", "k", "dflt", buffer, 0, kFile), 0ul);
+    EXPECT_EQ(files::GetPrivateProfileStringA(nullptr, nullptr, "dflt", buffer, 0, kFile), 0ul);
     EXPECT_EQ(QByteArray(buffer, 4), "####");
-    EXPECT_EQ(platform::GetPrivateProfileStringA("s", "k", "dflt", nullptr, 64, kFile), 0ul);
+    EXPECT_EQ(files::GetPrivateProfileStringA("s", "k", "dflt", nullptr, 64, kFile), 0ul);
 }
 
 TEST(ProfileRead, NullFileIsAMissingOne)

@@ -5,7 +5,7 @@
 #include "support/isolation.h"
 #include "support/otheruser.h"
 
-#include "platform/profile.h"
+#include "files/profile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,7 +31,7 @@ QByteArray readValue(const char *section, const char *key, const char *file = kF
 {
     char buffer[64];
     const unsigned long n
-        = platform::GetPrivateProfileStringA(section, key, "<none>", buffer, sizeof buffer, file);
+        = files::GetPrivateProfileStringA(section, key, "<none>", buffer, sizeof buffer, file);
     return QByteArray(buffer, qsizetype(n));
 }
 
@@ -199,7 +199,7 @@ TEST(ProfileWrite, ChangesOnlyWhatItMust)
     for (const WriteCase &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(putFile(windowsFile(), c.before));
-        EXPECT_TRUE(platform::WritePrivateProfileStringA(c.section, c.key, c.value, kFile));
+        EXPECT_TRUE(files::WritePrivateProfileStringA(c.section, c.key, c.value, kFile));
         EXPECT_EQ(fileBytes(windowsFile()), c.after);
         EXPECT_EQ(readValue(c.section, c.key ? c.key : "k"), c.readBack);
     }
@@ -240,34 +240,34 @@ TEST(ProfileWrite, RefusesWhatWouldCorruptTheFileAndChangesNothing)
         for (const std::optional<QByteArray> &file :
              {std::optional(before), std::optional<QByteArray>()}) {
             ASSERT_TRUE(putFile(windowsFile(), file));
-            EXPECT_FALSE(platform::WritePrivateProfileStringA(c.section, c.key, c.value, kFile));
+            EXPECT_FALSE(files::WritePrivateProfileStringA(c.section, c.key, c.value, kFile));
             EXPECT_EQ(fileBytes(windowsFile()), file);
         }
     }
-    EXPECT_FALSE(platform::WritePrivateProfileStringA("s", "k", "v", nullptr));
-    EXPECT_FALSE(platform::WritePrivateProfileStringA("s", "k", "v", ""));
+    EXPECT_FALSE(files::WritePrivateProfileStringA("s", "k", "v", nullptr));
+    EXPECT_FALSE(files::WritePrivateProfileStringA("s", "k", "v", ""));
 }
 
 TEST(ProfileWrite, WhatCannotBeWrittenStaysAsItIs)
 {
     // A folder or a pipe of the name.
     ASSERT_TRUE(QDir(windowsFolder()).mkdir("FOLDER.INI"));
-    EXPECT_FALSE(platform::WritePrivateProfileStringA("s", "k", "v", "FOLDER.INI"));
+    EXPECT_FALSE(files::WritePrivateProfileStringA("s", "k", "v", "FOLDER.INI"));
     EXPECT_TRUE(QFileInfo(windowsFile("FOLDER.INI")).isDir());
     ASSERT_EQ(mkfifo(QFile::encodeName(windowsFile("PIPE.INI")).constData(), 0600), 0);
-    EXPECT_FALSE(platform::WritePrivateProfileStringA("s", "k", "v", "PIPE.INI"));
+    EXPECT_FALSE(files::WritePrivateProfileStringA("s", "k", "v", "PIPE.INI"));
     EXPECT_FALSE(QFileInfo(windowsFile("PIPE.INI")).isFile());
 
     // A Windows directory that cannot be: WINDIR names a file.
     const QString notAFolder = QDir(scratchFolder()).filePath("windir");
     ASSERT_TRUE(putFile(notAFolder, QByteArray("[s]\nk=1\n")));
     qputenv("WINDIR", QFile::encodeName(notAFolder));
-    EXPECT_FALSE(platform::WritePrivateProfileStringA("s", "k", "v", kFile));
+    EXPECT_FALSE(files::WritePrivateProfileStringA("s", "k", "v", kFile));
     EXPECT_EQ(fileBytes(notAFolder), QByteArray("[s]\nk=1\n"));
 
     // A folder named in the file name that is not there is not made.
     const QString missingFolder = QDir(scratchFolder()).filePath("missing/TEST.INI");
-    EXPECT_FALSE(platform::WritePrivateProfileStringA(
+    EXPECT_FALSE(files::WritePrivateProfileStringA(
         "s", "k", "v", QFile::encodeName(missingFolder).constData()));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(missingFolder).path()));
 }
@@ -289,7 +289,7 @@ TEST(ProfileWrite, FileWithoutPermissionsIsNotReplaced)
         SCOPED_TRACE(mode);
         ASSERT_TRUE(putFile(windowsFile(), before));
         ASSERT_EQ(chmod(QFile::encodeName(windowsFile()).constData(), mode), 0);
-        EXPECT_FALSE(platform::WritePrivateProfileStringA("s", "k", "v", kFile));
+        EXPECT_FALSE(files::WritePrivateProfileStringA("s", "k", "v", kFile));
         ASSERT_EQ(chmod(QFile::encodeName(windowsFile()).constData(), 0600), 0);
         EXPECT_EQ(fileBytes(windowsFile()), before);
     }
@@ -302,7 +302,7 @@ TEST(ProfileWrite, ReplacesTheFileWholeKeepingItsModeAndLink)
     ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0640), 0);
     ASSERT_TRUE(QFile::link(target, windowsFile()));
 
-    EXPECT_TRUE(platform::WritePrivateProfileStringA("s", "k", "2", kFile));
+    EXPECT_TRUE(files::WritePrivateProfileStringA("s", "k", "2", kFile));
 
     EXPECT_TRUE(QFileInfo(windowsFile()).isSymLink());
     EXPECT_EQ(fileBytes(target), QByteArray("[s]\nk=2\n"));
@@ -324,6 +324,6 @@ TEST(ProfileWrite, MakesTheWindowsDirectoryWhenMissing)
     qunsetenv("WINDIR");
     qunsetenv("XDG_CONFIG_HOME");
     ASSERT_FALSE(QFileInfo::exists(config));
-    EXPECT_TRUE(platform::WritePrivateProfileStringA("s", "k", "v", kFile));
+    EXPECT_TRUE(files::WritePrivateProfileStringA("s", "k", "v", kFile));
     EXPECT_EQ(fileBytes(QDir(config).filePath(kFile)), QByteArray("[s]\nk=v\n"));
 }

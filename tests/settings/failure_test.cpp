@@ -10,7 +10,7 @@
 
 using namespace quelvar;
 using namespace quelvar::test;
-using platform::SettingsRow;
+using files::SettingsRow;
 
 namespace {
 
@@ -21,8 +21,8 @@ QString storeFolder()
 
 void saveTwoEntries()
 {
-    platform::SaveSetting(kApp, kSection, QStringLiteral("kept"), QStringLiteral("old value"));
-    platform::SaveSetting(kApp, kSection, QStringLiteral("other"), QStringLiteral("x"));
+    files::SaveSetting(kApp, kSection, QStringLiteral("kept"), QStringLiteral("old value"));
+    files::SaveSetting(kApp, kSection, QStringLiteral("other"), QStringLiteral("x"));
 }
 
 const QList<SettingsRow> kTwoEntries = {{"kept", "old value"}, {"other", "x"}};
@@ -33,9 +33,9 @@ TEST(SettingsFailure, ADirectoryInPlaceOfTheFileCannotBeReadNorWritten)
 {
     QDir().mkpath(storePath());
 
-    expectFileError([] { platform::GetAllSettings(kApp, kSection); });
-    expectFileError([] { platform::SaveSetting(kApp, kSection, "k", "v"); });
-    expectFileError([] { platform::DeleteSetting(kApp, kSection, "k"); });
+    expectFileError([] { files::GetAllSettings(kApp, kSection); });
+    expectFileError([] { files::SaveSetting(kApp, kSection, "k", "v"); });
+    expectFileError([] { files::DeleteSetting(kApp, kSection, "k"); });
     EXPECT_TRUE(QFileInfo(storePath()).isDir());
     EXPECT_TRUE(QDir(storePath()).isEmpty());
 }
@@ -45,8 +45,8 @@ TEST(SettingsFailure, AFolderThatCannotBeCreatedIsAnErrorNamingTheFile)
     const QString appFolder = storeFolder();
     writeFile(appFolder, "a plain file where the folder should be\n");
 
-    EXPECT_FALSE(platform::GetAllSettings(kApp, kSection));
-    expectFileError([] { platform::SaveSetting(kApp, kSection, "k", "v"); });
+    EXPECT_FALSE(files::GetAllSettings(kApp, kSection));
+    expectFileError([] { files::SaveSetting(kApp, kSection, "k", "v"); });
     EXPECT_EQ(fileBytes(appFolder), "a plain file where the folder should be\n");
 }
 
@@ -57,8 +57,8 @@ TEST(SettingsFailure, ALockThatCanNeverBeTakenIsAnErrorNotAHang)
     const QByteArray before = fileBytes(storePath());
     QDir().mkpath(storePath() + ".lock");
 
-    expectFileError([] { platform::SaveSetting(kApp, kSection, "k", "v"); });
-    expectFileError([] { platform::DeleteSetting(kApp, kSection, "kept"); });
+    expectFileError([] { files::SaveSetting(kApp, kSection, "k", "v"); });
+    expectFileError([] { files::DeleteSetting(kApp, kSection, "kept"); });
     EXPECT_EQ(readRows(), kTwoEntries);
     EXPECT_EQ(fileBytes(storePath()), before);
 }
@@ -72,13 +72,13 @@ TEST(SettingsFailure, ASaveCutShortLosesNothing)
     const QString big(8192, u'b');
     {
         const FileSizeLimit diskFull(1024);
-        expectFileError([&] { platform::SaveSetting(kApp, kSection, "new", big); });
-        expectFileError([&] { platform::SaveSetting(kApp, kSection, "kept", big); });
+        expectFileError([&] { files::SaveSetting(kApp, kSection, "new", big); });
+        expectFileError([&] { files::SaveSetting(kApp, kSection, "kept", big); });
     }
     EXPECT_EQ(fileBytes(storePath()), before);
     EXPECT_EQ(readRows(), kTwoEntries);
 
-    platform::SaveSetting(kApp, kSection, QStringLiteral("later"), QStringLiteral("y"));
+    files::SaveSetting(kApp, kSection, QStringLiteral("later"), QStringLiteral("y"));
     EXPECT_EQ(readRows(),
               (QList<SettingsRow>{{"kept", "old value"}, {"other", "x"}, {"later", "y"}}));
     EXPECT_EQ(QDir(storeFolder()).entryList(QDir::Files | QDir::Hidden),
@@ -88,14 +88,14 @@ TEST(SettingsFailure, ASaveCutShortLosesNothing)
 // A delete writes a smaller file: a disk with room for that one does for the delete.
 TEST(SettingsFailure, ADeleteNeedsRoomOnlyForTheSmallerFile)
 {
-    platform::SaveSetting(kApp, kSection, QStringLiteral("big"), QString(8192, u'b'));
+    files::SaveSetting(kApp, kSection, QStringLiteral("big"), QString(8192, u'b'));
     saveTwoEntries();
     const QByteArray before = fileBytes(storePath());
     {
         const FileSizeLimit nearlyFull(4096);
-        expectFileError([] { platform::SaveSetting(kApp, kSection, "new", "v"); });
+        expectFileError([] { files::SaveSetting(kApp, kSection, "new", "v"); });
         EXPECT_EQ(fileBytes(storePath()), before);
-        platform::DeleteSetting(kApp, kSection, QStringLiteral("big"));
+        files::DeleteSetting(kApp, kSection, QStringLiteral("big"));
     }
     EXPECT_EQ(readRows(), kTwoEntries);
 }

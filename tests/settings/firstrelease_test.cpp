@@ -4,7 +4,7 @@
 
 #include "settingsfixture.h"
 
-#include "platform/firstreleaseform.h"
+#include "files/firstreleaseform.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +15,7 @@
 
 using namespace quelvar;
 using namespace quelvar::test;
-using platform::SettingsRow;
+using files::SettingsRow;
 
 namespace {
 
@@ -26,7 +26,7 @@ QByteArray fixture()
 
 QString firstReleasePath()
 {
-    return platform::firstReleaseFilePath(kApp);
+    return files::firstReleaseFilePath(kApp);
 }
 
 void writeFirstRelease(const QByteArray &bytes)
@@ -159,8 +159,8 @@ TEST(SettingsFirstRelease, TheFixtureReadsAsItDidAndIsConvertedOnce)
     // From now on only the new file counts: a change to the old one is not read.
     writeFile(firstReleasePath(), "[Programs]\nOther=/bin/other\n");
     EXPECT_EQ(readSorted(), kFixtureRead);
-    platform::DeleteSetting(kApp, kSection, QStringLiteral("Notepad"));
-    platform::SaveSetting(kApp, kSection, QStringLiteral("Quoted"), QStringLiteral("\\\"x\\\""));
+    files::DeleteSetting(kApp, kSection, QStringLiteral("Notepad"));
+    files::SaveSetting(kApp, kSection, QStringLiteral("Quoted"), QStringLiteral("\\\"x\\\""));
     EXPECT_TRUE(readRows().contains(SettingsRow{"Quoted", "\\\"x\\\""}));
     EXPECT_EQ(readRows().size(), kFixtureRead.size() - 1);
     EXPECT_EQ(fileBytes(firstReleasePath()), "[Programs]\nOther=/bin/other\n");
@@ -174,10 +174,10 @@ TEST(SettingsFirstRelease, AFirstChangeConvertsAndChangesNothingElse)
         writeFirstRelease(fixture());
         QList<SettingsRow> expected = kFixtureRead;
         if (save) {
-            platform::SaveSetting(kApp, kSection, QStringLiteral("new"), QStringLiteral("/x y"));
+            files::SaveSetting(kApp, kSection, QStringLiteral("new"), QStringLiteral("/x y"));
             expected.append(SettingsRow{"new", "/x y"});
         } else {
-            platform::DeleteSetting(kApp, kSection, QStringLiteral("Quoted"));
+            files::DeleteSetting(kApp, kSection, QStringLiteral("Quoted"));
             expected.removeIf([](const SettingsRow &row) { return row.key == u"Quoted"; });
         }
         EXPECT_EQ(readSorted(), sortedByKey(expected));
@@ -186,7 +186,7 @@ TEST(SettingsFirstRelease, AFirstChangeConvertsAndChangesNothingElse)
     }
     // A delete that finds nothing still leaves the converted list behind.
     writeFirstRelease(fixture());
-    platform::DeleteSetting(kApp, kSection, QStringLiteral("not stored"));
+    files::DeleteSetting(kApp, kSection, QStringLiteral("not stored"));
     EXPECT_TRUE(QFileInfo(storePath()).isFile());
     EXPECT_EQ(readSorted(), kFixtureRead);
 }
@@ -267,9 +267,9 @@ TEST(SettingsFirstRelease, EveryFileReadsAsQSettingsReadsIt)
         for (const Section &section : read)
             EXPECT_EQ(readRows(section.name), sortedByKey(section.rows))
                 << section.name.toStdString();
-        EXPECT_FALSE(platform::GetAllSettings(kApp, QStringLiteral("not there"))); // converts
+        EXPECT_FALSE(files::GetAllSettings(kApp, QStringLiteral("not there"))); // converts
         for (const QString &section : c.absent)
-            EXPECT_FALSE(platform::GetAllSettings(kApp, section)) << section.toStdString();
+            EXPECT_FALSE(files::GetAllSettings(kApp, section)) << section.toStdString();
         const QByteArray converted = fileBytes(storePath());
         for (const QString &comment : c.notConverted)
             EXPECT_TRUE(
@@ -278,7 +278,7 @@ TEST(SettingsFirstRelease, EveryFileReadsAsQSettingsReadsIt)
         EXPECT_EQ(converted.count("; Not converted"), c.notConverted.size());
 
         // The first save adds its line and changes no byte of any other.
-        platform::SaveSetting(kApp, kSection, QStringLiteral("new"), QStringLiteral("/bin/new"));
+        files::SaveSetting(kApp, kSection, QStringLiteral("new"), QStringLiteral("/bin/new"));
         EXPECT_EQ(QByteArray(fileBytes(storePath())).replace("new=/bin/new\n", ""),
                   converted.contains("[Programs]\n") ? converted : converted + "[Programs]\n");
         for (const Section &section : read) {
@@ -295,7 +295,7 @@ TEST(SettingsFirstRelease, EveryFileReadsAsQSettingsReadsIt)
 TEST(SettingsFirstRelease, AFirstReleaseFileThatCannotBeReadIsAnErrorNamingIt)
 {
     QDir().mkpath(firstReleasePath());
-    expectFileError([] { platform::GetAllSettings(kApp, kSection); }, firstReleasePath());
-    expectFileError([] { platform::SaveSetting(kApp, kSection, "k", "v"); }, firstReleasePath());
+    expectFileError([] { files::GetAllSettings(kApp, kSection); }, firstReleasePath());
+    expectFileError([] { files::SaveSetting(kApp, kSection, "k", "v"); }, firstReleasePath());
     EXPECT_FALSE(QFileInfo::exists(storePath()));
 }

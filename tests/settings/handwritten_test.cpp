@@ -8,7 +8,7 @@
 
 using namespace quelvar;
 using namespace quelvar::test;
-using platform::SettingsRow;
+using files::SettingsRow;
 
 namespace {
 
@@ -115,7 +115,7 @@ TEST(SettingsHandWritten, ReadAsWrittenAndSavedWithEveryOtherByteKept)
             EXPECT_EQ(messages.count(), 0);
         }
 
-        platform::SaveSetting(kApp, kSection, QStringLiteral("new"), QStringLiteral("v"));
+        files::SaveSetting(kApp, kSection, QStringLiteral("new"), QStringLiteral("v"));
         EXPECT_EQ(fileBytes(storePath()), c.saved);
         QList<SettingsRow> expected = c.read;
         expected.append(SettingsRow{"new", "v"});
@@ -123,7 +123,7 @@ TEST(SettingsHandWritten, ReadAsWrittenAndSavedWithEveryOtherByteKept)
 
         // Deleting takes the one line out again.
         const QByteArray lineEnd = c.saved.contains("\r\n") ? "\r\n" : "\n";
-        platform::DeleteSetting(kApp, kSection, QStringLiteral("new"));
+        files::DeleteSetting(kApp, kSection, QStringLiteral("new"));
         EXPECT_EQ(fileBytes(storePath()), QByteArray(c.saved).replace("new=v" + lineEnd, ""));
     }
 }
@@ -134,12 +134,12 @@ TEST(SettingsHandWritten, ACaptionGivenTwiceIsReplacedWhereItCountsAndDeletedWho
 {
     writeStore("[Programs]\nA = first\nB=/bin/b\nA=second\n");
 
-    platform::SaveSetting(kApp, kSection, QStringLiteral("A"), QStringLiteral("third"));
+    files::SaveSetting(kApp, kSection, QStringLiteral("A"), QStringLiteral("third"));
     // The value is what follows "=", so the blank after it went with the old one.
     EXPECT_EQ(fileBytes(storePath()), "[Programs]\nA =third\nB=/bin/b\nA=second\n");
     EXPECT_EQ(readRows(), (QList<SettingsRow>{{"A", "third"}, {"B", "/bin/b"}}));
 
-    platform::DeleteSetting(kApp, kSection, QStringLiteral("A"));
+    files::DeleteSetting(kApp, kSection, QStringLiteral("A"));
     EXPECT_EQ(fileBytes(storePath()), "[Programs]\nB=/bin/b\n");
 }
 
@@ -172,7 +172,7 @@ TEST(SettingsHandWritten, CaptionsAreEscapedOnlyWhereTheyCouldNotStandAsWritten)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
         QFile::remove(storePath());
-        platform::SaveSetting(kApp, kSection, c.caption, QStringLiteral("v"));
+        files::SaveSetting(kApp, kSection, c.caption, QStringLiteral("v"));
         EXPECT_TRUE(fileBytes(storePath()).endsWith("[Programs]\n" + c.written + "=v\n"));
         EXPECT_EQ(readRows(), (QList<SettingsRow>{{c.caption, "v"}}));
     }
@@ -225,11 +225,11 @@ TEST(SettingsHandWritten, ReaderAndWriterFindEachNameAlike)
             SCOPED_TRACE(caption.toStdString());
             writeStore(c.file);
             const QList<SettingsRow> others = withoutCaption(c.read, caption);
-            platform::SaveSetting(kApp, kSection, caption, QStringLiteral("v"));
+            files::SaveSetting(kApp, kSection, caption, QStringLiteral("v"));
             QList<SettingsRow> rows = readRows();
             EXPECT_TRUE(rows.contains(SettingsRow{caption, "v"}));
             EXPECT_EQ(withoutCaption(rows, caption), others);
-            platform::DeleteSetting(kApp, kSection, caption);
+            files::DeleteSetting(kApp, kSection, caption);
             EXPECT_EQ(readRows(), others);
         }
     }
@@ -242,11 +242,11 @@ TEST(SettingsHandWritten, ALineThatIsNoTextIsKeptAsWritten)
     const QByteArray unusable = "A=/bin/\xC0\x80";
     writeStore("[Programs]\n" + unusable + "\nB=/bin/b\n");
 
-    platform::SaveSetting(kApp, kSection, QStringLiteral("A"), QStringLiteral("/bin/a"));
+    files::SaveSetting(kApp, kSection, QStringLiteral("A"), QStringLiteral("/bin/a"));
     EXPECT_EQ(fileBytes(storePath()), "[Programs]\n" + unusable + "\nB=/bin/b\nA=/bin/a\n");
     EXPECT_EQ(readRows(), (QList<SettingsRow>{{"B", "/bin/b"}, {"A", "/bin/a"}}));
 
-    platform::DeleteSetting(kApp, kSection, QStringLiteral("A"));
+    files::DeleteSetting(kApp, kSection, QStringLiteral("A"));
     EXPECT_EQ(fileBytes(storePath()), "[Programs]\n" + unusable + "\nB=/bin/b\n");
     EXPECT_EQ(readRows(), (QList<SettingsRow>{{"B", "/bin/b"}}));
 }

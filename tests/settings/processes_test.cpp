@@ -20,7 +20,7 @@
 
 using namespace quelvar;
 using namespace quelvar::test;
-using platform::SettingsRow;
+using files::SettingsRow;
 
 namespace {
 
@@ -109,7 +109,7 @@ TEST(SettingsProcesses, ConcurrentSaversLoseNothing)
 {
     constexpr int kSavers = 5;
     constexpr int kKeysEach = 120;
-    platform::SaveSetting(kApp, kSection, QStringLiteral("before"), QStringLiteral("1"));
+    files::SaveSetting(kApp, kSection, QStringLiteral("before"), QStringLiteral("1"));
 
     std::vector<std::unique_ptr<QProcess>> savers;
     for (int s = 0; s < kSavers; ++s)
@@ -137,9 +137,9 @@ TEST(SettingsProcesses, ConcurrentSaversLoseNothing)
 
 TEST(SettingsProcesses, ASaveReplacesTheFileWhole)
 {
-    platform::SaveSetting(kApp, kSection, QStringLiteral("first"), QStringLiteral("1"));
+    files::SaveSetting(kApp, kSection, QStringLiteral("first"), QStringLiteral("1"));
     const ino_t before = inodeOf(storePath());
-    platform::SaveSetting(kApp, kSection, QStringLiteral("second"), QStringLiteral("2"));
+    files::SaveSetting(kApp, kSection, QStringLiteral("second"), QStringLiteral("2"));
 
     EXPECT_NE(inodeOf(storePath()), before); // a new file renamed into place, not written in place
     EXPECT_EQ(QDir(QFileInfo(storePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
@@ -153,7 +153,7 @@ TEST(SettingsProcesses, ASaverKilledAtAnyMomentLeavesAWholeFile)
 {
     constexpr int kRounds = 8;
     const QString big(1 << 20, u'b');
-    platform::SaveSetting(kApp, kSection, QStringLiteral("big"), big);
+    files::SaveSetting(kApp, kSection, QStringLiteral("big"), big);
 
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
@@ -170,7 +170,7 @@ TEST(SettingsProcesses, ASaverKilledAtAnyMomentLeavesAWholeFile)
         progress.readRest();
         const int completed = progress.completed();
         std::optional<QList<SettingsRow>> rows;
-        ASSERT_NO_THROW(rows = platform::GetAllSettings(kApp, kSection));
+        ASSERT_NO_THROW(rows = files::GetAllSettings(kApp, kSection));
         ASSERT_TRUE(rows);
         int found = 0;
         bool bigIntact = false;
@@ -191,7 +191,7 @@ TEST(SettingsProcesses, ASaverKilledAtAnyMomentLeavesAWholeFile)
     }
 
     // The killed savers' lock files are stale, not a reason to wait.
-    platform::SaveSetting(kApp, kSection, QStringLiteral("after"), QStringLiteral("1"));
+    files::SaveSetting(kApp, kSection, QStringLiteral("after"), QStringLiteral("1"));
     const QList<SettingsRow> rows = readRows();
     EXPECT_TRUE(rows.contains(SettingsRow{"after", "1"}));
     EXPECT_TRUE(rows.contains(SettingsRow{"big", big}));
@@ -203,7 +203,7 @@ TEST(SettingsProcesses, FirstStartsAtOnceConvertOnce)
 {
     constexpr int kSavers = 4;
     constexpr int kKeysEach = 15;
-    const QString firstRelease = platform::firstReleaseFilePath(kApp);
+    const QString firstRelease = files::firstReleaseFilePath(kApp);
     QDir().mkpath(QFileInfo(firstRelease).absolutePath());
     writeFile(firstRelease, "[Programs]\nEditor=/usr/bin/vi\nTool=\"wine C:\\\\tools\\\\a.exe\"\n");
 

@@ -8,7 +8,7 @@
 
 using namespace quelvar;
 using namespace quelvar::test;
-using platform::SettingsRow;
+using files::SettingsRow;
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST(SettingsRoundTrip, AwkwardKeysAndValuesComeBackExactlyInTheOrderSaved)
     }
     expected.append({QStringLiteral("empty"), QString()});
     for (const SettingsRow &row : std::as_const(expected))
-        platform::SaveSetting(kApp, kSection, row.key, row.value);
+        files::SaveSetting(kApp, kSection, row.key, row.value);
 
     EXPECT_EQ(readRows(), expected);
 
@@ -66,12 +66,12 @@ TEST(SettingsRoundTrip, AwkwardKeysAndValuesComeBackExactlyInTheOrderSaved)
 // A value stands in its line as it is; a line break would end it there.
 TEST(SettingsRoundTrip, AValueWithALineBreakIsAnInvalidProcedureCallAndWritesNothing)
 {
-    platform::SaveSetting(kApp, kSection, QStringLiteral("kept"), QStringLiteral("1"));
+    files::SaveSetting(kApp, kSection, QStringLiteral("kept"), QStringLiteral("1"));
     const QByteArray before = fileBytes(storePath());
     for (const QString &value :
          {QStringLiteral("a\nb"), QStringLiteral("a\r"), QStringLiteral("\r\n")}) {
         try {
-            platform::SaveSetting(kApp, kSection, QStringLiteral("kept"), value);
+            files::SaveSetting(kApp, kSection, QStringLiteral("kept"), value);
             ADD_FAILURE() << "no error raised";
         } catch (const platform::Error &error) {
             EXPECT_EQ(error.number(), platform::InvalidProcedureCall);
@@ -82,13 +82,13 @@ TEST(SettingsRoundTrip, AValueWithALineBreakIsAnInvalidProcedureCallAndWritesNot
 
 TEST(SettingsRoundTrip, KeysCompareCaseSensitively)
 {
-    platform::SaveSetting(kApp, kSection, QStringLiteral("Notepad"), QStringLiteral("upper"));
-    platform::SaveSetting(kApp, kSection, QStringLiteral("notepad"), QStringLiteral("lower"));
-    platform::DeleteSetting(kApp, kSection, QStringLiteral("NOTEPAD"));
+    files::SaveSetting(kApp, kSection, QStringLiteral("Notepad"), QStringLiteral("upper"));
+    files::SaveSetting(kApp, kSection, QStringLiteral("notepad"), QStringLiteral("lower"));
+    files::DeleteSetting(kApp, kSection, QStringLiteral("NOTEPAD"));
 
     EXPECT_EQ(readRows(), (QList<SettingsRow>{{"Notepad", "upper"}, {"notepad", "lower"}}));
 
-    platform::DeleteSetting(kApp, kSection, QStringLiteral("notepad"));
+    files::DeleteSetting(kApp, kSection, QStringLiteral("notepad"));
     EXPECT_EQ(readRows(), (QList<SettingsRow>{{"Notepad", "upper"}}));
 }
 
@@ -98,47 +98,47 @@ TEST(SettingsRoundTrip, SectionsAreSeparateAndAnEmptyOneGivesNothing)
                                   QStringLiteral("General"),
                                   QStringLiteral("a/b"),
                                   QStringLiteral("a")};
-    EXPECT_FALSE(platform::GetAllSettings(kApp, kSection)); // a fresh user: no file at all
+    EXPECT_FALSE(files::GetAllSettings(kApp, kSection)); // a fresh user: no file at all
     for (const QString &section : sections)
-        platform::SaveSetting(kApp, section, QStringLiteral("key"), section);
+        files::SaveSetting(kApp, section, QStringLiteral("key"), section);
 
     for (const QString &section : sections)
         EXPECT_EQ(readRows(section), (QList<SettingsRow>{{"key", section}})) << section;
-    EXPECT_FALSE(platform::GetAllSettings(kApp, QStringLiteral("Other")));
+    EXPECT_FALSE(files::GetAllSettings(kApp, QStringLiteral("Other")));
 
     // Once its last key is gone, a section gives nothing, not an empty table.
-    platform::DeleteSetting(kApp, QStringLiteral("a/b"), QStringLiteral("key"));
-    EXPECT_FALSE(platform::GetAllSettings(kApp, QStringLiteral("a/b")));
+    files::DeleteSetting(kApp, QStringLiteral("a/b"), QStringLiteral("key"));
+    EXPECT_FALSE(files::GetAllSettings(kApp, QStringLiteral("a/b")));
     EXPECT_EQ(readRows(QStringLiteral("a")), (QList<SettingsRow>{{"key", "a"}}));
 }
 
 TEST(SettingsRoundTrip, DeletingAMissingKeyIsNoErrorAndWritesNothing)
 {
-    platform::DeleteSetting(kApp, kSection, QStringLiteral("missing"));
+    files::DeleteSetting(kApp, kSection, QStringLiteral("missing"));
     EXPECT_FALSE(QFileInfo::exists(storePath()));
 
-    platform::SaveSetting(kApp, kSection, QStringLiteral("kept"), QStringLiteral("1"));
+    files::SaveSetting(kApp, kSection, QStringLiteral("kept"), QStringLiteral("1"));
     const QByteArray before = fileBytes(storePath());
-    platform::DeleteSetting(kApp, kSection, QStringLiteral("missing"));
-    platform::DeleteSetting(kApp, QStringLiteral("Other"), QStringLiteral("kept"));
+    files::DeleteSetting(kApp, kSection, QStringLiteral("missing"));
+    files::DeleteSetting(kApp, QStringLiteral("Other"), QStringLiteral("kept"));
     EXPECT_EQ(fileBytes(storePath()), before);
 }
 
 TEST(SettingsRoundTrip, TheFileFollowsXdgConfigHomeOnEveryCall)
 {
     const QString first = configFolder();
-    EXPECT_EQ(platform::settingsFilePath(kApp), first + "/Quelvar/settings.ini");
-    platform::SaveSetting(kApp, kSection, QStringLiteral("where"), QStringLiteral("first"));
+    EXPECT_EQ(files::settingsFilePath(kApp), first + "/Quelvar/settings.ini");
+    files::SaveSetting(kApp, kSection, QStringLiteral("where"), QStringLiteral("first"));
     EXPECT_TRUE(QFileInfo(first + "/Quelvar/settings.ini").isFile());
 
     const QString second = scratchFolder() + "/other-config";
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(second));
-    EXPECT_EQ(platform::settingsFilePath(kApp), second + "/Quelvar/settings.ini");
-    EXPECT_FALSE(platform::GetAllSettings(kApp, kSection));
+    EXPECT_EQ(files::settingsFilePath(kApp), second + "/Quelvar/settings.ini");
+    EXPECT_FALSE(files::GetAllSettings(kApp, kSection));
 
     qunsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(platform::settingsFilePath(kApp), homeFolder() + "/.config/Quelvar/settings.ini");
-    platform::SaveSetting(kApp, kSection, QStringLiteral("where"), QStringLiteral("home"));
+    EXPECT_EQ(files::settingsFilePath(kApp), homeFolder() + "/.config/Quelvar/settings.ini");
+    files::SaveSetting(kApp, kSection, QStringLiteral("where"), QStringLiteral("home"));
     EXPECT_TRUE(QFileInfo(homeFolder() + "/.config/Quelvar/settings.ini").isFile());
 
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(first));
@@ -156,16 +156,16 @@ TEST(SettingsRoundTrip, EmptyNamesAreInvalidProcedureCalls)
             EXPECT_EQ(error.number(), platform::InvalidProcedureCall);
         }
     };
-    expectError5([&] { platform::GetAllSettings(QString(), x); });
-    expectError5([&] { platform::GetAllSettings(x, QString()); });
-    expectError5([&] { platform::SaveSetting(x, x, QString(), x); });
-    expectError5([&] { platform::SaveSetting(QStringLiteral("../x"), x, x, x); });
-    expectError5([&] { platform::DeleteSetting(x, QString(), x); });
+    expectError5([&] { files::GetAllSettings(QString(), x); });
+    expectError5([&] { files::GetAllSettings(x, QString()); });
+    expectError5([&] { files::SaveSetting(x, x, QString(), x); });
+    expectError5([&] { files::SaveSetting(QStringLiteral("../x"), x, x, x); });
+    expectError5([&] { files::DeleteSetting(x, QString(), x); });
     // A section's header could not give these names back, nor a line these values.
     const QString lone(QChar(0xDC00));
     for (const QString &section :
          {QStringLiteral("a]b"), QStringLiteral(" a"), QStringLiteral("a\nb"), lone})
-        expectError5([&] { platform::SaveSetting(x, section, x, x); });
-    expectError5([&] { platform::SaveSetting(x, x, x, QStringLiteral("a") + lone); });
+        expectError5([&] { files::SaveSetting(x, section, x, x); });
+    expectError5([&] { files::SaveSetting(x, x, x, QStringLiteral("a") + lone); });
     EXPECT_TRUE(QDir(configFolder()).isEmpty());
 }

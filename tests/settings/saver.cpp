@@ -3,8 +3,8 @@
 // "done N MICROSECONDS" once it has returned, so that a test knows which saves were complete when
 // it killed the process, and how long a save takes on this machine now.
 
+#include "files/settings.h"
 #include "platform/error.h"
-#include "platform/settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,7 +29,7 @@ int main(int argc, char **argv)
             std::printf("begin %d\n", i);
             std::fflush(stdout);
             timer.start();
-            quelvar::platform::SaveSetting(application, section, prefix + number, value + number);
+            quelvar::files::SaveSetting(application, section, prefix + number, value + number);
             std::printf("done %d %lld\n", i, static_cast<long long>(timer.nsecsElapsed() / 1000));
             std::fflush(stdout);
         }

@@ -5,8 +5,8 @@
 #include "support/isolation.h"
 #include "support/qtprinters.h"
 
+#include "files/settings.h"
 #include "platform/error.h"
-#include "platform/settings.h"
 
 #include <QFile>
 
@@ -20,12 +20,12 @@ inline void PrintTo(const QByteArray &bytes, std::ostream *os)
     *os << '"' << bytes.left(200).toStdString() << (bytes.size() > 200 ? "\"..." : "\"");
 }
 
-namespace quelvar::platform {
+namespace quelvar::files {
 inline void PrintTo(const SettingsRow &row, std::ostream *os)
 {
     *os << row.key.left(60) << '=' << row.value.left(60);
 }
-} // namespace quelvar::platform
+} // namespace quelvar::files
 
 namespace quelvar::test {
 
@@ -34,7 +34,7 @@ inline const QString kSection = QStringLiteral("Programs");
 
 inline QString storePath()
 {
-    return platform::settingsFilePath(kApp);
+    return files::settingsFilePath(kApp);
 }
 
 inline QByteArray fileBytes(const QString &path)
@@ -50,9 +50,9 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-inline QList<platform::SettingsRow> readRows(const QString &section = kSection)
+inline QList<files::SettingsRow> readRows(const QString &section = kSection)
 {
-    return platform::GetAllSettings(kApp, section).value_or(QList<platform::SettingsRow>{});
+    return files::GetAllSettings(kApp, section).value_or(QList<files::SettingsRow>{});
 }
 
 // Runs `operation`, which must raise error 75 with a description that names the file.

@@ -3,8 +3,8 @@
 #include "support/isolation.h"
 #include "support/qtprinters.h"
 
+#include "files/settings.h"
 #include "platform/appinfo.h"
-#include "platform/settings.h"
 #include "store/programstore.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,8 @@ TEST(ProgramStore, SavingACaptionAgainReplacesItsCommand)
         store::readAllPrograms(),
         (QList<ProgramEntry>{{QStringLiteral("Editor"), QStringLiteral("/usr/bin/emacs -nw")}}));
     // The entries are the keys of section "Programs" of the application's store.
-    EXPECT_EQ(platform::GetAllSettings(platform::App::title(), QStringLiteral("Programs")),
-              (QList<platform::SettingsRow>{{"Editor", "/usr/bin/emacs -nw"}}));
+    EXPECT_EQ(files::GetAllSettings(platform::App::title(), QStringLiteral("Programs")),
+              (QList<files::SettingsRow>{{"Editor", "/usr/bin/emacs -nw"}}));
 }
 
 TEST(ProgramStore, CaptionsAndCommandsKeepTheirSpaces)

@@ -1,6 +1,6 @@
 #include "isolation.h"
 
-#include "platform/messagebox.h"
+#include "toolkit/messagebox.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -84,7 +84,7 @@ QStringList takeMessages()
 
 void recordMessagesInsteadOfShowing()
 {
-    platform::setMessageBoxHandler([](const QString &text) { recordedMessages().append(text); });
+    toolkit::setMessageBoxHandler([](const QString &text) { recordedMessages().append(text); });
 }
 
 } // namespace quelvar::test

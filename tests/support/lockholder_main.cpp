@@ -1,8 +1,8 @@
 // quelvar-test-lock-holder FILE: takes FILE's lock for a change of it, says "holding" on its
 // standard output and holds the lock until it is ended; status 1 when the lock cannot be taken.
 
+#include "files/filetransaction.h"
 #include "platform/error.h"
-#include "platform/filetransaction.h"
 
 #include <QString>
 
@@ -14,14 +14,14 @@ int main(int argc, char **argv)
     if (argc != 2)
         return 2;
     try {
-        quelvar::platform::changeFile(QString::fromLocal8Bit(argv[1]),
-                                      [](const std::optional<QByteArray> &) {
-                                          std::puts("holding");
-                                          std::fflush(stdout);
-                                          while (true)
-                                              ::pause();
-                                          return std::optional<QByteArray>();
-                                      });
+        quelvar::files::changeFile(QString::fromLocal8Bit(argv[1]),
+                                   [](const std::optional<QByteArray> &) {
+                                       std::puts("holding");
+                                       std::fflush(stdout);
+                                       while (true)
+                                           ::pause();
+                                       return std::optional<QByteArray>();
+                                   });
     } catch (const quelvar::platform::Error &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.description()));
         return 1;

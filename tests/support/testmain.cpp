@@ -3,7 +3,7 @@
 
 #include "isolation.h"
 
-#include "platform/application.h"
+#include "toolkit/application.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ int main(int argc, char **argv)
     testing::InitGoogleTest(&argc, argv);
     // What runs before and between tests is kept away from the real user's files too.
     const quelvar::test::IsolatedEnvironment processEnvironment;
-    quelvar::platform::Application app(argc, argv);
+    quelvar::toolkit::Application app(argc, argv);
     quelvar::test::recordMessagesInsteadOfShowing();
     testing::UnitTest::GetInstance()->listeners().Append(new IsolationListener);
     return RUN_ALL_TESTS();

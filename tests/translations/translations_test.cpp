@@ -1,9 +1,9 @@
 // The programs' catalogues and Qt's own, loaded for a language: the windows and Qt's dialogs speak
 // it; without a catalogue for it every text stays as written.
 
-#include "platform/filedialog.h"
-#include "platform/translations.h"
 #include "support/isolation.h"
+#include "toolkit/filedialog.h"
+#include "toolkit/translations.h"
 #include "windows/frmmaint.h"
 #include "windows/frmquelvar.h"
 
@@ -63,15 +63,15 @@ Texts textsShown()
     frmQuelvar::unload();
 
     frmMaint &dialog = frmMaint::instance();
-    std::optional<platform::CommonDialog> browse;
-    const auto previous = platform::setOpenFileHandler(
-        [&](const platform::CommonDialog &settings, QWidget *) -> std::optional<QString> {
+    std::optional<toolkit::CommonDialog> browse;
+    const auto previous = toolkit::setOpenFileHandler(
+        [&](const toolkit::CommonDialog &settings, QWidget *) -> std::optional<QString> {
             browse = settings;
             return std::nullopt;
         });
     dialog.cmdBrowse->click();
     dialog.cmdOK->click();
-    platform::setOpenFileHandler(previous);
+    toolkit::setOpenFileHandler(previous);
     frmMaint::unload();
     texts.emptyProgram = recordedMessages().value(0);
     recordedMessages().clear();
@@ -80,7 +80,7 @@ Texts textsShown()
         return texts;
     texts.browseTitle = browse->DialogTitle;
     QFileDialog files;
-    platform::configureFileDialog(files, *browse);
+    toolkit::configureFileDialog(files, *browse);
     if (auto *buttons = files.findChild<QDialogButtonBox *>())
         texts.fileCancel = buttons->button(QDialogButtonBox::Cancel)->text();
     if (auto *label = files.findChild<QLabel *>(QStringLiteral("fileTypeLabel")))
@@ -111,7 +111,7 @@ protected:
     {
         QStringList names;
         for (const QString &file :
-             platform::installTranslations(locale, {QStringLiteral(QUELVAR_TRANSLATIONS_DIR)}))
+             toolkit::installTranslations(locale, {QStringLiteral(QUELVAR_TRANSLATIONS_DIR)}))
             names.append(QFileInfo(file).fileName());
         return names;
     }

@@ -4,7 +4,7 @@
 #include "windowstest.h"
 
 #include "platform/error.h"
-#include "platform/filedialog.h"
+#include "toolkit/filedialog.h"
 
 #include "support/isolation.h"
 #include "support/otheruser.h"
@@ -41,7 +41,7 @@ inline void PrintTo(const QUrl &url, std::ostream *out)
 namespace quelvar::test {
 namespace {
 
-using platform::CommonDialog;
+using toolkit::CommonDialog;
 
 const QString programsFilter = QStringLiteral("Programs (*.exe)|*.exe|All Files (*.*)|*.*");
 
@@ -107,7 +107,7 @@ TEST(WindowsFileDialog, ProgramsAreTheFilesThisUserMayRunAndAllFilesIsEverything
     settings.FilterIndex = 1;
     settings.InitDir = folder;
     QFileDialog dialog;
-    platform::configureFileDialog(dialog, settings);
+    toolkit::configureFileDialog(dialog, settings);
     EXPECT_EQ(listedNames(dialog, folder, 5), programs) << "the first view";
 
     // The user goes to "All Files" and back, with the keyboard.
@@ -122,7 +122,7 @@ TEST(WindowsFileDialog, ProgramsAreTheFilesThisUserMayRunAndAllFilesIsEverything
 
     settings.FilterIndex = 2;
     QFileDialog allFiles;
-    platform::configureFileDialog(allFiles, settings);
+    toolkit::configureFileDialog(allFiles, settings);
     EXPECT_EQ(listedNames(allFiles, folder, 5), everything) << "opened on All Files";
 }
 
@@ -161,7 +161,7 @@ TEST(WindowsFileDialog, ProgramsLeavesOutTheFoldersThisUserMayNotEnter)
     settings.Filter = programsFilter;
     settings.InitDir = folder;
     QFileDialog dialog;
-    platform::configureFileDialog(dialog, settings);
+    toolkit::configureFileDialog(dialog, settings);
     EXPECT_EQ(listedNames(dialog, folder, 4),
               (QStringList{QStringLiteral("open"), QStringLiteral("unlisted")}));
     QComboBox *types = fileTypes(dialog);
@@ -228,7 +228,7 @@ TEST(WindowsFileDialog, SideBarAddsTheFoldersOfPathAfterItsOwnPlaces)
     settings.Filter = programsFilter;
     QFileDialog forPrograms;
     forPrograms.setSidebarUrls(places);
-    platform::configureFileDialog(forPrograms, settings);
+    toolkit::configureFileDialog(forPrograms, settings);
     const QList<QUrl> programFolders = {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)};
     EXPECT_EQ(forPrograms.sidebarUrls(), places + programFolders);
 
@@ -236,7 +236,7 @@ TEST(WindowsFileDialog, SideBarAddsTheFoldersOfPathAfterItsOwnPlaces)
     settings.Filter = QStringLiteral("Text (*.txt)|*.txt");
     QFileDialog forText;
     forText.setSidebarUrls(places);
-    platform::configureFileDialog(forText, settings);
+    toolkit::configureFileDialog(forText, settings);
     EXPECT_EQ(forText.sidebarUrls(), places);
 }
 
@@ -276,7 +276,7 @@ TEST(WindowsFileDialog, SideBarOffersOneFolderOfPathForEachNameAndOnlyWithAProgr
     QFileDialog dialog;
     const QList<QUrl> places = {QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(ownPlace)};
     dialog.setSidebarUrls(places);
-    platform::configureFileDialog(dialog, settings);
+    toolkit::configureFileDialog(dialog, settings);
     const QList<QUrl> offered
         = {QUrl::fromLocalFile(folders.at(1).path), QUrl::fromLocalFile(folders.at(3).path)};
     EXPECT_EQ(dialog.sidebarUrls(), places + offered);
@@ -456,7 +456,7 @@ TEST(WindowsFileDialog, FiltersBecomeQtNameFilters)
         {QString(), {}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(platform::qtNameFilters(c.filter), c.expected) << qPrintable(c.filter);
+        EXPECT_EQ(toolkit::qtNameFilters(c.filter), c.expected) << qPrintable(c.filter);
 }
 
 TEST(WindowsFileDialog, FlagsAndSettingsSetUpQtsDialog)
@@ -478,7 +478,7 @@ TEST(WindowsFileDialog, FlagsAndSettingsSetUpQtsDialog)
                           Case{7, 0, QStringLiteral("Programs")}}) {
         settings.FilterIndex = c.filterIndex;
         QFileDialog dialog;
-        platform::configureFileDialog(dialog, settings);
+        toolkit::configureFileDialog(dialog, settings);
         const QComboBox *types = fileTypes(dialog);
         ASSERT_NE(types, nullptr);
         EXPECT_EQ(types->currentIndex(), c.shownIndex) << c.filterIndex;
@@ -490,9 +490,9 @@ TEST(WindowsFileDialog, FlagsAndSettingsSetUpQtsDialog)
         EXPECT_FALSE(dialog.testOption(QFileDialog::ReadOnly));
     }
 
-    settings.Flags = platform::cdlOFNExplorer;
+    settings.Flags = toolkit::cdlOFNExplorer;
     QFileDialog anyFile;
-    platform::configureFileDialog(anyFile, settings);
+    toolkit::configureFileDialog(anyFile, settings);
     EXPECT_EQ(anyFile.fileMode(), QFileDialog::AnyFile);
 }
 

@@ -299,7 +299,7 @@ TEST_F(WindowsMaintDialog, BrowseFillsProgramAndCaptionFromTheChosenFile)
     EXPECT_TRUE(takeMessages().isEmpty());
 
     ASSERT_FALSE(fileDialog.requests.isEmpty());
-    const platform::CommonDialog &request = fileDialog.requests.constFirst();
+    const toolkit::CommonDialog &request = fileDialog.requests.constFirst();
     EXPECT_EQ(request.Filter, QStringLiteral("Programs (*.exe)|*.exe|All Files (*.*)|*.*"));
     EXPECT_EQ(request.FilterIndex, 1);
     EXPECT_EQ(request.DialogTitle, QStringLiteral("Choose Program"));

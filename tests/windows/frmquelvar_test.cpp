@@ -6,7 +6,7 @@
 #include "support/isolation.h"
 
 #include "addin/quelvarclass.h"
-#include "platform/settings.h"
+#include "files/settings.h"
 #include "store/programstore.h"
 #include "windows/frmmaint.h"
 #include "windows/frmquelvar.h"
@@ -374,7 +374,7 @@ TEST_F(WindowsProgramsWindow, ALongListStillClosesAndItsMenuHoldsWhatFits)
               QStringList{QString("Subscript out of range: the Quelvar menu has room for 99 "
                                   "programs and 100 are stored in \"%1\"; delete some in Quelvar "
                                   "Maintenance or in that file")
-                              .arg(platform::settingsFilePath("Quelvar"))});
+                              .arg(files::settingsFilePath("Quelvar"))});
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(menuPrograms(), captions.mid(1, 99));
 

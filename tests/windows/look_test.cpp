@@ -3,8 +3,8 @@
 
 #include "windowstest.h"
 
-#include "platform/screen.h"
 #include "support/rerun.h"
+#include "toolkit/screen.h"
 #include "windows/frmmaint.h"
 #include "windows/frmquelvar.h"
 #include "windows/frmstdaboutbox.h"
@@ -101,14 +101,14 @@ void expectFont(const QWidget *widget, qreal points, bool bold)
 
 TEST(WindowsScreen, TwipsBecomePixelsWithTheLogicalDpi)
 {
-    EXPECT_EQ(platform::twipsToPixelsX(1440), 96);
-    EXPECT_EQ(platform::twipsToPixelsY(15), 1);
-    EXPECT_EQ(platform::twipsToPixelsX(275), 18); // 18.3
-    EXPECT_EQ(platform::twipsToPixelsX(1065), 71);
-    EXPECT_EQ(platform::twipsToPixels(3840, 105, 275, 275), QRect(256, 7, 18, 18));
-    EXPECT_EQ(platform::pixelsToTwipsX(96), 1440);
-    EXPECT_EQ(platform::screenWidth(), 800 * 15);
-    EXPECT_EQ(platform::screenHeight(), 800 * 15);
+    EXPECT_EQ(toolkit::twipsToPixelsX(1440), 96);
+    EXPECT_EQ(toolkit::twipsToPixelsY(15), 1);
+    EXPECT_EQ(toolkit::twipsToPixelsX(275), 18); // 18.3
+    EXPECT_EQ(toolkit::twipsToPixelsX(1065), 71);
+    EXPECT_EQ(toolkit::twipsToPixels(3840, 105, 275, 275), QRect(256, 7, 18, 18));
+    EXPECT_EQ(toolkit::pixelsToTwipsX(96), 1440);
+    EXPECT_EQ(toolkit::screenWidth(), 800 * 15);
+    EXPECT_EQ(toolkit::screenHeight(), 800 * 15);
 }
 
 TEST_F(WindowsLook, AddProgramDialog)

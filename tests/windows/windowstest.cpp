@@ -153,8 +153,8 @@ void typeInto(QWidget *textBox, const QString &text)
 
 FileDialogStub::FileDialogStub()
 {
-    previous = platform::setOpenFileHandler(
-        [this](const platform::CommonDialog &settings, QWidget *) -> std::optional<QString> {
+    previous = toolkit::setOpenFileHandler(
+        [this](const toolkit::CommonDialog &settings, QWidget *) -> std::optional<QString> {
             requests.append(settings);
             return answer();
         });
@@ -162,7 +162,7 @@ FileDialogStub::FileDialogStub()
 
 FileDialogStub::~FileDialogStub()
 {
-    platform::setOpenFileHandler(previous);
+    toolkit::setOpenFileHandler(previous);
 }
 
 } // namespace quelvar::test

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "hostmodel/hostmodel.h"
-#include "platform/filedialog.h"
 #include "store/programstore.h"
+#include "toolkit/filedialog.h"
 #include "windows/frmmaint.h"
 
 #include <gtest/gtest.h>
@@ -104,8 +104,8 @@ struct FileDialogStub
     std::function<std::optional<QString>()> answer = [] {
         return std::nullopt;
     };
-    QList<platform::CommonDialog> requests;
-    platform::OpenFileHandler previous;
+    QList<toolkit::CommonDialog> requests;
+    toolkit::OpenFileHandler previous;
 };
 
 // Destroys windows that were unloaded (they go from the event loop).

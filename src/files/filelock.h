@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The lock a change of a file is made under: a flock(2) on "<file>.lock" beside it, which the
+// kernel releases when its holder ends, however it ends. Nothing is written into the lock file and
+// nothing ever takes a lock over: a holder that died has no lock any more, and one that is alive
+// (if stopped or hung) still holds it, so that a waiter gives up after kLockPatienceMs.
+namespace quelvar::files {
+
+// How long a change waits for another process's lock. A lock is held for one read and one write
+// of a file, and a save of a list of a million programs takes seconds.
+constexpr int kLockPatienceMs = 10'000;
+
+// Called with true when a change begins to wait for another process's lock and with false when
+// the wait ends, taken or given up: a window can show it is busy meanwhile.
+using LockWaitHook = std::function<void(bool waiting)>;
+
+// Sets the hook every later wait calls (an empty one calls nothing) and gives the one before, for
+// a new hook to call too.
+LockWaitHook setLockWaitHook(LockWaitHook hook);
+
+class FileLock
+{
+public:
+    // Takes the lock of file, which names the file itself rather than a symbolic link to it, so
+    // that every path to one file shares one lock.
+    // Raises Error 75 naming file when the lock file cannot be made (and why: no permission,
+    // no space or no inode left, something else in its way) or another process holds the lock
+    // longer than kLockPatienceMs.
+    explicit FileLock(const QString &file);
+    // Removes the lock file and releases the lock, in this order, so that nobody takes a lock
+    // on a file that is no longer the lock (see the constructor).
+    ~FileLock();
+
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+private:
+    QString m_lockPath;
+    int m_fd = -1;
+};
+
+} // namespace quelvar::files

@@ -1,0 +1,224 @@
+#include "settings.h"
+
+#include "filetransaction.h"
+#include "firstreleaseform.h"
+#include "platform/error.h"
+#include "settingsrules.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <vector>
+
+namespace quelvar::files {
+
+namespace {
+
+void checkName(const QString &name)
+{
+    if (name.isEmpty())
+        throw platform::Error(platform::InvalidProcedureCall);
+}
+
+void checkApplication(const QString &application)
+{
+    checkName(application);
+    if (application.contains(u'/') || application == u"." || application == u"..")
+        throw platform::Error(platform::InvalidProcedureCall);
+}
+
+void checkSection(const QString &section)
+{
+    if (!isSectionName(section))
+        throw platform::Error(platform::InvalidProcedureCall,
+                              QCoreApplication::translate(
+                                  "quelvar::files", "A settings section cannot be named \"%1\"")
+                                  .arg(section));
+}
+
+// A value stands in its line as it is, in UTF-8.
+void checkValue(const QString &value)
+{
+    if (isValueText(value))
+        return;
+    if (value.contains(u'\n') || value.contains(u'\r'))
+        throw platform::Error(platform::InvalidProcedureCall,
+                              QCoreApplication::translate(
+                                  "quelvar::files", "A setting cannot hold a line break: \"%1\"")
+                                  .arg(value));
+    throw platform::Error(platform::InvalidProcedureCall,
+                          QCoreApplication::translate(
+                              "quelvar::files", "A setting cannot hold a lone surrogate: \"%1\"")
+                              .arg(value));
+}
+
+// Which lines of a file belong to the section asked for: those of its first header of that name.
+class SectionTracker
+{
+public:
+    void header(bool named)
+    {
+        if (m_where == Inside)
+            m_where = After;
+        else if (m_where == Before && named)
+            m_where = Inside;
+    }
+    bool inside() const { return m_where == Inside; }
+
+private:
+    enum { Before, Inside, After } m_where = Before;
+};
+
+// The reading of IniDocument, line by line: the same rules find the same names.
+QList<SettingsRow> readSection(QFile &file, const QString &section)
+{
+    const IniRules &rules = settingsRules();
+    const IniRules::NameTest named = rules.sectionTest(section.toUtf8());
+    SectionTracker tracker;
+    QList<SettingsRow> rows;
+    forEachLineOf(file, [&](QByteArrayView line) {
+        const IniLine parsed = rules.parse(line);
+        if (parsed.kind == IniLine::Section) {
+            tracker.header(named(parsed.name));
+        } else if (parsed.kind == IniLine::Entry && tracker.inside()) {
+            std::optional<QString> key = settingsKey(parsed.name);
+            std::optional<QString> value = settingsValue(line.sliced(parsed.valueStart));
+            if (key && value) // an entry is valid UTF-8 throughout
+                rows.append({std::move(*key), std::move(*value)});
+        }
+    });
+    return rows;
+}
+
+// Whether two of the keys may be the same: their hashes, sorted, tell cheaply, so that a list of
+// a million programs needs no set of its keys.
+bool mayHoldAKeyTwice(const QList<SettingsRow> &rows)
+{
+    std::vector<size_t> hashes;
+    hashes.reserve(size_t(rows.size()));
+    for (const SettingsRow &row : rows)
+        hashes.push_back(qHash(row.key));
+    std::sort(hashes.begin(), hashes.end());
+    return std::adjacent_find(hashes.cbegin(), hashes.cend()) != hashes.cend();
+}
+
+// The first of two rows of the same key counts.
+void removeLaterDuplicates(QList<SettingsRow> &rows)
+{
+    if (!mayHoldAKeyTwice(rows))
+        return;
+    QSet<QStringView> seen; // views of the keys kept, whose text stays where it is
+    rows.removeIf([&seen](const SettingsRow &row) {
+        if (seen.contains(row.key))
+            return true;
+        seen.insert(row.key);
+        return false;
+    });
+}
+
+// The bytes of the application's own file: those it has, or, before it has one, the first
+// release's file converted, inside the transaction that writes it, so that two first starts
+// convert once.
+QByteArray ownBytes(std::optional<QByteArray> current, const QString &application)
+{
+    if (current)
+        return std::move(*current);
+    return convertedFirstRelease(firstReleaseFilePath(application)).value_or(QByteArray());
+}
+
+bool hasFile(const QString &path)
+{
+    return openToRead(path) != nullptr;
+}
+
+// An application still on the first release's file gets its own, converted, before a read.
+void convertFirstReleaseOnce(const QString &application)
+{
+    const QString path = settingsFilePath(application);
+    if (hasFile(path) || !hasFile(firstReleaseFilePath(application)))
+        return;
+    changeFile(path, [&](const std::optional<QByteArray> &current) -> std::optional<QByteArray> {
+        if (current)
+            return std::nullopt; // another process converted it meanwhile
+        return ownBytes(std::nullopt, application);
+    });
+}
+
+} // namespace
+
+QString settingsFilePath(const QString &application)
+{
+    // Read from the environment on every call: XDG_CONFIG_HOME, else ~/.config.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return folder + u'/' + application + QLatin1String("/settings.ini");
+}
+
+QString firstReleaseFilePath(const QString &application)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return folder + u'/' + application + u'/' + application + QLatin1String(".conf");
+}
+
+std::optional<QList<SettingsRow>> GetAllSettings(const QString &application, const QString &section)
+{
+    checkApplication(application);
+    checkName(section);
+    if (!isSectionName(section))
+        return std::nullopt; // no header names it
+    convertFirstReleaseOnce(application);
+    const std::unique_ptr<QFile> file = openToRead(settingsFilePath(application));
+    if (!file)
+        return std::nullopt;
+    QList<SettingsRow> rows = readSection(*file, section);
+    removeLaterDuplicates(rows);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows;
+}
+
+void SaveSetting(const QString &application,
+                 const QString &section,
+                 const QString &key,
+                 const QString &value)
+{
+    checkApplication(application);
+    checkSection(section);
+    checkName(key);
+    checkValue(value);
+    const QString path = settingsFilePath(application);
+    makeFoldersFor(path);
+    changeFile(path, [&](std::optional<QByteArray> current) {
+        IniDocument document(LineDocument(ownBytes(std::move(current), application)),
+                             settingsRules());
+        document.setValue(section.toUtf8(), settingsKeyText(key), value.toUtf8());
+        return std::optional<QByteArray>(document.toBytes());
+    });
+}
+
+bool DeleteSetting(const QString &application, const QString &section, const QString &key)
+{
+    checkApplication(application);
+    checkName(section);
+    checkName(key);
+    if (!isSectionName(section))
+        return false; // no header names it
+    const QString path = settingsFilePath(application);
+    if (!hasFile(path) && !hasFile(firstReleaseFilePath(application)))
+        return false; // nothing to remove, and no reason to make the folder
+    bool removed = false;
+    changeFile(path, [&](std::optional<QByteArray> current) -> std::optional<QByteArray> {
+        const bool hadFile = current.has_value();
+        IniDocument document(LineDocument(ownBytes(std::move(current), application)),
+                             settingsRules());
+        removed = document.removeKey(section.toUtf8(), settingsKeyText(key));
+        if (!removed && hadFile)
+            return std::nullopt; // nothing to remove, and no reason to rewrite the file
+        return document.toBytes();
+    });
+    return removed;
+}
+
+} // namespace quelvar::files

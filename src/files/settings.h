@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The per-user settings store: one text file per application,
+// $XDG_CONFIG_HOME/<application>/settings.ini, one "[section]" per section and one "key=value"
+// line per setting, a form for people to read and write (settingsrules.h). Keys
+// compare case-sensitively ("Notepad" and "notepad" are two keys), as the platform's file names
+// do. Any text is a key; a value is any text without a line break. Every change is a transaction
+// of the file layer (filetransaction.h): it merges with concurrent writers, and a failed or killed
+// one leaves the file as it was. An application that has only the first release's file,
+// <application>.conf in the same folder, gets its own file converted from it at its first read or
+// change (firstreleaseform.h); the old file stays as it was and is never read again.
+namespace quelvar::files {
+
+struct SettingsRow
+{
+    QString key;
+    QString value;
+    friend bool operator==(const SettingsRow &, const SettingsRow &) = default;
+};
+
+// Every key of a section with its value, in file order, the first of a key given twice;
+// nothing when the section holds no key or does not exist. Lines that are no settings are read
+// past. Raises Error 75 naming the file when it cannot be read (it is a folder, not readable, or
+// a folder on its way cannot be searched). An empty application, section or key raises error 5.
+std::optional<QList<SettingsRow>> GetAllSettings(const QString &application,
+                                                 const QString &section);
+
+// Creates the key after the section's last setting, or replaces the value of its first line in
+// place; every other byte of the file stays as it was. Raises Error 75 naming the file and the
+// reason, and changes nothing, when the file cannot be read or written; error 5 for a value with
+// a line break or a lone surrogate, or a section name that a header cannot hold (with "]", a
+// line break, blanks at its ends or a lone surrogate).
+void SaveSetting(const QString &application,
+                 const QString &section,
+                 const QString &key,
+                 const QString &value);
+
+// Removes every line of the key in the section, and tells whether there was one; a key that is
+// not there is no error and writes nothing. Otherwise raises Error as SaveSetting does.
+bool DeleteSetting(const QString &application, const QString &section, const QString &key);
+
+// The file that holds an application's settings.
+QString settingsFilePath(const QString &application);
+
+// The file the first release kept them in.
+QString firstReleaseFilePath(const QString &application);
+
+} // namespace quelvar::files
