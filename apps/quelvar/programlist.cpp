@@ -63,13 +63,14 @@ int listPrograms()
     return reportingErrors([] {
         // Read whole before anything is printed: an error prints no half list. The rows are then
         // written one by one, not gathered into one text first.
-        const auto programs = store::readAllPrograms();
+        const auto programs = store::readAllProgramsForListing();
         QString row;
-        for (const store::ProgramEntry &entry : programs.value_or(QList<store::ProgramEntry>())) {
+        for (const store::ListedProgram &program :
+             programs.value_or(QList<store::ListedProgram>())) {
             row.resize(0); // keeps its capacity
-            appendEscaped(row, entry.caption);
+            appendEscaped(row, program.key);
             row.append(u'\t');
-            appendEscaped(row, entry.command);
+            appendEscaped(row, program.valueText());
             row.append(u'\n');
             if (!platform::writeOut(row.toLocal8Bit()))
                 return platform::writeErrorStatus;

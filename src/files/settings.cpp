@@ -72,20 +72,34 @@ private:
     enum { Before, Inside, After } m_where = Before;
 };
 
+// A row's value as Row holds it, nothing when its bytes are no valid UTF-8.
+std::optional<QString> rowValue(QByteArrayView text, const QString *)
+{
+    return settingsValue(text);
+}
+
+std::optional<QByteArray> rowValue(QByteArrayView text, const QByteArray *)
+{
+    if (!isSettingsValue(text))
+        return std::nullopt;
+    return text.toByteArray();
+}
+
 // The reading of IniDocument, line by line: the same rules find the same names.
-QList<SettingsRow> readSection(QFile &file, const QString &section)
+template<typename Row> QList<Row> readSection(QFile &file, const QString &section)
 {
     const IniRules &rules = settingsRules();
     const IniRules::NameTest named = rules.sectionTest(section.toUtf8());
     SectionTracker tracker;
-    QList<SettingsRow> rows;
+    QList<Row> rows;
     forEachLineOf(file, [&](QByteArrayView line) {
         const IniLine parsed = rules.parse(line);
         if (parsed.kind == IniLine::Section) {
             tracker.header(named(parsed.name));
         } else if (parsed.kind == IniLine::Entry && tracker.inside()) {
             std::optional<QString> key = settingsKey(parsed.name);
-            std::optional<QString> value = settingsValue(line.sliced(parsed.valueStart));
+            auto value = rowValue(line.sliced(parsed.valueStart),
+                                  static_cast<const decltype(Row::value) *>(nullptr));
             if (key && value) // an entry is valid UTF-8 throughout
                 rows.append({std::move(*key), std::move(*value)});
         }
@@ -95,23 +109,23 @@ QList<SettingsRow> readSection(QFile &file, const QString &section)
 
 // Whether two of the keys may be the same: their hashes, sorted, tell cheaply, so that a list of
 // a million programs needs no set of its keys.
-bool mayHoldAKeyTwice(const QList<SettingsRow> &rows)
+template<typename Row> bool mayHoldAKeyTwice(const QList<Row> &rows)
 {
     std::vector<size_t> hashes;
     hashes.reserve(size_t(rows.size()));
-    for (const SettingsRow &row : rows)
+    for (const Row &row : rows)
         hashes.push_back(qHash(row.key));
     std::sort(hashes.begin(), hashes.end());
     return std::adjacent_find(hashes.cbegin(), hashes.cend()) != hashes.cend();
 }
 
 // The first of two rows of the same key counts.
-void removeLaterDuplicates(QList<SettingsRow> &rows)
+template<typename Row> void removeLaterDuplicates(QList<Row> &rows)
 {
     if (!mayHoldAKeyTwice(rows))
         return;
     QSet<QStringView> seen; // views of the keys kept, whose text stays where it is
-    rows.removeIf([&seen](const SettingsRow &row) {
+    rows.removeIf([&seen](const Row &row) {
         if (seen.contains(row.key))
             return true;
         seen.insert(row.key);
@@ -162,7 +176,9 @@ QString firstReleaseFilePath(const QString &application)
     return folder + u'/' + application + u'/' + application + QLatin1String(".conf");
 }
 
-std::optional<QList<SettingsRow>> GetAllSettings(const QString &application, const QString &section)
+namespace {
+template<typename Row>
+std::optional<QList<Row>> readAllSettings(const QString &application, const QString &section)
 {
     checkApplication(application);
     checkName(section);
@@ -172,11 +188,28 @@ std::optional<QList<SettingsRow>> GetAllSettings(const QString &application, con
     const std::unique_ptr<QFile> file = openToRead(settingsFilePath(application));
     if (!file)
         return std::nullopt;
-    QList<SettingsRow> rows = readSection(*file, section);
+    QList<Row> rows = readSection<Row>(*file, section);
     removeLaterDuplicates(rows);
     if (rows.isEmpty())
         return std::nullopt;
     return rows;
+}
+} // namespace
+
+std::optional<QList<SettingsRow>> GetAllSettings(const QString &application, const QString &section)
+{
+    return readAllSettings<SettingsRow>(application, section);
+}
+
+QString SettingsRowUtf8::valueText() const
+{
+    return settingsValue(value).value_or(QString()); // the reader keeps only values that decode
+}
+
+std::optional<QList<SettingsRowUtf8>> GetAllSettingsUtf8(const QString &application,
+                                                         const QString &section)
+{
+    return readAllSettings<SettingsRowUtf8>(application, section);
 }
 
 void SaveSetting(const QString &application,

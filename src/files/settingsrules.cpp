@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QUtf8StringView>
+#include <QVarLengthArray>
 
 #include <cstring>
 
@@ -65,11 +66,16 @@ template<typename Text> qsizetype escapeLength(const Text &text, qsizetype i)
 
 // Strict UTF-8 that keeps a leading U+FEFF: QString::fromUtf8() would drop it, and so name a
 // line otherwise than its bytes.
+QStringDecoder textDecoder()
+{
+    return QStringDecoder(QStringDecoder::Utf8,
+                          QStringDecoder::Flag::Stateless
+                              | QStringDecoder::Flag::ConvertInitialBom);
+}
+
 std::optional<QString> decodedText(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless
-                               | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder = textDecoder();
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
@@ -209,6 +215,16 @@ std::optional<QString> settingsKey(QByteArrayView name)
 std::optional<QString> settingsValue(QByteArrayView text)
 {
     return decodedText(text);
+}
+
+bool isSettingsValue(QByteArrayView text)
+{
+    // Decoded into a buffer kept between calls: a long list's values cost no allocation each.
+    thread_local QVarLengthArray<QChar, 1024> buffer;
+    QStringDecoder decoder = textDecoder();
+    buffer.resize(decoder.requiredSpace(text.size()));
+    decoder.appendToBuffer(buffer.data(), text);
+    return !decoder.hasError();
 }
 
 QByteArray settingsKeyText(const QString &key)

@@ -30,6 +30,8 @@ std::optional<QString> settingsKey(QByteArrayView name);
 
 // A value's text; nothing when its bytes are no valid UTF-8.
 std::optional<QString> settingsValue(QByteArrayView text);
+// Whether settingsValue() gives a text for these bytes, without keeping it.
+bool isSettingsValue(QByteArrayView text);
 
 // A key as a line spells it: settingsKey() of it gives key back.
 QByteArray settingsKeyText(const QString &key);

@@ -38,6 +38,14 @@ std::optional<QList<ProgramEntry>> readAllPrograms()
     return entries;
 }
 
+std::optional<QList<ListedProgram>> readAllProgramsForListing()
+{
+    auto programs = files::GetAllSettingsUtf8(platform::App::title(), section());
+    if (programs)
+        CaptionOrder().sort(*programs, &ListedProgram::key);
+    return programs;
+}
+
 ProgramSelection readFirstPrograms(qsizetype count)
 {
     auto entries = readInFileOrder();

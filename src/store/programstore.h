@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/settings.h"
+
 #include <QList>
 #include <QString>
 
@@ -21,6 +23,12 @@ struct ProgramEntry
 // programs window and a listing agree; nothing when none is stored. The settings layer keeps its
 // own key order: the order belongs to the program list, not to the settings file.
 std::optional<QList<ProgramEntry>> readAllPrograms();
+
+// The same, for a listing that shows each command once: a command stays in the file's UTF-8
+// until it is shown, about half the memory of its text in a long list.
+// A program's caption is its key; valueText() gives its command.
+using ListedProgram = files::SettingsRowUtf8;
+std::optional<QList<ListedProgram>> readAllProgramsForListing();
 
 // The first programs of the store's order, no more than count, and how many are stored. Only
 // those are sorted, so a long list costs a pass and not a sort.
