@@ -2,7 +2,6 @@
 
 #include <QStringDecoder>
 #include <QUtf8StringView>
-#include <QVarLengthArray>
 
 #include <cstring>
 
@@ -66,16 +65,11 @@ template<typename Text> qsizetype escapeLength(const Text &text, qsizetype i)
 
 // Strict UTF-8 that keeps a leading U+FEFF: QString::fromUtf8() would drop it, and so name a
 // line otherwise than its bytes.
-QStringDecoder textDecoder()
-{
-    return QStringDecoder(QStringDecoder::Utf8,
-                          QStringDecoder::Flag::Stateless
-                              | QStringDecoder::Flag::ConvertInitialBom);
-}
-
 std::optional<QString> decodedText(QByteArrayView bytes)
 {
-    QStringDecoder decoder = textDecoder();
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless
+                               | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
@@ -219,12 +213,8 @@ std::optional<QString> settingsValue(QByteArrayView text)
 
 bool isSettingsValue(QByteArrayView text)
 {
-    // Decoded into a buffer kept between calls: a long list's values cost no allocation each.
-    thread_local QVarLengthArray<QChar, 1024> buffer;
-    QStringDecoder decoder = textDecoder();
-    buffer.resize(decoder.requiredSpace(text.size()));
-    decoder.appendToBuffer(buffer.data(), text);
-    return !decoder.hasError();
+    // Qt's check follows the same strict decoding, without writing out the text.
+    return text.isValidUtf8();
 }
 
 QByteArray settingsKeyText(const QString &key)
