@@ -1,6 +1,15 @@
-// The host's Add-In Manager loads and unloads Quelvar: its submenu, VB.INI and its process.
+// The host's Add-In Manager loads and unloads Quelvar: its submenu, VB.INI and its process; and a
+// Quelvar installed for every user is offered there before its user ever ran it.
 
 #include "journey.h"
+
+#include "automation/classregistry.h"
+#include "support/hostsession.h"
+#include "support/isolation.h"
+#include "support/scopedvariable.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QTest>
 
@@ -86,6 +95,32 @@ TEST_P(AddInManagerJourney, CheckingLoadsQuelvarAndUncheckingUnloadsIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return addInsMenuLines() == 1; }, kWaitMs))
         << "the Quelvar submenu stayed";
     EXPECT_EQ(hostIniValue(), QStringLiteral("0"));
+}
+
+// A first run: no entry in VB.INI and no record of the user's own, only the one an installed
+// package keeps in a folder of XDG_DATA_DIRS. The manager offers Quelvar; checking it loads it and
+// writes its entry.
+TEST_P(AddInManagerJourney, AnInstalledQuelvarIsOfferedBeforeItsUserEverRanIt)
+{
+    const QString installed = QDir(test::scratchFolder()).filePath(QStringLiteral("usr-share"));
+    const QString userRecord
+        = QDir(automation::classRegistryFolder())
+              .filePath(QLatin1String(test::kQuelvarProgId) + QStringLiteral(".ini"));
+    const QString installedFolder = QDir(installed).filePath(QStringLiteral("quelvar/classes"));
+    ASSERT_TRUE(QDir().mkpath(installedFolder));
+    ASSERT_TRUE(QFile::rename(userRecord,
+                              QDir(installedFolder).filePath(QFileInfo(userRecord).fileName())));
+    ASSERT_TRUE(QFile::remove(QDir(test::windowsFolder()).filePath(QStringLiteral("VB.INI"))));
+    const test::ScopedVariable dataDirs("XDG_DATA_DIRS", QFile::encodeName(installed));
+    ASSERT_TRUE(automation::findClass(QLatin1String(test::kQuelvarProgId)))
+        << "the installed record is not found";
+
+    ASSERT_NO_FATAL_FAILURE(startHost(false));
+    EXPECT_EQ(addInsMenuLines(), 1);
+    ASSERT_NO_FATAL_FAILURE(toggleQuelvar());
+    EXPECT_EQ(waitForQuelvarSubmenu(2), 2) << "Maintenance and About in the new submenu";
+    EXPECT_EQ(hostIniValue(), QStringLiteral("1"));
+    EXPECT_FALSE(QFile::exists(userRecord)) << "the host wrote a record of the user's";
 }
 
 INSTANTIATE_TEST_SUITE_P(,
