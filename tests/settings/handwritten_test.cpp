@@ -3,6 +3,8 @@
 
 #include "settingsfixture.h"
 
+#include "files/settingsrules.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -249,4 +251,39 @@ TEST(SettingsHandWritten, ALineThatIsNoTextIsKeptAsWritten)
     files::DeleteSetting(kApp, kSection, QStringLiteral("A"));
     EXPECT_EQ(fileBytes(storePath()), "[Programs]\n" + unusable + "\nB=/bin/b\n");
     EXPECT_EQ(readRows(), (QList<SettingsRow>{{"B", "/bin/b"}}));
+}
+
+// The listing keeps a command's bytes and only checks them; the reader decodes them. Both must
+// take the same bytes for a value, or --list and the menu would show different programs: every
+// sequence of one and two bytes, every three-byte one that starts a three-byte character, and
+// every four-byte lead with each continuation it may take and a spread of the rest.
+TEST(SettingsHandWritten, AValueIsCheckedAsItIsDecoded)
+{
+    const auto agree = [](const QByteArray &bytes) {
+        return files::isSettingsValue(bytes) == files::settingsValue(bytes).has_value();
+    };
+    const auto of = [](std::initializer_list<int> values) {
+        QByteArray bytes;
+        for (const int value : values)
+            bytes += char(value);
+        return bytes;
+    };
+    int disagreements = 0;
+    for (int a = 0; a < 256; ++a) {
+        disagreements += !agree(QByteArray(1, char(a)));
+        for (int b = 0; b < 256; ++b) {
+            disagreements += !agree(of({a, b}));
+            if (a >= 0xE0 && a <= 0xEF) {
+                for (int c = 0; c < 256; ++c)
+                    disagreements += !agree(of({a, b, c}));
+            }
+            if (a >= 0xF0 && a <= 0xF7) {
+                for (int c = 0x70; c < 0xC8; ++c) {
+                    for (const int d : {0x00, 0x7F, 0x80, 0xA5, 0xBF, 0xC0})
+                        disagreements += !agree(of({a, b, c, d}));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(disagreements, 0);
 }
