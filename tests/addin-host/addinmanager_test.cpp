@@ -3,6 +3,7 @@
 
 #include "addinmanager.h"
 #include "fakeloader.h"
+#include "hostinifile.h"
 #include "hostwindow.h"
 
 #include "automation/classregistry.h"
@@ -33,24 +34,6 @@ namespace quelvar::test {
 namespace {
 
 using addinhost::AddInManagerDialog;
-
-QString hostIniPath()
-{
-    return QDir(windowsFolder()).filePath(QStringLiteral("VB.INI"));
-}
-
-void writeHostIni(const QByteArray &text)
-{
-    QFile file(hostIniPath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
-
-QByteArray hostIniText()
-{
-    QFile file(hostIniPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The value of a key of section Add-Ins32, read back as plain INI text.
 QString addInsValue(const QString &key)
@@ -176,7 +159,7 @@ TEST_F(AddInManagerTest, WithoutTheSectionOffersNothing)
         EXPECT_EQ(rows(), std::vector<Row>{});
         press("cmdOK");
         settle();
-        EXPECT_EQ(hostIniText(), text);
+        EXPECT_EQ(hostIniBytes(), text);
         EXPECT_TRUE(loader.log.isEmpty()) << loader.log.join(u',').toStdString();
     }
 }
@@ -245,7 +228,7 @@ TEST_F(AddInManagerTest, OffersEveryRegisteredClassAndCheckingOneWritesItsEntry)
     // Offered is not chosen: OK with nothing checked writes no entry for them.
     press("cmdOK");
     settle();
-    EXPECT_EQ(hostIniText(), hostIni);
+    EXPECT_EQ(hostIniBytes(), hostIni);
 
     loader.failures.insert(QStringLiteral("Beta.Connect"), QStringLiteral("No such add-in"));
     open();
@@ -260,7 +243,7 @@ TEST_F(AddInManagerTest, OffersEveryRegisteredClassAndCheckingOneWritesItsEntry)
     EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("No such add-in")});
     EXPECT_EQ(addInsValue(QStringLiteral("Quelvar.QuelvarClass")), QStringLiteral("1"));
     EXPECT_EQ(addInsValue(QStringLiteral("Alpha.Connect")), QStringLiteral("0"));
-    const QByteArray text = hostIniText();
+    const QByteArray text = hostIniBytes();
     EXPECT_FALSE(text.contains("Beta.Connect")) << "a load that failed got an entry";
     EXPECT_FALSE(text.contains("Zeta.Connect")) << "an add-in left unchecked got an entry";
 
@@ -298,7 +281,7 @@ TEST_F(AddInManagerTest, OkLoadsTheCheckedUnloadsTheUncheckedAndWritesOneOrZeroF
     EXPECT_EQ(addInsValue(QStringLiteral("Quelvar.QuelvarClass")), QStringLiteral("1"));
     EXPECT_EQ(addInsValue(QStringLiteral("Beta.Connect")), QStringLiteral("0"));
     // Other sections keep their entries.
-    const QByteArray text = hostIniText();
+    const QByteArray text = hostIniBytes();
     EXPECT_TRUE(text.contains("[Other]\nNot.AnAddIn=1\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("[After]\nGamma.Connect=0\n")) << text.toStdString();
     EXPECT_TRUE(takeMessages().isEmpty());
@@ -348,7 +331,7 @@ TEST_F(AddInManagerTest, CancelChangesNeitherTheAddInsNorTheFile)
 
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(loader.log.isEmpty());
-    EXPECT_EQ(hostIniText(), kThreeAddIns);
+    EXPECT_EQ(hostIniBytes(), kThreeAddIns);
 }
 
 TEST_F(AddInManagerTest, AFailedLoadIsShownAndTheNextOneStillLoads)
@@ -380,7 +363,7 @@ TEST_F(AddInManagerTest, AFailedLoadLeavesTheFileAsItWasAndTheAddInUnchecked)
     settle();
 
     EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("No such add-in")});
-    EXPECT_EQ(hostIniText(), hostIni);
+    EXPECT_EQ(hostIniBytes(), hostIni);
     open();
     EXPECT_EQ(rows(),
               (std::vector<Row>{{QStringLiteral("Alpha.Connect"), false},

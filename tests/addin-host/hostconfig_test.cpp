@@ -2,6 +2,7 @@
 // rules the add-in writes it by.
 
 #include "hostconfig.h"
+#include "hostinifile.h"
 
 #include "platform/error.h"
 #include "support/isolation.h"
@@ -16,25 +17,6 @@ namespace quelvar::test {
 namespace {
 
 using addinhost::AddInEntry;
-
-QString hostIni()
-{
-    return QDir(windowsFolder()).filePath(QStringLiteral("VB.INI"));
-}
-
-void writeHostIni(const QByteArray &bytes)
-{
-    QDir().mkpath(windowsFolder());
-    QFile file(hostIni());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray hostIniBytes()
-{
-    QFile file(hostIni());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
-}
 
 QList<QPair<QString, QString>> entries()
 {
@@ -76,7 +58,7 @@ TEST(HostIni, EntriesAreEachKeyOnceInFileOrderWithTheirValuesWhole)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(hostIni());
+        QFile::remove(hostIniPath());
         if (!c.bytes.isNull())
             writeHostIni(c.bytes);
         EXPECT_EQ(entries(), c.entries);
@@ -85,7 +67,7 @@ TEST(HostIni, EntriesAreEachKeyOnceInFileOrderWithTheirValuesWhole)
 
 TEST(HostIni, AFolderInItsPlaceOffersNothing)
 {
-    ASSERT_TRUE(QDir().mkpath(hostIni()));
+    ASSERT_TRUE(QDir().mkpath(hostIniPath()));
     EXPECT_EQ(entries(), (QList<QPair<QString, QString>>{}));
 }
 
@@ -111,7 +93,7 @@ TEST(HostIni, LoadAtStartupChangesOnlyItsOwnValue)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(hostIni());
+        QFile::remove(hostIniPath());
         if (!c.before.isNull())
             writeHostIni(c.before);
         addinhost::setLoadAtStartup(QStringLiteral("Quelvar.QuelvarClass"), c.load);
@@ -130,8 +112,8 @@ TEST(HostIni, AWriteThatCannotBeDoneRaisesAndChangesNothing)
         EXPECT_EQ(hostIniBytes(), before);
     }
 
-    QFile::remove(hostIni());
-    ASSERT_TRUE(QDir().mkpath(hostIni()));
+    QFile::remove(hostIniPath());
+    ASSERT_TRUE(QDir().mkpath(hostIniPath()));
     try {
         addinhost::setLoadAtStartup(QStringLiteral("A.B"), true);
         ADD_FAILURE() << "a folder in the file's place was written";
@@ -141,11 +123,12 @@ TEST(HostIni, AWriteThatCannotBeDoneRaisesAndChangesNothing)
         EXPECT_TRUE(
             error.description().startsWith(QStringLiteral("Could not write the entry A.B: ")))
             << error.description();
-        EXPECT_TRUE(error.description().contains(u'"' + hostIni() + u'"')) << error.description();
+        EXPECT_TRUE(error.description().contains(u'"' + hostIniPath() + u'"'))
+            << error.description();
         EXPECT_TRUE(error.description().endsWith(QStringLiteral(": it is a folder")))
             << error.description();
     }
-    EXPECT_TRUE(QFileInfo(hostIni()).isDir());
+    EXPECT_TRUE(QFileInfo(hostIniPath()).isDir());
 }
 
 } // namespace
