@@ -276,13 +276,8 @@ TEST(ProfileWrite, FileWithoutPermissionsIsNotReplaced)
 {
     // Permissions do not bind the superuser: where the tests run as root, this runs as another
     // user.
-    if (geteuid() == 0) {
-        QString why;
-        if (!test::otherUser(&why))
-            GTEST_SKIP() << qPrintable(why);
-        test::rerunThisTestAsOtherUser();
+    if (test::rerunAsOtherUserWhereRoot())
         return;
-    }
     const QByteArray before = "[s]\nk=1\n";
     // Read-only; and write-only, which cannot be rewritten without losing what it holds.
     for (const mode_t mode : {0444, 0200}) {

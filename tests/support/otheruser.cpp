@@ -93,4 +93,18 @@ bool rerunThisTestAsOtherUser()
     return status == 0;
 }
 
+bool rerunAsOtherUserWhereRoot()
+{
+    if (geteuid() != 0)
+        return false;
+    QString why;
+    if (otherUser(&why))
+        rerunThisTestAsOtherUser();
+    else
+        [&] {
+            GTEST_SKIP() << qPrintable(why);
+        }();
+    return true;
+}
+
 } // namespace quelvar::test

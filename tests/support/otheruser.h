@@ -30,4 +30,9 @@ int runAsOtherUser(const QStringList &command,
 // its output goes to this test's failure message.
 bool rerunThisTestAsOtherUser();
 
+// For a test that needs someone without root's rights: where the tests run as root, runs it as the
+// other user (or skips it when there is none) and gives true, so that the caller returns at once;
+// elsewhere gives false, and the test goes on here.
+bool rerunAsOtherUserWhereRoot();
+
 } // namespace quelvar::test

@@ -131,13 +131,8 @@ TEST(WindowsFileDialog, ProgramsAreTheFilesThisUserMayRunAndAllFilesIsEverything
 // enter every folder, so where the tests run as root this runs as another user.
 TEST(WindowsFileDialog, ProgramsLeavesOutTheFoldersThisUserMayNotEnter)
 {
-    if (geteuid() == 0) {
-        QString why;
-        if (!test::otherUser(&why))
-            GTEST_SKIP() << qPrintable(why);
-        test::rerunThisTestAsOtherUser();
+    if (test::rerunAsOtherUserWhereRoot())
         return;
-    }
     const QString folder = QDir(scratchFolder()).filePath(QStringLiteral("programs"));
     const std::pair<const char *, QFile::Permissions> folders[] = {
         {"open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner},
