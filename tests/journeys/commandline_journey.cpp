@@ -59,13 +59,7 @@ TEST_F(CommandLineJourney, EnterAfterChoosingAFileAccepts)
     ASSERT_NO_FATAL_FAILURE(startHost());
     const auto [programs, dialog] = openAddProgramDialog();
     ASSERT_FALSE(dialog.isEmpty());
-    click(dialog, kBrowseButton);
-    const std::optional<WindowId> browse = waitForWindow(kBrowseTitle);
-    ASSERT_TRUE(browse) << "no open-file dialog";
-    activate(*browse);
-    type(program);
-    key(QStringLiteral("Return"));
-    ASSERT_TRUE(waitForNoWindow(kBrowseTitle));
+    ASSERT_TRUE(chooseFileThroughBrowse(dialog, program)) << "no file chosen with \"...\"";
     // Nothing but Enter: the focus came back to the dialog, on OK.
     ASSERT_TRUE(waitForActive(dialog)) << "the dialog did not get the focus back";
     key(QStringLiteral("Return"));

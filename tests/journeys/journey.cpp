@@ -338,6 +338,19 @@ std::pair<WindowId, WindowId> Journey::openAddProgramDialog()
     return {*programs, *dialog};
 }
 
+bool Journey::chooseFileThroughBrowse(const WindowId &dialog, const QString &path)
+{
+    click(dialog, kBrowseButton);
+    const std::optional<WindowId> browse = waitForWindow(kBrowseTitle);
+    if (!browse)
+        return false;
+    activate(*browse);
+    // The file name box has the focus.
+    type(path);
+    key(QStringLiteral("Return"));
+    return waitForNoWindow(kBrowseTitle);
+}
+
 void Journey::typeInto(const WindowId &window, QPoint field, const QString &text)
 {
     click(window, field);

@@ -91,6 +91,9 @@ protected:
     // The programs window, then its New... dialog, both up and the dialog focused; the dialog is
     // empty when it did not come (a failure is recorded).
     std::pair<WindowId, WindowId> openAddProgramDialog();
+    // Chooses path with the add-program dialog's "..." button: the file dialog comes, takes the
+    // path in its file name box, and goes. False when it did not come or did not go.
+    bool chooseFileThroughBrowse(const WindowId &dialog, const QString &path);
     // Clicks field of window and types text over what it holds.
     void typeInto(const WindowId &window, QPoint field, const QString &text);
     void closeMenus();

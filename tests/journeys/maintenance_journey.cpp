@@ -56,14 +56,7 @@ TEST_F(MaintenanceJourney, BrowsingToAProgramWithoutAPeriodGivesItsNameAsCaption
     ASSERT_NO_FATAL_FAILURE(startHost());
     const auto [programs, dialog] = openAddProgramDialog();
     ASSERT_FALSE(dialog.isEmpty());
-    click(dialog, kBrowseButton);
-    const std::optional<WindowId> browse = waitForWindow(kBrowseTitle);
-    ASSERT_TRUE(browse) << "no open-file dialog";
-    activate(*browse);
-    // The file name box has the focus.
-    type(program);
-    key(QStringLiteral("Return"));
-    ASSERT_TRUE(waitForNoWindow(kBrowseTitle));
+    ASSERT_TRUE(chooseFileThroughBrowse(dialog, program)) << "no file chosen with \"...\"";
     activate(dialog);
     EXPECT_EQ(fieldText(dialog, kTxtProgram), program);
     EXPECT_EQ(fieldText(dialog, kTxtCaption), QStringLiteral("&mytool"));
