@@ -8,8 +8,8 @@
 //  BM_Delete/N  quelvar --delete of a caption in the middle, the file put back between runs
 // Counters: floor_ms, ratio (command time / floor time, summed over the iterations), peak_mb and
 // floor_peak_mb (the processes' peak resident memory), file_mb, peak_per_file (peak / file);
-// floor_libs_ms and ratio_libs for the same floor made to load the libraries quelvar loads
-// (widgets, D-Bus), which is what a short command's time is made of.
+// floor_libs_ms and ratio_libs for the same floor made to load the widget and D-Bus libraries,
+// which the quelvar executable leaves to its plugin: what a short command would cost with them.
 // Every process runs under en_US.UTF-8: Qt's collation needs no system locale, "sort -f" gets one
 // compiled into the scratch folder.
 

@@ -72,6 +72,11 @@ QString programName()
     return startedAs();
 }
 
+void takeProgramName(const char *argument0)
+{
+    startedAs() = QFileInfo(QString::fromLocal8Bit(argument0)).fileName();
+}
+
 bool writeOut(QByteArrayView bytes)
 {
     if (outputFailed())
@@ -140,7 +145,7 @@ std::optional<int> OptionParser::parse(int argc, char **argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    startedAs() = QFileInfo(arguments.value(0)).fileName();
+    takeProgramName(argc > 0 ? argv[0] : "");
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());

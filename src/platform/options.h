@@ -53,6 +53,9 @@ private:
 // The name the program was started by (the file name of argv[0]), once OptionParser::parse has
 // read it; errors start with it.
 QString programName();
+// Takes the name from argv[0] as parse does, for code with a copy of this layer of its own that
+// reports errors of a command line another copy read (a plugin of the program).
+void takeProgramName(const char *argument0);
 
 // Standard output, through the C library's buffer, every write checked. The first write that
 // fails is told on standard error ("quelvar: write error: No space left on device"); it and every

@@ -4,6 +4,7 @@
 
 #include "withoutdisplay.h"
 
+#include "automation/protocol.h"
 #include "files/settings.h"
 #include "store/programstore.h"
 #include "support/endsession.h"
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -372,6 +375,79 @@ TEST(CommandLine, ListEscapesLineBreaksAndNulSoEveryEntryIsOneWholeLine)
                              "after\t/bin/true\n"
                              "two\\nlines\\r\t/bin/true\\\\x\\ty\n"));
     EXPECT_EQ(outcome.err, QString());
+}
+
+// The libraries a program names for the dynamic loader (DT_NEEDED), as readelf lists them.
+QStringList neededLibraries(const QString &program)
+{
+    const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
+    EXPECT_FALSE(readelf.isEmpty()) << "readelf (binutils) is needed";
+    const Outcome dynamic = runProgram(
+        readelf, {QStringLiteral("--dynamic"), program}, QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(dynamic.status, 0) << dynamic.err.toStdString();
+    static const QRegularExpression needed(QStringLiteral("\\(NEEDED\\).*\\[(.+)\\]"));
+    QStringList libraries;
+    for (auto it = needed.globalMatch(dynamic.out); it.hasNext();)
+        libraries.append(it.next().captured(1));
+    return libraries;
+}
+
+// The terminal commands are the executable's alone: it names QtCore and none of the GUI or D-Bus
+// libraries, and a copy without its plugin still does them. What needs the plugin says in one
+// line that it cannot be loaded, and does nothing.
+TEST(CommandLine, TerminalCommandsNeedNeitherThePluginNorTheGuiLibraries)
+{
+    const QStringList needed = neededLibraries(builtProgram(QStringLiteral("quelvar")));
+    EXPECT_FALSE(needed.filter(QStringLiteral("libQt6Core.so")).isEmpty())
+        << needed.join(u' ').toStdString();
+    for (const QString &library : {QStringLiteral("libQt6Widgets"),
+                                   QStringLiteral("libQt6Gui"),
+                                   QStringLiteral("libQt6DBus")})
+        EXPECT_TRUE(needed.filter(library).isEmpty()) << needed.join(u' ').toStdString();
+
+    const QString alone = QDir(scratchFolder()).filePath(QStringLiteral("alone/quelvar"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(alone).absolutePath()));
+    ASSERT_TRUE(QFile::copy(builtProgram(QStringLiteral("quelvar")), alone));
+    store::saveProgram({QStringLiteral("&Editor"), QStringLiteral("/bin/true")});
+
+    static const QRegularExpression cannotLoad(
+        QStringLiteral("^quelvar: cannot load /\\S+/quelvar-addin\\.so: .+\n$"));
+    struct Case
+    {
+        QStringList arguments;
+        bool startedByHost;
+        int status;
+        QString out; // none of them writes to standard error but the plugin's line
+        bool pluginMissing;
+    };
+    const Case cases[] = {
+        {{"--list"}, false, 0, "&Editor\t/bin/true\n", false},
+        {{"--add", "Other", "/bin/false"}, false, 0, "", false},
+        {{"--delete", "Other"}, false, 0, "", false},
+        {{"--version"}, false, 0, "Quelvar 1.0.0\n", false},
+        {{}, false, 1, "", true},
+        {{"--quiet"}, false, 1, "", true},
+        {{}, true, 1, "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 by %2")
+                         .arg(c.arguments.join(u' '), c.startedByHost ? "a host" : "hand")
+                         .toStdString());
+        QProcessEnvironment environment = environmentWithoutDisplay();
+        if (c.startedByHost)
+            environment.insert(QLatin1String(automation::kAddressVariable),
+                               QStringLiteral("unix:path=") + scratchFolder() + "/no-host");
+        const Outcome outcome = runProgram(alone, c.arguments, environment);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, c.out);
+        if (c.pluginMissing)
+            EXPECT_TRUE(cannotLoad.match(outcome.err).hasMatch()) << outcome.err.toStdString();
+        else
+            EXPECT_EQ(outcome.err, QString());
+    }
+    EXPECT_EQ(stored(), (QList<store::ProgramEntry>{{"&Editor", "/bin/true"}}));
+    EXPECT_FALSE(QFileInfo::exists(vbIni()));
+    EXPECT_FALSE(QFileInfo::exists(classRecord()));
 }
 
 // Output that cannot be written is an error, never a silent success: a script that pipes the

@@ -73,6 +73,9 @@ TEST(FileProcesses, ConcurrentRegistrationsAllSucceedAndLeaveAWholeRecord)
         copies.append(scratchFolder() + QStringLiteral("/build%1/quelvar").arg(c));
         QDir().mkpath(QFileInfo(copies.last()).absolutePath());
         ASSERT_TRUE(QFile::copy(builtProgram(QStringLiteral("quelvar")), copies.last()));
+        // Registering is the plugin's, which each build has beside its executable.
+        ASSERT_TRUE(QFile::copy(builtProgram(QStringLiteral("quelvar-addin.so")),
+                                QFileInfo(copies.last()).dir().filePath("quelvar-addin.so")));
     }
     std::vector<ProcessRun> runs;
     for (int s = 0; s < kStartsEach; ++s) {

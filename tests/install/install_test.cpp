@@ -27,6 +27,9 @@ namespace quelvar::test {
 namespace {
 
 const QString kAppId = QStringLiteral("org.example.Quelvar");
+// The plugin quelvar loads to register and serve, under /usr.
+const QString kAddInLibrary
+    = QStringLiteral("usr/" QUELVAR_INSTALL_LIBDIR "/quelvar/quelvar-addin.so");
 
 using Outcome = ProgramRun;
 
@@ -113,6 +116,7 @@ TEST_F(Installed, TheProgramsAndWhatTheDesktopAndTheDistributionWantOfThemOnly)
 {
     QStringList expected{QStringLiteral("usr/bin/addin-host"),
                          QStringLiteral("usr/bin/quelvar"),
+                         kAddInLibrary,
                          QStringLiteral("usr/share/applications/") + kAppId + ".desktop",
                          QStringLiteral("usr/share/metainfo/") + kAppId + ".metainfo.xml",
                          QStringLiteral("usr/share/man/man1/addin-host.1.gz"),
@@ -198,14 +202,15 @@ TEST_F(Installed, TheAppStreamFileNamesAndSumsUpQuelvarInFrenchToo)
               QStringLiteral("Program launcher add-in for a development environment"));
 }
 
-TEST_F(Installed, ProgramsCarryNoRunPath)
+TEST_F(Installed, ProgramsAndTheirPluginCarryNoRunPath)
 {
     const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
     ASSERT_FALSE(readelf.isEmpty()) << "readelf (binutils) is needed";
-    for (const QString &program : {QStringLiteral("quelvar"), QStringLiteral("addin-host")}) {
+    for (const QString &program :
+         {QStringLiteral("usr/bin/quelvar"), QStringLiteral("usr/bin/addin-host"), kAddInLibrary}) {
         SCOPED_TRACE(program.toStdString());
         const Outcome dynamic = run(readelf,
-                                    {QStringLiteral("--dynamic"), QDir(bin).filePath(program)},
+                                    {QStringLiteral("--dynamic"), QDir(destDir).filePath(program)},
                                     QProcessEnvironment::systemEnvironment());
         ASSERT_EQ(dynamic.status, 0) << dynamic.err.toStdString();
         EXPECT_TRUE(dynamic.out.contains(QStringLiteral("(NEEDED)")));

@@ -1,0 +1,60 @@
+#include "addinlibrary.h"
+
+#include "platform/options.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+namespace quelvar::app {
+
+namespace {
+
+// The folder of the executable's own file, symbolic links resolved: a link to it in another
+// folder still finds the plugin installed beside the real file.
+QString executableFolder()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+}
+
+} // namespace
+
+QStringList addInLibraryCandidates(const QString &executableFolder)
+{
+    const QDir folder(executableFolder);
+    return {folder.filePath(QLatin1String(kAddInFileName)),
+            QDir::cleanPath(folder.filePath(QStringLiteral(QUELVAR_ADDIN_FROM_BIN "/")
+                                            + QLatin1String(kAddInFileName)))};
+}
+
+int runAddInLibrary(const QuelvarAddInStart &start)
+{
+    const QStringList candidates = addInLibraryCandidates(executableFolder());
+    QString file = candidates.constLast();
+    for (const QString &candidate : candidates) {
+        if (QFileInfo::exists(candidate)) {
+            file = candidate;
+            break;
+        }
+    }
+    // Bound at once, so that a missing symbol is this one line rather than a crash later; kept
+    // to itself, so that its copies of our static libraries never stand in for the executable's.
+    void *library = ::dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
+    const auto entry
+        = library ? reinterpret_cast<decltype(&quelvarAddInRun)>(::dlsym(library, kAddInEntry))
+                  : nullptr;
+    if (!entry) {
+        // The loader's reason mostly starts with the file's name already.
+        QString reason = QString::fromLocal8Bit(::dlerror());
+        if (reason.startsWith(file + QStringLiteral(": ")))
+            reason.remove(0, file.size() + 2);
+        platform::printError(QStringLiteral("cannot load %1: %2").arg(file, reason));
+        return 1;
+    }
+    // Never closed: Qt keeps pointers into it (its metatypes, its plugins' factories) to the end.
+    return entry(&start);
+}
+
+} // namespace quelvar::app
