@@ -19,19 +19,20 @@ QString executableFolder()
     return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
 }
 
-} // namespace
-
-QStringList addInLibraryCandidates(const QString &executableFolder)
+// Beside the executable first, then where an install puts it relative to the executable.
+QStringList addInLibraryCandidates()
 {
-    const QDir folder(executableFolder);
+    const QDir folder(executableFolder());
     return {folder.filePath(QLatin1String(kAddInFileName)),
             QDir::cleanPath(folder.filePath(QStringLiteral(QUELVAR_ADDIN_FROM_BIN "/")
                                             + QLatin1String(kAddInFileName)))};
 }
 
+} // namespace
+
 int runAddInLibrary(const QuelvarAddInStart &start)
 {
-    const QStringList candidates = addInLibraryCandidates(executableFolder());
+    const QStringList candidates = addInLibraryCandidates();
     QString file = candidates.constLast();
     for (const QString &candidate : candidates) {
         if (QFileInfo::exists(candidate)) {
@@ -39,8 +40,8 @@ int runAddInLibrary(const QuelvarAddInStart &start)
             break;
         }
     }
-    // Bound at once, so that a missing symbol is this one line rather than a crash later; kept
-    // to itself, so that its copies of our static libraries never stand in for the executable's.
+    // Bound at once, so that a missing symbol is this one line rather than a crash later; local,
+    // so that nothing loaded after it binds to what it defines.
     void *library = ::dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
     const auto entry
         = library ? reinterpret_cast<decltype(&quelvarAddInRun)>(::dlsym(library, kAddInEntry))
