@@ -139,7 +139,8 @@ TEST_F(Installed, TheProgramsAndWhatTheDesktopAndTheDistributionWantOfThemOnly)
         SCOPED_TRACE(file.toStdString());
         // A sanitizer's instrumentation names the sources of the globals it watches, whatever
         // is stripped; what a user installs is the build without one.
-        if (QUELVAR_SANITIZED && file.startsWith(QLatin1String("usr/bin/")))
+        if (QUELVAR_SANITIZED
+            && (file.startsWith(QLatin1String("usr/bin/")) || file == kAddInLibrary))
             continue;
         EXPECT_FALSE(namesATree(contentsOf(QDir(destDir).filePath(file))));
     }
