@@ -1,6 +1,6 @@
 # What `cmake --install` puts under the prefix, and the Debian package CPack makes of it:
 #   bin/quelvar, bin/addin-host
-#   lib/quelvar/quelvar-addin.so            the plugin quelvar loads to register and serve
+#   lib/quelvar/plugins/quelvar-addin.so    the plugin quelvar loads to register and serve
 #   share/applications/<app id>.desktop     the host, as the desktop's menus show it
 #   share/metainfo/<app id>.metainfo.xml    the same for software centres (AppStream)
 #   share/icons/hicolor/<size>/apps/<app id>.png
@@ -19,7 +19,7 @@ set_target_properties(quelvar addin-host quelvar-addin PROPERTIES INSTALL_RPATH 
 install(TARGETS quelvar addin-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # quelvar finds its plugin relative to its own folder (apps/quelvar); a plugin is read, not run.
 install(TARGETS quelvar-addin
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quelvar
+        LIBRARY DESTINATION ${QUELVAR_INSTALL_PLUGINDIR}
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 configure_file(${PROJECT_SOURCE_DIR}/packaging/${QUELVAR_APP_ID}.desktop.in
@@ -102,7 +102,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
         foreach(binary ${CMAKE_INSTALL_BINDIR}/quelvar ${CMAKE_INSTALL_BINDIR}/addin-host
-                       ${CMAKE_INSTALL_LIBDIR}/quelvar/quelvar-addin.so)
+                       ${QUELVAR_INSTALL_PLUGINDIR}/quelvar-addin.so)
             execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
                                     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\"
                             COMMAND_ERROR_IS_FATAL ANY)

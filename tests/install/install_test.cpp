@@ -29,7 +29,7 @@ namespace {
 const QString kAppId = QStringLiteral("org.example.Quelvar");
 // The plugin quelvar loads to register and serve, under /usr.
 const QString kAddInLibrary
-    = QStringLiteral("usr/" QUELVAR_INSTALL_LIBDIR "/quelvar/quelvar-addin.so");
+    = QStringLiteral("usr/" QUELVAR_INSTALL_PLUGINDIR "/quelvar-addin.so");
 
 using Outcome = ProgramRun;
 
