@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 namespace quelvar::files {
@@ -107,30 +108,46 @@ template<typename Row> QList<Row> readSection(QFile &file, const QString &sectio
     return rows;
 }
 
-// Whether two of the keys may be the same: their hashes, sorted, tell cheaply, so that a list of
-// a million programs needs no set of its keys.
-template<typename Row> bool mayHoldAKeyTwice(const QList<Row> &rows)
-{
-    std::vector<size_t> hashes;
-    hashes.reserve(size_t(rows.size()));
-    for (const Row &row : rows)
-        hashes.push_back(qHash(row.key));
-    std::sort(hashes.begin(), hashes.end());
-    return std::adjacent_find(hashes.cbegin(), hashes.cend()) != hashes.cend();
-}
-
-// The first of two rows of the same key counts.
+// The first of two rows of the same key counts. Each key's hash sets one bit of a filter about
+// sixteen bits a key wide; only keys whose bit some other key set as well can be the same, so only
+// those (a few in a hundred) are looked up in a set, and a list of a million programs needs
+// neither a set of all its keys nor a sort.
 template<typename Row> void removeLaterDuplicates(QList<Row> &rows)
 {
-    if (!mayHoldAKeyTwice(rows))
+    if (rows.size() < 2)
         return;
-    QSet<QStringView> seen; // views of the keys kept, whose text stays where it is
-    rows.removeIf([&seen](const Row &row) {
-        if (seen.contains(row.key))
-            return true;
-        seen.insert(row.key);
-        return false;
-    });
+    const size_t bits = std::bit_ceil(std::max<size_t>(64, size_t(rows.size()) * 16));
+    std::vector<quint64> once(bits / 64);
+    std::vector<quint64> twice(bits / 64);
+    std::vector<size_t> bitOf;
+    bitOf.reserve(size_t(rows.size()));
+    bool shared = false;
+    for (const Row &row : rows) {
+        const size_t bit = qHash(row.key) & (bits - 1);
+        const quint64 mask = quint64(1) << (bit % 64);
+        if (once[bit / 64] & mask) {
+            twice[bit / 64] |= mask;
+            shared = true;
+        }
+        once[bit / 64] |= mask;
+        bitOf.push_back(bit);
+    }
+    if (!shared)
+        return;
+    QSet<QStringView> seen; // views of the keys kept, whose text moves with its string
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const size_t bit = bitOf[size_t(i)];
+        if (twice[bit / 64] & (quint64(1) << (bit % 64))) {
+            if (seen.contains(rows.at(i).key))
+                continue;
+            seen.insert(rows.at(i).key);
+        }
+        if (kept != i)
+            rows[kept] = std::move(rows[i]);
+        ++kept;
+    }
+    rows.resize(kept);
 }
 
 // The bytes of the application's own file: those it has, or, before it has one, the first

@@ -48,28 +48,33 @@ std::optional<QList<ListedProgram>> readAllProgramsForListing()
 
 ProgramSelection readFirstPrograms(qsizetype count)
 {
-    auto entries = readInFileOrder();
-    if (!entries)
+    // Commands stay in the file's UTF-8 until their program is one of those kept: a list of a
+    // million programs then decodes 99 commands, not a million.
+    auto rows = files::GetAllSettingsUtf8(platform::App::title(), section());
+    if (!rows)
         return {};
-    const qsizetype stored = entries->size();
+    const qsizetype stored = rows->size();
     const qsizetype kept = std::clamp<qsizetype>(count, 0, stored);
     const CaptionOrder order;
-    // Every one kept: a whole sort, by keys, as readAllPrograms sorts.
     if (kept == stored) {
-        order.sort(*entries, &ProgramEntry::caption);
-        return {std::move(*entries), stored};
+        // Every one kept: a whole sort, by keys, as readAllPrograms sorts.
+        order.sort(*rows, &files::SettingsRowUtf8::key);
+    } else {
+        // The order is total, so these are the rows a whole sort puts first, in its order. Most
+        // rows meet one comparison with the largest kept so far: keys would cost more than they
+        // save here.
+        std::partial_sort(rows->begin(),
+                          rows->begin() + kept,
+                          rows->end(),
+                          [&order](const files::SettingsRowUtf8 &a, const files::SettingsRowUtf8 &b) {
+                              return order(a.key, b.key);
+                          });
     }
-    // The order is total, so these are the entries a whole sort puts first, in its order. Most
-    // entries meet one comparison with the largest kept so far: keys would cost more than they
-    // save here.
-    std::partial_sort(entries->begin(),
-                      entries->begin() + kept,
-                      entries->end(),
-                      [&order](const ProgramEntry &a, const ProgramEntry &b) {
-                          return order(a.caption, b.caption);
-                      });
-    entries->resize(kept);
-    return {std::move(*entries), stored};
+    QList<ProgramEntry> entries;
+    entries.reserve(kept);
+    for (qsizetype i = 0; i < kept; ++i)
+        entries.append({std::move((*rows)[i].key), (*rows)[i].valueText()});
+    return {std::move(entries), stored};
 }
 
 QString programListFilePath()

@@ -320,6 +320,21 @@ TEST_F(AddInManagerTest, AnAddInLoadedUnderAnotherCaseIsCheckedAndStaysLoaded)
     EXPECT_EQ(loader.loaded(), QStringList{QStringLiteral("quelvar.quelvarclass")});
 }
 
+// Unchecked, that row unloads the add-in by the name it was loaded under, and its entry says 0.
+TEST_F(AddInManagerTest, AnAddInLoadedUnderAnotherCaseIsUnloadedByItsRow)
+{
+    writeHostIni(kThreeAddIns);
+    loader.preload({QStringLiteral("quelvar.quelvarclass")});
+    open();
+    setChecked(QStringLiteral("Quelvar.QuelvarClass"), false);
+
+    press("cmdOK");
+    settle();
+    EXPECT_EQ(loader.log, QStringList{QStringLiteral("unload quelvar.quelvarclass")});
+    EXPECT_TRUE(loader.loaded().isEmpty());
+    EXPECT_EQ(addInsValue(QStringLiteral("Quelvar.QuelvarClass")), QStringLiteral("0"));
+}
+
 TEST_F(AddInManagerTest, CancelChangesNeitherTheAddInsNorTheFile)
 {
     writeHostIni(kThreeAddIns);

@@ -12,6 +12,7 @@
 #include "support/qtprinters.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -167,7 +168,8 @@ protected:
 
     // What bash completes on the command line words, the last one being completed, through
     // whatever function the program's completion file registers.
-    QStringList completed(const QStringList &words) const
+    QStringList completed(const QStringList &words,
+                          const QProcessEnvironment &added = QProcessEnvironment()) const
     {
         const QString script = QStringLiteral(
             "source \"$1\"; shift; function=$(complete -p \"$1\"); function=${function#*-F };"
@@ -177,6 +179,7 @@ protected:
         environment.insert(QStringLiteral("PATH"),
                            installed(QStringLiteral("usr/bin")) + u':'
                                + environment.value(QStringLiteral("PATH")));
+        environment.insert(added);
         const ProgramRun bash = runProgram(QStringLiteral("bash"),
                                            QStringList{QStringLiteral("--norc"),
                                                        QStringLiteral("-c"),
@@ -323,6 +326,33 @@ TEST_F(Installed, CompletionOffersWhatEachPlaceTakes)
         SCOPED_TRACE(c.words.join(u' ').toStdString());
         EXPECT_EQ(completed(c.words), c.offered);
     }
+}
+
+// --load offers the installed classes as the host does: the user's own records first, each name
+// once whatever its case, the relative folders of XDG_DATA_DIRS passed over.
+TEST_F(Installed, LoadCompletesTheInstalledClassesToo)
+{
+    const auto writeRecord = [](const QString &folder, const QString &progId) {
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/quelvar/classes")));
+        QFile record(folder + QStringLiteral("/quelvar/classes/") + progId
+                     + QStringLiteral(".ini"));
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    };
+    const QString other = QDir(scratchFolder()).filePath(QStringLiteral("other-share"));
+    writeRecord(other, QStringLiteral("Other.Connect"));
+    writeRecord(other, QStringLiteral("quelvar.quelvarclass")); // the installed one's, once more
+    // Relative to the folder the shell runs in.
+    writeRecord(QDir(scratchFolder()).filePath(QStringLiteral("relative-share")),
+                QStringLiteral("Relative.Connect"));
+    QProcessEnvironment dataDirs;
+    dataDirs.insert(QStringLiteral("XDG_DATA_DIRS"),
+                    installed(QStringLiteral("usr/share")) + QStringLiteral(":relative-share:")
+                        + other);
+
+    EXPECT_EQ(completed({QStringLiteral("addin-host"), QStringLiteral("--load"), QString()},
+                        dataDirs),
+              (QStringList{QStringLiteral("Other.Connect"),
+                           QStringLiteral("Quelvar.QuelvarClass")}));
 }
 
 } // namespace
