@@ -10,6 +10,9 @@
 // floor_peak_mb (the processes' peak resident memory), file_mb, peak_per_file (peak / file);
 // floor_libs_ms and ratio_libs for the same floor made to load the widget and D-Bus libraries,
 // which the quelvar executable leaves to its plugin: what a short command would cost with them.
+// Linux carries a process's resident high-water mark across exec, and a spawned child starts in
+// the benchmark's memory: a peak at or below the benchmark's own (some 20 MB) is that, not the
+// command's, so peak_mb and peak_per_file tell something for large lists only.
 // Every process runs under en_US.UTF-8: Qt's collation needs no system locale, "sort -f" gets one
 // compiled into the scratch folder.
 
