@@ -8,7 +8,7 @@
 #   share/quelvar/classes/Quelvar.QuelvarClass.ini     the class record, so hosts offer Quelvar
 #   share/man/man1/quelvar.1.gz, addin-host.1.gz
 #   share/bash-completion/completions/quelvar, addin-host
-#   share/doc/quelvar/README.md, copyright (machine-readable), changelog.gz
+#   share/doc/quelvar/README.md, docs/, copyright (machine-readable), changelog.gz
 #   share/lintian/overrides/quelvar         why lintian's one remaining note does not apply
 # Nothing else: tests, their helpers and the build's own tools have no install rule.
 include(GNUInstallDirs)
@@ -97,6 +97,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md
               ${PROJECT_SOURCE_DIR}/packaging/copyright
               ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quelvar)
+# The pages the README links to, beside it as in the source tree, so that its links hold.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quelvar/docs)
 
 # A stripped install (cpack, --strip) also drops the compilers' notes, as Debian's own strip does.
 install(CODE "

@@ -132,6 +132,9 @@ TEST_F(Installed, TheProgramsAndWhatTheDesktopAndTheDistributionWantOfThemOnly)
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         expected.append(
             QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kAppId));
+    const QDir pages(QStringLiteral(QUELVAR_SOURCE_DIR "/docs"));
+    for (const QString &page : pages.entryList(QDir::Files))
+        expected.append(QStringLiteral("usr/share/doc/quelvar/docs/") + page);
     expected.sort();
     EXPECT_EQ(installedFiles(), expected);
 
@@ -144,6 +147,35 @@ TEST_F(Installed, TheProgramsAndWhatTheDesktopAndTheDistributionWantOfThemOnly)
             continue;
         EXPECT_FALSE(namesATree(contentsOf(QDir(destDir).filePath(file))));
     }
+}
+
+// The installed README and the pages it links to read as they do in the source tree: every link
+// to a file (a page, the picture) reaches one that is installed.
+TEST_F(Installed, EveryLinkOfTheInstalledDocumentationReachesAnInstalledFile)
+{
+    const QDir doc(QDir(destDir).filePath(QStringLiteral("usr/share/doc/quelvar")));
+    QStringList documents{doc.filePath(QStringLiteral("README.md"))};
+    for (const QString &page : QDir(doc.filePath(QStringLiteral("docs")))
+                                   .entryList({QStringLiteral("*.md")}, QDir::Files))
+        documents.append(doc.filePath(QStringLiteral("docs/") + page));
+    ASSERT_GT(documents.size(), 1);
+    // A Markdown link's target up to an anchor; addresses with a scheme and anchors alone are no
+    // files.
+    static const QRegularExpression link(QStringLiteral("\\]\\(([^)#\\s]+)"));
+    int links = 0;
+    for (const QString &document : documents) {
+        SCOPED_TRACE(document.toStdString());
+        const QString text = QString::fromUtf8(bytesOf(document));
+        for (auto match = link.globalMatch(text); match.hasNext();) {
+            const QString target = match.next().captured(1);
+            if (target.contains(QLatin1String("://")) || target.startsWith(QLatin1String("mailto:")))
+                continue;
+            ++links;
+            EXPECT_TRUE(QFileInfo(QFileInfo(document).dir().filePath(target)).isFile())
+                << target.toStdString();
+        }
+    }
+    EXPECT_GT(links, 10);
 }
 
 TEST_F(Installed, TheDesktopEntryStartsTheHostWithTheIcon)
