@@ -102,7 +102,8 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The add-in %1 did not answer within %2 seconds; it was ended and its menu entries were removed.</source>
+        <source>The add-in %1 %2; it was ended and its menu entries were removed.</source>
+        <extracomment>%2 is how it failed, as &quot;did not answer within 5 seconds&quot; is translated.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -287,6 +288,10 @@
     </message>
     <message>
         <source>is not a registered class. An add-in&apos;s class is registered when its package is installed, or when its program is run once (for Quelvar: run &quot;quelvar&quot;), which writes its record into %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>did not answer within 1 second</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

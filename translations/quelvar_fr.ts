@@ -102,8 +102,9 @@
         <translation>Le complément %1 a été déchargé, mais son processus s&apos;est terminé anormalement&#xa0;: %2.</translation>
     </message>
     <message>
-        <source>The add-in %1 did not answer within %2 seconds; it was ended and its menu entries were removed.</source>
-        <translation>Le complément %1 n&apos;a pas répondu en %2 secondes&#xa0;; il a été arrêté et ses entrées de menu ont été retirées.</translation>
+        <source>The add-in %1 %2; it was ended and its menu entries were removed.</source>
+        <extracomment>%2 is how it failed, as &quot;did not answer within 5 seconds&quot; is translated.</extracomment>
+        <translation>Le complément %1 %2&#xa0;; il a été arrêté et ses entrées de menu ont été retirées.</translation>
     </message>
 </context>
 <context>
@@ -288,6 +289,10 @@
     <message>
         <source>is not a registered class. An add-in&apos;s class is registered when its package is installed, or when its program is run once (for Quelvar: run &quot;quelvar&quot;), which writes its record into %1</source>
         <translation>n&apos;est pas une classe inscrite. La classe d&apos;un complément est inscrite quand son paquet est installé, ou quand son programme est lancé une fois (pour Quelvar&#xa0;: lancer «&#xa0;quelvar&#xa0;»), ce qui écrit son enregistrement dans %1</translation>
+    </message>
+    <message>
+        <source>did not answer within 1 second</source>
+        <translation>n&apos;a pas répondu en 1 seconde</translation>
     </message>
 </context>
 <context>

@@ -4,7 +4,7 @@
 #include "addinmanager.h"
 #include "titlewidth.h"
 
-#include "automation/answerwatch.h"
+#include "automation/addinconnection.h"
 #include "toolkit/messagebox.h"
 
 #include <QCloseEvent>
@@ -58,10 +58,9 @@ void HostWindow::setLoader(AddInLoader *loader)
                         .arg(progId, how));
             });
     connect(m_loader, &AddInLoader::addInNotAnswering, this, [](const QString &progId) {
-        toolkit::MsgBox(tr("The add-in %1 did not answer within %2 seconds; it was ended and its "
-                           "menu entries were removed.")
-                            .arg(progId)
-                            .arg(automation::answerTimeoutMs() / 1000));
+        //: %2 is how it failed, as "did not answer within 5 seconds" is translated.
+        toolkit::MsgBox(tr("The add-in %1 %2; it was ended and its menu entries were removed.")
+                            .arg(progId, automation::AddInConnection::notAnsweringText()));
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusServer>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -283,8 +284,12 @@ void AddInConnection::giveUp()
 
 QString AddInConnection::notAnsweringText()
 {
+    // The time as set, which QUELVAR_ANSWER_TIMEOUT_MS may make 1 s or a fraction ("1.5").
+    const int milliseconds = answerTimeoutMs();
+    if (milliseconds == 1000)
+        return QCoreApplication::translate("quelvar::automation", "did not answer within 1 second");
     return QCoreApplication::translate("quelvar::automation", "did not answer within %1 seconds")
-        .arg(answerTimeoutMs() / 1000);
+        .arg(QLocale().toString(milliseconds / 1000.0, 'g', 9));
 }
 
 void AddInConnection::linkEnded()

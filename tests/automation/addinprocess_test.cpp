@@ -4,6 +4,7 @@
 
 #include "addin/registration.h"
 #include "automation/addinconnection.h"
+#include "automation/answerwatch.h"
 #include "automation/classregistry.h"
 #include "automation/protocol.h"
 #include "files/settings.h"
@@ -20,8 +21,10 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -467,6 +470,32 @@ TEST_F(AddInProcessTest, AChildThatConnectsButNeverSaysItIsReadyIsEndedAtTheStar
     EXPECT_TRUE(failed->description().contains("\"Mute.Server\""))
         << failed->description().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !mute.isProcessRunning(); }, test::kPatienceMs));
+}
+
+
+// The give-up's words say the time in force as set, one second or a fraction of one too.
+TEST(AddInNotAnswering, TheTextSaysTheTimeInForce)
+{
+    const struct
+    {
+        std::optional<QByteArray> set;
+        const char *said;
+    } cases[] = {
+        {std::nullopt, "did not answer within 5 seconds"},
+        {"1000", "did not answer within 1 second"},
+        {"1500", "did not answer within 1.5 seconds"},
+        {"120000", "did not answer within 120 seconds"},
+        {"0", "did not answer within 5 seconds"}, // no time: the default
+    };
+    // The fraction is written as the user's locale writes numbers: here, English.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        const test::ScopedVariable timeout(automation::kAnswerTimeoutVariable, c.set);
+        EXPECT_EQ(AddInConnection::notAnsweringText(), QLatin1String(c.said));
+    }
 }
 
 } // namespace
