@@ -1,5 +1,7 @@
 #include "captionorder.h"
 
+#include <algorithm>
+
 namespace quelvar::store {
 
 namespace {
@@ -9,11 +11,24 @@ QCollator collatorFor(const QLocale &locale, Qt::CaseSensitivity sensitivity)
     collator.setCaseSensitivity(sensitivity);
     return collator;
 }
+
+// The C locale's first comparison, without regard to case. Code units that are the same fold
+// the same, so folding starts at the first that differs (never inside a surrogate pair): captions
+// of a long list mostly share a start, which is then compared as it is.
+int compareCaseFolded(QStringView a, QStringView b)
+{
+    const qsizetype shorter = std::min(a.size(), b.size());
+    qsizetype same = 0;
+    while (same < shorter && a[same] == b[same])
+        ++same;
+    if (same > 0 && a[same - 1].isHighSurrogate())
+        --same;
+    return a.sliced(same).compare(b.sliced(same), Qt::CaseInsensitive);
+}
 } // namespace
 
 CaptionOrder::CaptionOrder(const QLocale &locale)
     : m_cLocale(locale.language() == QLocale::C)
-    , m_caseFolded(collatorFor(locale, Qt::CaseInsensitive))
     , m_collator(collatorFor(locale, Qt::CaseSensitive))
 {}
 
@@ -27,7 +42,7 @@ CaptionOrder::Key CaptionOrder::key(const QString &caption) const
 bool CaptionOrder::operator()(const QString &a, const QString &b) const
 {
     if (!collates()) {
-        if (const int order = m_caseFolded.compare(a, b); order != 0)
+        if (const int order = compareCaseFolded(a, b); order != 0)
             return order < 0;
     } else if (const int order = m_collator.compare(a, b); order != 0) {
         return order < 0;

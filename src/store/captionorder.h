@@ -62,8 +62,7 @@ private:
                          const QString &b);
 
     bool m_cLocale;
-    QCollator m_caseFolded; // the C locale's first comparison
-    QCollator m_collator;   // case-sensitive
+    QCollator m_collator; // case-sensitive
 };
 
 template<typename T, typename CaptionOf>

@@ -32,15 +32,17 @@ bool precedesByTheRule(const QLocale &locale, const QString &a, const QString &b
 }
 
 // Short captions from letters that differ in case, accent, script and width, some that collations
-// weigh alike or skip (a combining accent, a ligature, punctuation, blanks, a NUL), a character
-// outside the basic plane, and repeats.
+// weigh alike or skip (a combining accent, a ligature, punctuation, blanks, a NUL), characters
+// outside the basic plane (among them a capital and its small letter, whose surrogate pairs share
+// their first unit), and repeats.
 QStringList trickyCaptions()
 {
     const QString pieces[]
         = {"a",  "A",  "b", "B", "e",  "E",      "é",          "É",  "è", "\u0065\u0301",
            "z",  "Z",  "ö", "Ö", "o",  "ı",      "I",          "i",  "İ", "ß",
            "ss", "SS", "æ", "Æ", "ﬁ",  "fi",     "&",          " ",  "-", "‐",
-           ".",  "0",  "1", "9", "10", QChar(0), "\U0001D538", "日", "ｱ", "ア"};
+           ".",  "0",  "1", "9", "10", QChar(0), "\U0001D538", "日", "ｱ", "ア",
+           "\U00010400", "\U00010428"};
     QRandomGenerator random(20270101);
     QStringList captions{QString(), QStringLiteral("Éclair"), QStringLiteral("éclair")};
     for (int i = 0; i < 1500; ++i) {
