@@ -1,9 +1,11 @@
 #include "hostconfig.h"
 
+#include "files/filelock.h"
 #include "files/filetransaction.h"
 #include "files/profile.h"
 #include "files/profilerules.h"
 #include "platform/error.h"
+#include "toolkit/busypointer.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -109,6 +111,11 @@ void checkLoadAtStartupCanBeWritten(const QString &progId)
         raiseCannotWrite(progId, path, systemReason(ENOTDIR));
     if (folder.exists() && !folder.isWritable())
         raiseCannotWrite(progId, path, systemReason(EACCES));
+}
+
+void showBusyPointerWhileWritesWait()
+{
+    files::setLockWaitHook(toolkit::showBusyPointer);
 }
 
 } // namespace quelvar::addinhost

@@ -27,4 +27,10 @@ void setLoadAtStartup(const QString &progId, bool load);
 // in its place, no permission), and writes nothing.
 void checkLoadAtStartupCanBeWritten(const QString &progId);
 
+// A write waits up to files::kLockPatienceMs for another process that holds the file's lock
+// (another host, an add-in registering itself), and the window that asked cannot paint
+// meanwhile: from this call on, the busy pointer shows over the host's windows while a write of
+// the process waits.
+void showBusyPointerWhileWritesWait();
+
 } // namespace quelvar::addinhost

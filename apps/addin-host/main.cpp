@@ -184,6 +184,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("addin-host"));
     toolkit::installTranslations();
     QApplication::setApplicationDisplayName(HostWindow::tr("Development Environment"));
+    showBusyPointerWhileWritesWait();
 
     const QStringList startup = startupAddIns(options.requestedAddIns());
 

@@ -1,12 +1,13 @@
 #include "windowsinstaller.h"
 
 #include "aboutclass.h"
-#include "busycursor.h"
 #include "frmmaint.h"
 #include "frmquelvar.h"
 #include "frmstdaboutbox.h"
 
 #include "addin/addinwindows.h"
+#include "files/filelock.h"
+#include "toolkit/busypointer.h"
 
 namespace quelvar::windows {
 
@@ -29,7 +30,8 @@ public:
 void installAddInWindows()
 {
     addin::setAddInWindows(std::make_shared<AddInWindowsImpl>());
-    showBusyCursorWhileSavesWait();
+    // A save waits up to files::kLockPatienceMs for another process that holds the list's lock.
+    files::setLockWaitHook(toolkit::showBusyPointer);
 }
 
 void unloadAllWindows()

@@ -4,7 +4,7 @@
 namespace quelvar::windows {
 
 // Installs the windows as the add-in's (addin::setAddInWindows), and the busy pointer for saves
-// that wait for another process (busycursor.h).
+// that wait for another process (toolkit/busypointer.h).
 void installAddInWindows();
 
 // Unloads the programs window, the add-program dialog and the about window, in this order; a

@@ -4,15 +4,19 @@
 #include "addinmanager.h"
 #include "fakeloader.h"
 #include "hostinifile.h"
+#include "hostconfig.h"
 #include "hostwindow.h"
 
 #include "automation/classregistry.h"
+#include "files/filelock.h"
 #include "support/isolation.h"
+#include "support/lockholder.h"
 #include "support/permissionchecks.h"
 #include "support/qtprinters.h"
 #include "support/scopedvariable.h"
 #include "toolkit/messagebox.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -21,6 +25,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 
@@ -333,6 +338,44 @@ TEST_F(AddInManagerTest, AnAddInLoadedUnderAnotherCaseIsUnloadedByItsRow)
     EXPECT_EQ(loader.log, QStringList{QStringLiteral("unload quelvar.quelvarclass")});
     EXPECT_TRUE(loader.loaded().isEmpty());
     EXPECT_EQ(addInsValue(QStringLiteral("Quelvar.QuelvarClass")), QStringLiteral("0"));
+}
+
+// Another process holds "VB.INI"'s lock and never lets go (it is stopped): OK waits for it under
+// the busy pointer the host shows while a write waits, then says why and stays open with the
+// choices made, the file as it was and no busy pointer left.
+TEST_F(AddInManagerTest, AWriteThatWaitsForAnotherProcessShowsItIsBusyThenTheError)
+{
+    writeHostIni(kThreeAddIns);
+    LockHolder holder(hostIniPath());
+    ASSERT_TRUE(holder.isHolding()) << holder.failure().toStdString();
+    holder.stop();
+    addinhost::showBusyPointerWhileWritesWait();
+    // The override pointer at each call of the host's hook, once it has run.
+    const files::LockWaitHook hostHook = files::setLockWaitHook({});
+    QList<int> shapes;
+    files::setLockWaitHook([&](bool waiting) {
+        if (hostHook)
+            hostHook(waiting);
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        shapes.append(cursor ? int(cursor->shape()) : -1);
+    });
+    const auto restore = qScopeGuard([] { files::setLockWaitHook({}); });
+    open();
+    setChecked(QStringLiteral("Alpha.Connect"), true);
+
+    press("cmdOK");
+    settle();
+
+    EXPECT_EQ(shapes, (QList<int>{Qt::WaitCursor, -1}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    const QStringList messages = takeMessages();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.first().contains(
+        QStringLiteral("another process has held \"%1.lock\"").arg(hostIniPath())))
+        << messages.first().toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(loader.log.isEmpty()) << loader.log.join(u',').toStdString();
+    EXPECT_EQ(hostIniBytes(), kThreeAddIns);
 }
 
 TEST_F(AddInManagerTest, CancelChangesNeitherTheAddInsNorTheFile)
