@@ -5,10 +5,10 @@
 namespace quelvar::store {
 
 namespace {
-QCollator collatorFor(const QLocale &locale, Qt::CaseSensitivity sensitivity)
+QCollator caseSensitiveCollator(const QLocale &locale)
 {
     QCollator collator(locale);
-    collator.setCaseSensitivity(sensitivity);
+    collator.setCaseSensitivity(Qt::CaseSensitive);
     return collator;
 }
 
@@ -29,7 +29,7 @@ int compareCaseFolded(QStringView a, QStringView b)
 
 CaptionOrder::CaptionOrder(const QLocale &locale)
     : m_cLocale(locale.language() == QLocale::C)
-    , m_collator(collatorFor(locale, Qt::CaseSensitive))
+    , m_collator(caseSensitiveCollator(locale))
 {}
 
 CaptionOrder::Key CaptionOrder::key(const QString &caption) const

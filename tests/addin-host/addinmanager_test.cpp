@@ -9,6 +9,7 @@
 
 #include "automation/classregistry.h"
 #include "files/filelock.h"
+#include "support/cursorrecorder.h"
 #include "support/isolation.h"
 #include "support/lockholder.h"
 #include "support/permissionchecks.h"
@@ -16,7 +17,6 @@
 #include "support/scopedvariable.h"
 #include "toolkit/messagebox.h"
 
-#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -350,23 +350,15 @@ TEST_F(AddInManagerTest, AWriteThatWaitsForAnotherProcessShowsItIsBusyThenTheErr
     ASSERT_TRUE(holder.isHolding()) << holder.failure().toStdString();
     holder.stop();
     addinhost::showBusyPointerWhileWritesWait();
-    // The override pointer at each call of the host's hook, once it has run.
-    const files::LockWaitHook hostHook = files::setLockWaitHook({});
-    QList<int> shapes;
-    files::setLockWaitHook([&](bool waiting) {
-        if (hostHook)
-            hostHook(waiting);
-        const QCursor *cursor = QGuiApplication::overrideCursor();
-        shapes.append(cursor ? int(cursor->shape()) : -1);
-    });
-    const auto restore = qScopeGuard([] { files::setLockWaitHook({}); });
+    const auto noHookAfter = qScopeGuard([] { files::setLockWaitHook({}); });
+    const CursorRecorder cursors;
     open();
     setChecked(QStringLiteral("Alpha.Connect"), true);
 
     press("cmdOK");
     settle();
 
-    EXPECT_EQ(shapes, (QList<int>{Qt::WaitCursor, -1}));
+    EXPECT_EQ(cursors.shapes(), (QList<int>{Qt::WaitCursor, -1}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     const QStringList messages = takeMessages();
     ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();

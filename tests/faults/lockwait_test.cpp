@@ -4,16 +4,15 @@
 
 #include "faultfixture.h"
 
+#include "support/cursorrecorder.h"
 #include "support/isolation.h"
 #include "support/lockholder.h"
 #include "support/patience.h"
 #include "windows/windowstest.h"
 
-#include "files/filelock.h"
 #include "windows/frmmaint.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -22,27 +21,6 @@ namespace quelvar::test {
 namespace {
 
 using windows::frmMaint;
-
-// The override pointer once the hook installed before (the windows') has run, at each call.
-class CursorRecorder
-{
-public:
-    CursorRecorder()
-    {
-        m_before = files::setLockWaitHook([this](bool waiting) {
-            if (m_before)
-                m_before(waiting);
-            const QCursor *cursor = QGuiApplication::overrideCursor();
-            m_shapes.append(cursor ? int(cursor->shape()) : -1);
-        });
-    }
-    ~CursorRecorder() { files::setLockWaitHook(m_before); }
-    QList<int> shapes() const { return m_shapes; }
-
-private:
-    files::LockWaitHook m_before;
-    QList<int> m_shapes;
-};
 
 // whileModal() with room for the wait: inModal runs once the dialog is modal, and whatever is
 // still modal after kPatienceMs is closed, failing the test.
