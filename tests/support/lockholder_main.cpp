@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -13,6 +14,10 @@ int main(int argc, char **argv)
 {
     if (argc != 2)
         return 2;
+    // A test may stop this holder. Started from a shell that ends meanwhile (a background ctest),
+    // its process group is orphaned and the kernel hangs up on every stopped process in it:
+    // the holder stays, holding the lock, as the test means it to.
+    std::signal(SIGHUP, SIG_IGN);
     try {
         quelvar::files::changeFile(QString::fromLocal8Bit(argv[1]),
                                    [](const std::optional<QByteArray> &) {
