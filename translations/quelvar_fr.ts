@@ -425,6 +425,11 @@
         <extracomment>%1 is why the program cannot start, %2 the program as the command line names it.</extracomment>
         <translation>%1&#xa0;: «&#xa0;%2&#xa0;»</translation>
     </message>
+    <message>
+        <source>%1: &quot;%2&quot;, the interpreter of &quot;%3&quot;</source>
+        <extracomment>%1 is the system&apos;s reason, %2 the interpreter a script names, %3 the script.</extracomment>
+        <translation>%1&#xa0;: «&#xa0;%2&#xa0;», l&apos;interpréteur de «&#xa0;%3&#xa0;»</translation>
+    </message>
 </context>
 <context>
     <name>quelvar::platform::App</name>

@@ -3,7 +3,7 @@
 #include "support/isolation.h"
 #include "support/qtprinters.h"
 
-#include "platform/shell.h"
+#include "platform/commandline.h"
 
 #include <QDir>
 #include <QFile>
