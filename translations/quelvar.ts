@@ -122,6 +122,10 @@
         <source>No program has the caption %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; cannot be stored as a command line that starts the same program</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quelvar::automation</name>

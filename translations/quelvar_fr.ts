@@ -122,6 +122,10 @@
         <source>No program has the caption %1</source>
         <translation>Aucun programme n&apos;a le libellé %1</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; cannot be stored as a command line that starts the same program</source>
+        <translation>«&#xa0;%1&#xa0;» ne peut pas être enregistré comme une ligne de commande qui lance le même programme</translation>
+    </message>
 </context>
 <context>
     <name>quelvar::automation</name>

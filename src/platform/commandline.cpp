@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace quelvar::platform {
@@ -72,6 +73,32 @@ QStringList splitArguments(QStringView text)
     return arguments;
 }
 
+// The argument as splitArguments() gives it back: in double quotes when it holds a blank or a
+// quote or is empty, with the backslashes before a quote (and before the closing one) doubled.
+QString quotedArgument(const QString &argument)
+{
+    const bool plain
+        = !argument.isEmpty() && std::none_of(argument.cbegin(), argument.cend(), [](QChar c) {
+              return isBlank(c) || c == u'"';
+          });
+    if (plain)
+        return argument;
+    QString quoted(u'"');
+    qsizetype backslashes = 0;
+    for (const QChar c : argument) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == u'"')
+            quoted += QString(2 * backslashes + 1, u'\\') + u'"';
+        else
+            quoted += QString(backslashes, u'\\') + c;
+        backslashes = 0;
+    }
+    return quoted + QString(2 * backslashes, u'\\') + u'"';
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QString &commandLine)
@@ -111,6 +138,24 @@ CommandLine parseCommandLine(const QString &commandLine)
     if (firstBlank < 0 || namesAnything(line))
         return {line.toString(), {}};
     return {line.left(firstBlank).toString(), splitArguments(line.mid(firstBlank))};
+}
+
+std::optional<QString> commandLineOf(const CommandLine &words)
+{
+    if (words.program.isEmpty())
+        return std::nullopt;
+    QString arguments;
+    for (const QString &argument : words.arguments)
+        arguments += u' ' + quotedArgument(argument);
+    // The program as it is where the line gives it back so, else quoted; the parse decides.
+    QStringList candidates{words.program + arguments};
+    if (!words.program.contains(u'"'))
+        candidates.append(u'"' + words.program + u'"' + arguments);
+    for (const QString &line : std::as_const(candidates)) {
+        if (parseCommandLine(line) == words)
+            return line;
+    }
+    return std::nullopt;
 }
 
 } // namespace quelvar::platform

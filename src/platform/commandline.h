@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // How a command line names its program and arguments (docs/command-lines.md). Never a shell's
 // rules: every character of the line is taken literally except the spaces and double quotes that
 // split it.
@@ -31,5 +33,11 @@ struct CommandLine
 // argument), backslashes are literal except before a double quote, where 2n backslashes give n
 // and the quote groups, and 2n+1 give n and a literal quote. Nothing else is special.
 CommandLine parseCommandLine(const QString &commandLine);
+
+// The command line that parseCommandLine() gives back as words: the program and its arguments,
+// each quoted only where the rules need it (an argument with a blank or a double quote, an empty
+// one; the program when it would not be found whole otherwise). Nothing when no line can give
+// them back (a program with both a blank and a double quote, or an empty one).
+std::optional<QString> commandLineOf(const CommandLine &words);
 
 } // namespace quelvar::platform
