@@ -186,10 +186,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>is served by %1, which is not there</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>cannot connect to the host at %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -296,6 +292,15 @@
     </message>
     <message>
         <source>did not answer within 1 second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is served by %1, which is not there (class record %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The class record %1 names a program that is not there and was passed over: %2 was loaded from %3. Remove the record so that it is not looked at again.</source>
+        <extracomment>%1 the record files passed over, %2 the programmatic name, %3 the program used instead.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -178,10 +178,6 @@
         <translation>Le chemin du serveur «&#xa0;%1&#xa0;» n&apos;est pas absolu</translation>
     </message>
     <message>
-        <source>is served by %1, which is not there</source>
-        <translation>est servi par %1, qui n&apos;existe pas</translation>
-    </message>
-    <message>
         <source>cannot connect to the host at %1: %2</source>
         <translation>impossible de se connecter à l&apos;hôte à %1&#xa0;: %2</translation>
     </message>
@@ -297,6 +293,15 @@
     <message>
         <source>did not answer within 1 second</source>
         <translation>n&apos;a pas répondu en 1 seconde</translation>
+    </message>
+    <message>
+        <source>is served by %1, which is not there (class record %2)</source>
+        <translation>est servi par %1, qui n&apos;existe pas (fiche de classe %2)</translation>
+    </message>
+    <message>
+        <source>The class record %1 names a program that is not there and was passed over: %2 was loaded from %3. Remove the record so that it is not looked at again.</source>
+        <extracomment>%1 the record files passed over, %2 the programmatic name, %3 the program used instead.</extracomment>
+        <translation>La fiche de classe %1 désigne un programme qui n&apos;existe pas et a été ignorée&#xa0;: %2 a été chargé depuis %3. Supprimez cette fiche pour qu&apos;elle ne soit plus consultée.</translation>
     </message>
 </context>
 <context>
