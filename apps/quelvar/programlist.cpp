@@ -101,6 +101,15 @@ int addProgram(const QString &caption, const QString &commandLine)
     });
 }
 
+int cannotBeOneCommandLine(const QString &typed)
+{
+    printError(QCoreApplication::translate(
+                   "quelvar::app",
+                   "\"%1\" cannot be stored as a command line that starts the same program")
+                   .arg(typed));
+    return 1;
+}
+
 int deleteProgram(const QString &caption)
 {
     return reportingErrors([&] {
