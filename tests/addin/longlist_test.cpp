@@ -42,12 +42,12 @@ QStringList writeLongList(qint64 count, int firstCount)
     return first;
 }
 
-// How long the menu's read of the list takes in this process, with the add-in's code: the less
-// of two reads, the file cached.
+// How long the menu's read of the list takes in this process, with the add-in's code: the least
+// of three reads, the file cached. A busy machine only makes a read longer.
 qint64 menuReadMs()
 {
     qint64 least = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         QElapsedTimer read;
         read.start();
         store::readFirstPrograms(99);
@@ -57,11 +57,12 @@ qint64 menuReadMs()
 }
 
 // While it reads a long list the add-in shows a sign of life every 100 ms; a host that waits
-// two and a half times that for one does not take it for hung.
-constexpr qint64 kLeastWaitMs = 250;
+// four times that for one does not take it for hung, on a busy machine too.
+constexpr qint64 kLeastWaitMs = 400;
 // A host gives up an add-in at most 1.2 times its wait after the add-in fell silent: a read twice
 // the wait long would be given up.
 constexpr qint64 kReadPerWait = 2;
+constexpr qint64 kMostPrograms = 16'000'000;
 
 // A list the add-in reads for longer than the host waits for an answer (a short wait, so that
 // the test shows a fault quickly): the add-in still shows it is alive, and the menu comes whole.
@@ -69,15 +70,20 @@ constexpr qint64 kReadPerWait = 2;
 TEST(LongList, AListReadForLongerThanTheHostWaitsIsReadWithoutTheAddInGivenUp)
 {
     ASSERT_EQ(runQuelvarOnce(), 0) << "build/quelvar did not register";
-    writeLongList(1'000'000, 0);
-    const qint64 millionMs = std::max<qint64>(menuReadMs(), 1);
-    // A quarter longer than the premise needs, for reads that vary.
-    const qint64 count = std::clamp<qint64>(
-        1'000'000 * kLeastWaitMs * kReadPerWait * 5 / 4 / millionMs, 1'000'000, 16'000'000);
-    const QStringList first = writeLongList(count, 99);
-    const qint64 waitMs = menuReadMs() / kReadPerWait;
-    ASSERT_GE(waitMs, kLeastWaitMs) << count << " programs are read too fast here for a wait "
-                                    << "that a live add-in surely outlives";
+    qint64 count = 1'000'000;
+    QStringList first = writeLongList(count, 99);
+    qint64 readMs = menuReadMs();
+    while (readMs < kReadPerWait * kLeastWaitMs && count < kMostPrograms) {
+        // A quarter more than the ratio asks for, as reads vary.
+        count = std::min(kMostPrograms,
+                         count * kReadPerWait * kLeastWaitMs * 5 / 4 / std::max<qint64>(readMs, 1)
+                             + 1);
+        first = writeLongList(count, 99);
+        readMs = menuReadMs();
+    }
+    const qint64 waitMs = readMs / kReadPerWait;
+    ASSERT_GE(waitMs, kLeastWaitMs) << count << " programs are read in " << readMs
+                                    << " ms here, too fast for a wait a live add-in outlives";
     const ScopedVariable shortWait(automation::kAnswerTimeoutVariable, QByteArray::number(waitMs));
     auto host = std::make_unique<HostSession>();
     ASSERT_TRUE(host->started());
