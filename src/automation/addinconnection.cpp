@@ -3,6 +3,8 @@
 #include "answerwatch.h"
 #include "classregistry.h"
 #include "hostobjects.h"
+#include "hostproxies.h"
+#include "hostservants.h"
 #include "privatefolder.h"
 #include "protocol.h"
 

@@ -9,6 +9,7 @@
 #include "support/raised.h"
 
 #include "automation/hostobjects.h"
+#include "automation/hostproxies.h"
 #include "automation/protocol.h"
 #include "hostmodel/hostmodel.h"
 
