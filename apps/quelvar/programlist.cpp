@@ -63,7 +63,10 @@ int listPrograms()
     return reportingErrors([] {
         // Read whole before anything is printed: an error prints no half list. The rows are then
         // written one by one, not gathered into one text first.
-        const auto programs = store::readAllProgramsForListing();
+        QStringList passedOver;
+        const auto programs = store::readAllProgramsForListing(&passedOver);
+        for (const QString &line : std::as_const(passedOver))
+            printError(line);
         QString row;
         for (const store::ListedProgram &program :
              programs.value_or(QList<store::ListedProgram>())) {

@@ -1,5 +1,6 @@
 #include "programcheck.h"
 
+#include "commandlinelimit.h"
 #include "shell.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,8 @@ std::optional<QString> checkProgramInput(const QString &commandLine, const QStri
         return QCoreApplication::translate("quelvar::platform", "Program Name must be entered");
     if (withoutSurroundingSpaces(caption).isEmpty())
         return QCoreApplication::translate("quelvar::platform", "Caption Must be entered");
+    if (const auto fault = commandLineFault(commandLine))
+        return fault;
     const ProgramToStart start = programToStart(commandLine);
     if (start.programMissing)
         return QCoreApplication::translate("quelvar::platform", "Program does not exist");

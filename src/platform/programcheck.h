@@ -7,7 +7,8 @@
 namespace quelvar::platform {
 
 // The checks of one program entry before it is saved, in their order: a command line, a caption,
-// and a command line that a start can run (programToStart() in shell.h, the rule the start itself
+// a command line that a start can hand over (commandLineFault() in commandlinelimit.h), and a
+// command line that a start can run (programToStart() in shell.h, the rule the start itself
 // follows). Gives the message of the first that fails, nothing when the entry may be saved:
 // "Program does not exist" when nothing of the program's name exists, else what the start would say
 // (a folder, no regular file, not executable). The add-program dialog and the add-in's command line

@@ -513,6 +513,21 @@ TEST_F(ScriptSessionTest, AnUnknownNameOrCommandIsAClearErrorAndTheSessionGoesOn
     EXPECT_EQ(host->send(QStringLiteral("frobnicate 1 2")),
               QStringLiteral("error: unknown command: frobnicate 1 2"));
     EXPECT_EQ(host->send(QStringLiteral("unload No.SuchClass")).left(7), QStringLiteral("error: "));
+    // Every command given too few or too many words says how it is written.
+    const std::pair<const char *, const char *> wrongCounts[] = {
+        {"load", "load PROGID"},
+        {"load a b", "load PROGID"},
+        {"menu all", "menu"},
+        {"addins now", "addins"},
+        {"click", "click POSITION"},
+        {"click 2 1", "click POSITION"},
+        {"call Quelvar.QuelvarClass", "call PROGID OPERATION"},
+        {"unload", "unload PROGID"},
+        {"pid a b", "pid PROGID"},
+        {"quit now", "quit"},
+    };
+    for (const auto &[command, form] : wrongCounts)
+        EXPECT_EQ(host->send(QLatin1String(command)), QStringLiteral("error: usage: ") + form);
 
     EXPECT_EQ(host->menu(), QStringList{kManagerRow});
     EXPECT_EQ(host->send(kLoad), kLoaded);

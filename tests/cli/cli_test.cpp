@@ -235,6 +235,11 @@ TEST(CommandLine, ProgramListFromATerminal)
          "",
          "quelvar: Program does not exist\n",
          {toolEntry}},
+        {{"--add", QString(4097, u'c'), tool},
+         1,
+         "",
+         "quelvar: The caption is 4097 characters long: a menu entry takes at most 4096\n",
+         {toolEntry}},
         // The dialog's check: what a click can start, arguments and all; a folder says so.
         {{"--add", "&Args", tool + " --x \"two words\""}, 0, "", "", {withArguments, toolEntry}},
         {{"--delete", "&Args"}, 0, "", "", {toolEntry}},
@@ -257,6 +262,13 @@ TEST(CommandLine, ProgramListFromATerminal)
          "",
          "quelvar: No program has the caption &tool\n",
          {beta, toolEntry, odd}},
+        // An empty caption is as little stored as a blank one.
+        {{"--delete", ""}, 1, "", "quelvar: No program has the caption \n", {beta, toolEntry, odd}},
+        {{"--delete", " "},
+         1,
+         "",
+         "quelvar: No program has the caption  \n",
+         {beta, toolEntry, odd}},
         {{"--delete", "&Tool"}, 0, "", "", {beta, odd}},
         {{"--delete", " Beta "}, 0, "", "", {odd}},
         {{"--delete", "z\tb\\c"}, 0, "", "", {}},
@@ -272,6 +284,48 @@ TEST(CommandLine, ProgramListFromATerminal)
     // Managing the list registers nothing.
     EXPECT_FALSE(QFileInfo::exists(vbIni()));
     EXPECT_FALSE(QFileInfo::exists(classRecord()));
+}
+
+// An argument that is no UTF-8 is refused, naming it, and nothing is stored: decoded, each byte
+// that is none would be stored as U+FFFD, and name another caption or program than the one given.
+TEST(CommandLine, AnArgumentThatIsNoUtf8IsRefusedNamingIt)
+{
+    struct Case
+    {
+        const char *arguments; // as the shell gives them, printf making the bytes
+        QString err;           // the first line of standard error
+    };
+    const Case cases[] = {
+        {R"x(--add "$(printf 'caf\351')" /bin/true)x",
+         R"x(quelvar: Argument 2 is not valid UTF-8: "caf\xE9")x"},
+        {R"x(--add Tool "$(printf '/bin/tru\377')")x",
+         R"x(quelvar: Argument 3 is not valid UTF-8: "/bin/tru\xFF")x"},
+        // An overlong form of "/", and a surrogate encoded in UTF-8.
+        {R"x(--delete "$(printf '\300\257')")x",
+         R"x(quelvar: Argument 2 is not valid UTF-8: "\xC0\xAF")x"},
+        {R"x(--add "$(printf '\355\240\200')" /bin/true)x",
+         R"x(quelvar: Argument 2 is not valid UTF-8: "\xED\xA0\x80")x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome outcome = runProgram(QStringLiteral("/bin/sh"),
+                                           {QStringLiteral("-c"),
+                                            QStringLiteral("exec \"$0\" ") + c.arguments,
+                                            builtProgram(QStringLiteral("quelvar"))},
+                                           QProcessEnvironment::systemEnvironment());
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err.section(u'\n', 0, 0), c.err) << outcome.err.toStdString();
+        EXPECT_EQ(stored(), QList<store::ProgramEntry>());
+    }
+    // Valid UTF-8 beyond ASCII is taken as it is.
+    const Outcome valid
+        = runProgram(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral(R"x(exec "$0" --add "$(printf 'caf\303\251')" /bin/true)x"),
+                      builtProgram(QStringLiteral("quelvar"))},
+                     QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(valid.status, 0) << valid.err.toStdString();
+    EXPECT_EQ(stored(), (QList<store::ProgramEntry>{{QStringLiteral("café"), "/bin/true"}}));
 }
 
 TEST(CommandLine, MessagesAreInTheUsersLanguageAndTheListAsStored)
