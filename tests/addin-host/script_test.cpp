@@ -77,11 +77,16 @@ TEST_F(ScriptSessionTest, LoadAddsTheSubmenuWithAProgramLineEachThenTheTwoFixedL
     }
 }
 
+// The program gets the host's own environment: not the offscreen platform a script session
+// runs on, which would hide its windows.
 TEST_F(ScriptSessionTest, AClickOnAProgramLineStartsTheProgram)
 {
     const QString record = armRecorder();
     store::saveProgram({QStringLiteral("Recorder"), recorderPath() + QStringLiteral(" one two")});
-    startHost();
+    {
+        const ScopedVariable noPlatform("QT_QPA_PLATFORM", std::nullopt);
+        startHost();
+    }
     ASSERT_EQ(host->send(kLoad), kLoaded);
     ASSERT_EQ(host->menu(), menuWithPrograms({QStringLiteral("Recorder")}));
 
@@ -91,6 +96,7 @@ TEST_F(ScriptSessionTest, AClickOnAProgramLineStartsTheProgram)
     ASSERT_TRUE(start.has_value()) << "the program did not start";
     EXPECT_EQ(start->arguments, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
     EXPECT_FALSE(start->addinAddressSeen);
+    EXPECT_EQ(start->platformVariable, std::nullopt);
     EXPECT_EQ(host->takeMessages(), QStringList());
 }
 

@@ -26,6 +26,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace quelvar::test {
 namespace {
 
@@ -419,16 +421,23 @@ TEST(CommandLine, ListEscapesLineBreaksAndNulSoEveryEntryIsOneWholeLine)
     const QChar nul(0);
     store::saveProgram({QStringLiteral("two\nlines\r"), QStringLiteral("/bin/true\\x\ty")});
     // A NUL would end the text of a reader that takes C strings, and the list with it.
-    store::saveProgram({QStringLiteral("a") + nul + QStringLiteral("b"),
-                        QStringLiteral("/bin/true ") + nul + QStringLiteral("0")});
+    store::saveProgram({QStringLiteral("a") + nul + QStringLiteral("b"), QStringLiteral("/bin/0")});
     store::saveProgram({QStringLiteral("after"), QStringLiteral("/bin/true")});
+    // A command line with a NUL is no program: written by hand, it is passed over, named once.
+    QFile list(settingsFile());
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write(QByteArray("Nul=/bin/true \0 0\n", 18));
+    list.close();
     const Outcome outcome = quelvar({QStringLiteral("--list")});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out,
-              QStringLiteral("a\\0b\t/bin/true \\00\n"
+              QStringLiteral("a\\0b\t/bin/0\n"
                              "after\t/bin/true\n"
                              "two\\nlines\\r\t/bin/true\\\\x\\ty\n"));
-    EXPECT_EQ(outcome.err, QString());
+    EXPECT_EQ(outcome.err,
+              QStringLiteral("quelvar: The program \"Nul\" in %1 is passed over. The command line "
+                             "holds a NUL character, which would cut off what follows it.\n")
+                  .arg(settingsFile()));
 }
 
 // The libraries a program names for the dynamic loader (DT_NEEDED), as readelf lists them.
@@ -444,6 +453,43 @@ QStringList neededLibraries(const QString &program)
     for (auto it = needed.globalMatch(dynamic.out); it.hasNext();)
         libraries.append(it.next().captured(1));
     return libraries;
+}
+
+// Where the executable cannot know its own path (no /proc: a container, an unmounted /proc), the
+// plugin is looked for only where the build installs it: never relative to the current folder,
+// the home folder by then, where anyone's quelvar-addin.so could lie.
+TEST(CommandLine, WithoutProcThePluginIsLookedForOnlyWhereItIsInstalled)
+{
+    if (geteuid() != 0
+        || runProgram(QStringLiteral("unshare"),
+                      {QStringLiteral("--mount"), QStringLiteral("true")},
+                      environmentWithoutDisplay())
+                   .status
+               != 0)
+        GTEST_SKIP() << "hiding /proc needs a mount namespace of its own (root)";
+    const QString planted = QDir(homeFolder()).filePath(QStringLiteral("quelvar-addin.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BUILD_DIR "/quelvar-addin.so"), planted));
+
+    const Outcome outcome = runProgram(
+        QStringLiteral("unshare"),
+        {QStringLiteral("--mount"),
+         QStringLiteral("--propagation"),
+         QStringLiteral("private"),
+         QStringLiteral("sh"),
+         QStringLiteral("-c"),
+         QStringLiteral(R"(mount -t tmpfs none /proc && cd "$HOME" && exec "$0" --quiet)"),
+         builtProgram(QStringLiteral("quelvar"))},
+        environmentWithoutDisplay());
+    EXPECT_EQ(outcome.status, 1);
+    static const QRegularExpression cannotLoad(
+        QStringLiteral("^quelvar: cannot load (/\\S+/quelvar-addin\\.so): .+\n$"));
+    const QRegularExpressionMatch match = cannotLoad.match(outcome.err);
+    ASSERT_TRUE(match.hasMatch()) << outcome.err.toStdString();
+    EXPECT_NE(match.captured(1), planted);
+    EXPECT_FALSE(match.captured(1).startsWith(homeFolder())) << match.captured(1).toStdString();
+    // The planted plugin did not run: nothing is registered.
+    EXPECT_FALSE(QFileInfo::exists(vbIni()));
+    EXPECT_FALSE(QFileInfo::exists(classRecord()));
 }
 
 // The terminal commands are the executable's alone: it names QtCore and none of the GUI or D-Bus
