@@ -33,8 +33,13 @@
 
 #include <csignal>
 
+#include <cerrno>
+#include <cstring>
+
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace quelvar;
@@ -289,6 +294,64 @@ TEST_F(AddInProcessTest, TheHostListensInAPrivateFolderAndRefusesASecondConnecti
     EXPECT_FALSE(connectAddIn());
 }
 
+// A peer that reaches the listening socket before the add-in and only begins to authenticate
+// (AUTH EXTERNAL, then it closes) takes nobody's place: the host goes on listening, and the add-in
+// that connects after it is the one loaded.
+TEST_F(AddInProcessTest, APeerThatOnlyBeginsToAuthenticateLeavesTheHostListening)
+{
+    // The add-in, held back until the peer is done.
+    const QString go = QDir(test::scratchFolder()).filePath(QStringLiteral("go"));
+    const QString heldBack = QDir(test::scratchFolder()).filePath(QStringLiteral("held-back"));
+    {
+        QFile script(heldBack);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nwhile [ ! -e '" + QFile::encodeName(go)
+                     + "' ]; do sleep 0.02; done\nexec '" + QFile::encodeName(quelvarPath())
+                     + "' \"$@\"\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(heldBack, QFile::permissions(heldBack) | QFile::ExeOwner));
+    automation::registerClass({QStringLiteral("HeldBack.Quelvar"),
+                               QString::fromLatin1(addin::kClassId),
+                               QString::fromLatin1(addin::kInterfaceId),
+                               QString(),
+                               heldBack});
+
+    bool created = false;
+    Outcome outcome;
+    connection->create(QStringLiteral("HeldBack.Quelvar"), [&](const Outcome &result) {
+        outcome = result;
+        created = true;
+    });
+    const QByteArray socketPath
+        = QFile::encodeName(connection->address().section(u',', 0, 0).section(u'=', 1));
+    const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(peer, 0);
+    const auto closePeer = qScopeGuard([peer] { ::close(peer); });
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::connect(peer, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0)
+        << std::strerror(errno);
+    const QByteArray auth
+        = QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(geteuid()).toHex() + "\r\n";
+    ASSERT_EQ(::write(peer, auth.constData(), size_t(auth.size())), auth.size());
+    // The host's D-Bus answers from its own thread: the connection is made and being
+    // authenticated when the answer is there.
+    QByteArray answer;
+    char byte = 0;
+    while (!answer.endsWith("\r\n") && ::read(peer, &byte, 1) == 1)
+        answer.append(byte);
+    EXPECT_TRUE(answer.startsWith("OK ")) << answer.constData();
+    ::shutdown(peer, SHUT_RDWR);
+
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return created; }, test::kPatienceMs));
+    ASSERT_FALSE(outcome) << outcome->description().toStdString();
+    EXPECT_FALSE(connectAddIn());
+    EXPECT_EQ(hostmodel::describeMenu(&addInMenu).value(1), QStringLiteral("2 Quelvar"));
+}
+
 struct UnsafeRuntimeCase
 {
     const char *name;
@@ -471,7 +534,6 @@ TEST_F(AddInProcessTest, AChildThatConnectsButNeverSaysItIsReadyIsEndedAtTheStar
         << failed->description().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !mute.isProcessRunning(); }, test::kPatienceMs));
 }
-
 
 // The give-up's words say the time in force as set, one second or a fraction of one too.
 TEST(AddInNotAnswering, TheTextSaysTheTimeInForce)
