@@ -20,6 +20,8 @@
 
 #include <QCoreApplication>
 
+#include <unistd.h>
+
 using namespace quelvar;
 
 namespace {
@@ -99,6 +101,7 @@ struct Options
 struct HostHandOver
 {
     bool startedByHost = false;
+    pid_t host = 0; // the parent, which a host is of the process it starts
     QByteArray address;
     bool headless = false;
     unsigned long long hostWindow = 0; // on X11, with the instance name of its class
@@ -109,6 +112,7 @@ struct HostHandOver
 HostHandOver takeHostHandOver()
 {
     HostHandOver handOver;
+    handOver.host = ::getppid();
     handOver.startedByHost = qEnvironmentVariableIsSet(automation::kAddressVariable);
     handOver.address = qgetenv(automation::kAddressVariable);
     handOver.headless = qgetenv(automation::kHeadlessVariable) == "1";
@@ -149,6 +153,7 @@ int main(int argc, char **argv)
                                   handOver.headless,
                                   handOver.hostWindow,
                                   handOver.hostWindowClass.constData(),
+                                  handOver.host,
                                   options.reader.parser.isSet(options.quiet),
                                   options.reader.platformChosen()};
     return app::runAddInLibrary(start);

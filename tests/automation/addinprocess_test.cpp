@@ -37,9 +37,11 @@
 #include <cstring>
 
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace quelvar;
@@ -533,6 +535,47 @@ TEST_F(AddInProcessTest, AChildThatConnectsButNeverSaysItIsReadyIsEndedAtTheStar
     EXPECT_TRUE(failed->description().contains("\"Mute.Server\""))
         << failed->description().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !mute.isProcessRunning(); }, test::kPatienceMs));
+}
+
+// Killed while it keeps the link busy, a host can leave the link open behind it (here a process
+// it forked holds the socket, and nobody reads it): the add-in still ends, since it watches its
+// host's process and not only the link. Orphans come to this process, which reaps them.
+TEST(AddInLifetime, TheAddInEndsWithItsHostWhateverStateTheLinkIsIn)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const auto noLongerReaper = qScopeGuard([] { ::prctl(PR_SET_CHILD_SUBREAPER, 0); });
+    QProcess host;
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(QStringLiteral(QUELVAR_TEST_STICKYHOST), {quelvarPath()});
+    ASSERT_TRUE(host.waitForStarted(test::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.canReadLine(); }, test::kPatienceMs))
+        << "the add-in did not connect";
+    const QStringList words = QString::fromLatin1(host.readLine()).simplified().split(u' ');
+    ASSERT_EQ(words.size(), 4) << words.join(u' ').toStdString();
+    const pid_t addIn = pid_t(words.at(1).toLongLong());
+    const pid_t holder = pid_t(words.at(3).toLongLong());
+    ASSERT_GT(addIn, 0);
+    ASSERT_GT(holder, 0);
+    const auto endHolder = qScopeGuard([holder] {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+    });
+
+    ::kill(pid_t(host.processId()), SIGKILL);
+    ASSERT_TRUE(host.waitForFinished(test::kPatienceMs));
+
+    int status = 0;
+    const bool ended = QTest::qWaitFor([&] { return ::waitpid(addIn, &status, WNOHANG) == addIn; },
+                                       test::kPatienceMs);
+    if (!ended) {
+        ::kill(addIn, SIGKILL);
+        ::waitpid(addIn, nullptr, 0);
+    }
+    ASSERT_TRUE(ended) << "the add-in outlived its host";
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The link was open all along: its other end is still held.
+    EXPECT_EQ(::kill(holder, 0), 0);
 }
 
 // The give-up's words say the time in force as set, one second or a fraction of one too.
