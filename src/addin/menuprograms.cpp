@@ -32,19 +32,34 @@ void showSignOfLife()
     }
 }
 
+// A read that may be long runs on a thread of its own, sharing nothing with this one, which only
+// waits for it: the one-thread rule of the process holds for everything else.
+template<typename Read> auto readWhileTheHostWaits(const Read &read) -> decltype(read())
+{
+    if (QFileInfo(store::programListFilePath()).size() < kReadInPlaceBytes)
+        return read();
+    auto reading = std::async(std::launch::async, read);
+    while (reading.wait_for(kSignOfLifeInterval) != std::future_status::ready)
+        showSignOfLife();
+    return reading.get();
+}
+
 } // namespace
 
 store::ProgramSelection readMenuPrograms()
 {
-    if (QFileInfo(store::programListFilePath()).size() < kReadInPlaceBytes)
-        return store::readFirstPrograms(kProgramSlots);
-    // The reading thread shares nothing with this one, which only waits for it: the one-thread
-    // rule of the process holds for everything else.
-    auto reading
-        = std::async(std::launch::async, [] { return store::readFirstPrograms(kProgramSlots); });
-    while (reading.wait_for(kSignOfLifeInterval) != std::future_status::ready)
-        showSignOfLife();
-    return reading.get();
+    return readWhileTheHostWaits([] { return store::readFirstPrograms(kProgramSlots); });
+}
+
+QList<store::ProgramEntry> readAllMenuPrograms()
+{
+    return readWhileTheHostWaits(
+        [] { return store::readAllPrograms().value_or(QList<store::ProgramEntry>()); });
+}
+
+store::ProgramSelection menuProgramsAmong(const QList<store::ProgramEntry> &all)
+{
+    return {all.mid(0, kProgramSlots), all.size()};
 }
 
 bool showsInMenu(const QString &caption)

@@ -13,7 +13,7 @@ const QByteArray kVariables[]
 const char *const kFolders[] = {"home", "config", "data", "cache", "runtime", "windows"};
 } // namespace
 
-IsolatedEnvironment::IsolatedEnvironment()
+IsolatedEnvironment::IsolatedEnvironment(ConfigHome configHome)
 {
     QDir root(m_root.path());
     root.mkpath(QStringLiteral("scratch"));
@@ -30,6 +30,9 @@ IsolatedEnvironment::IsolatedEnvironment()
         qputenv(name.constData(),
                 QFile::encodeName(root.filePath(QString::fromLatin1(kFolders[i]))));
     }
+    if (configHome == ConfigHome::NotMadeYet)
+        qputenv("XDG_CONFIG_HOME",
+                QFile::encodeName(root.filePath(QStringLiteral("new/home/.config"))));
     qputenv("QUELVAR_TEST_SCRATCH", QFile::encodeName(root.filePath(QStringLiteral("scratch"))));
 }
 
