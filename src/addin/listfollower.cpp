@@ -3,6 +3,7 @@
 #include "addinwindows.h"
 #include "menuprograms.h"
 #include "menustate.h"
+#include "passedover.h"
 #include "pathwatch.h"
 #include "quelvarclass.h"
 
@@ -87,16 +88,22 @@ void showTheListAgain(bool rebuildMenu)
             shown = Shown{readMenuPrograms(), std::nullopt};
             return;
         }
-        QList<store::ProgramEntry> all = readAllMenuPrograms();
-        shown = Shown{menuProgramsAmong(all), std::move(all)};
+        QList<store::ProgramEntry> all;
+        store::ProgramSelection menu = readAllMenuPrograms(all);
+        shown = Shown{std::move(menu), std::move(all)};
     });
     if (!shown)
         return;
     if (rebuildMenu)
         toolkit::runHandler(
             [&] { std::make_shared<QuelvarClass>()->AddMenuItemsFrom(shown->menu); });
-    if (shown->window)
-        toolkit::runHandler([&] { addInWindows().refillProgramsWindow(*shown->window); });
+    if (shown->window) {
+        toolkit::runHandler([&] {
+            // Said once whoever reads them: the build above has, if there was one.
+            tellPassedOver(shown->menu.passedOver);
+            addInWindows().refillProgramsWindow(*shown->window);
+        });
+    }
 }
 
 // Made once per process and kept: closing a kernel watch waits for every reader of the file

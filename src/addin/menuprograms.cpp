@@ -51,15 +51,13 @@ store::ProgramSelection readMenuPrograms()
     return readWhileTheHostWaits([] { return store::readFirstPrograms(kProgramSlots); });
 }
 
-QList<store::ProgramEntry> readAllMenuPrograms()
+store::ProgramSelection readAllMenuPrograms(QList<store::ProgramEntry> &all)
 {
-    return readWhileTheHostWaits(
-        [] { return store::readAllPrograms().value_or(QList<store::ProgramEntry>()); });
-}
-
-store::ProgramSelection menuProgramsAmong(const QList<store::ProgramEntry> &all)
-{
-    return {all.mid(0, kProgramSlots), all.size()};
+    return readWhileTheHostWaits([&all] {
+        QStringList passedOver;
+        all = store::readAllPrograms(&passedOver).value_or(QList<store::ProgramEntry>());
+        return store::ProgramSelection{all.mid(0, kProgramSlots), all.size(), passedOver};
+    });
 }
 
 bool showsInMenu(const QString &caption)

@@ -18,11 +18,9 @@ inline constexpr int kProgramSlots = kMenuSlots - 2;
 // it alive and does not give it up as hung. Nothing else runs on this thread until it is done.
 store::ProgramSelection readMenuPrograms();
 
-// Every stored program in the store's order, read as readMenuPrograms reads: for a change that
-// the programs window shows as well as the submenu, which then share this one read.
-QList<store::ProgramEntry> readAllMenuPrograms();
-// The submenu's programs among all of them, as readMenuPrograms gives them.
-store::ProgramSelection menuProgramsAmong(const QList<store::ProgramEntry> &all);
+// The same from one read of every stored program, which all gets in the store's order: for a
+// change that the programs window shows as well as the submenu, so that both share this read.
+store::ProgramSelection readAllMenuPrograms(QList<store::ProgramEntry> &all);
 
 // Whether the program of this caption has a line in a submenu built from the list as stored now.
 bool showsInMenu(const QString &caption);

@@ -4,6 +4,7 @@
 #include "listfollower.h"
 #include "menuprograms.h"
 #include "menustate.h"
+#include "passedover.h"
 
 #include "platform/error.h"
 #include "store/programstore.h"
@@ -160,6 +161,9 @@ void QuelvarClass::AddMenuItemsFrom(const store::ProgramSelection &programs)
     addConnectedLine(state, *items, slot++, translated(kMaintenanceCaption), shared_from_this());
     state.gAboutItem = addInWindows().newAboutHandler();
     addConnectedLine(state, *items, slot, translated(kAboutCaption), state.gAboutItem);
+    // The lines that hold no program are said once, whatever the build: the others are in the
+    // menu.
+    tellPassedOver(programs.passedOver);
 }
 
 } // namespace quelvar::addin

@@ -3,6 +3,7 @@
 #include "frmmaint.h"
 #include "look.h"
 
+#include "addin/passedover.h"
 #include "addin/quelvarclass.h"
 #include "store/captionorder.h"
 #include "store/programstore.h"
@@ -142,7 +143,9 @@ void frmQuelvar::refillIfLoaded(const QList<store::ProgramEntry> &programs)
 
 void frmQuelvar::FillProgramList()
 {
-    const auto programs = store::readAllPrograms();
+    QStringList passedOver;
+    const auto programs = store::readAllPrograms(&passedOver);
+    addin::tellPassedOver(passedOver);
     // An empty store leaves the rows, and the flag, as they are.
     if (programs)
         fillRows(*programs);
