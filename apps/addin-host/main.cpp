@@ -11,6 +11,7 @@
 #include "platform/appinfo.h"
 #include "platform/basedirectories.h"
 #include "platform/options.h"
+#include "platform/standarddescriptors.h"
 #include "toolkit/application.h"
 #include "toolkit/display.h"
 #include "toolkit/messagebox.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 using namespace quelvar;
@@ -106,10 +106,6 @@ std::optional<int> prepareProcess(const HostOptions &options)
         platform::printError(kNoDisplay);
         return 1;
     }
-    // A closed standard input is an empty one; left closed, the next descriptor opened would
-    // take its number and be read as commands.
-    if (script && fcntl(STDIN_FILENO, F_GETFD) == -1)
-        open("/dev/null", O_RDONLY);
     return std::nullopt;
 }
 
@@ -168,6 +164,7 @@ int runWindow(AddInLoader &loader,
 
 int main(int argc, char **argv)
 {
+    platform::reserveStandardDescriptors();
     toolkit::quietRuntimeFolderWarnings();
     platform::ignoreRelativeBaseDirectories();
     HostOptions options;
