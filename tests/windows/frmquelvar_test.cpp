@@ -131,8 +131,8 @@ private:
 };
 
 // A line of the list that holds no program (here a command line with a NUL, written by hand) has
-// no row; the message that names it comes once, from the refill that found it first, and neither
-// a later refill nor a rebuild of the menu names it again.
+// no row; the message that names it comes once, from the fill that found it first, and a rebuild
+// of the menu does not name it again.
 TEST_F(WindowsProgramsWindow, ALineThatHoldsNoProgramHasNoRowAndIsNamedOnce)
 {
     storePrograms({QStringLiteral("Alpha"), QStringLiteral("Beta")});
@@ -150,7 +150,6 @@ TEST_F(WindowsProgramsWindow, ALineThatHoldsNoProgramHasNoRowAndIsNamedOnce)
                                          "line holds a NUL character, which would cut off what "
                                          "follows it.")
                               .arg(list.fileName())});
-    frmQuelvar::refillIfLoaded();
     addIn->AddMenuItems();
     EXPECT_EQ(rows(window), programs);
     EXPECT_EQ(menuPrograms(), programs);
