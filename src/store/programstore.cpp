@@ -63,12 +63,13 @@ ProgramSelection readFirstPrograms(qsizetype count)
         // The order is total, so these are the rows a whole sort puts first, in its order. Most
         // rows meet one comparison with the largest kept so far: keys would cost more than they
         // save here.
-        std::partial_sort(rows->begin(),
-                          rows->begin() + kept,
-                          rows->end(),
-                          [&order](const files::SettingsRowUtf8 &a, const files::SettingsRowUtf8 &b) {
-                              return order(a.key, b.key);
-                          });
+        std::partial_sort(
+            rows->begin(),
+            rows->begin() + kept,
+            rows->end(),
+            [&order](const files::SettingsRowUtf8 &a, const files::SettingsRowUtf8 &b) {
+                return order(a.key, b.key);
+            });
     }
     QList<ProgramEntry> entries;
     entries.reserve(kept);
@@ -85,6 +86,12 @@ QString programListFilePath()
 void saveProgram(const ProgramEntry &entry)
 {
     files::SaveSetting(platform::App::title(), section(), entry.caption, entry.command);
+}
+
+void replaceProgram(const QString &oldCaption, const ProgramEntry &entry)
+{
+    files::ReplaceSetting(
+        platform::App::title(), section(), oldCaption, entry.caption, entry.command);
 }
 
 bool deleteProgram(const QString &caption)

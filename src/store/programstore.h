@@ -45,6 +45,11 @@ QString programListFilePath();
 // Creates the entry, or replaces the command of the entry with the same caption.
 void saveProgram(const ProgramEntry &entry);
 
+// Saves entry in place of the one captioned oldCaption, in one change of the file: with another
+// caption the old entry goes as the new one comes (replacing an entry of that caption, as
+// saveProgram() does).
+void replaceProgram(const QString &oldCaption, const ProgramEntry &entry);
+
 // Removes the entry with this caption, and tells whether there was one: a caption that is not
 // stored is no error.
 bool deleteProgram(const QString &caption);

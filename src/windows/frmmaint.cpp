@@ -93,10 +93,17 @@ void frmMaint::formLoad()
     toolkit::centreOnScreen(*this);
 }
 
-void frmMaint::showModal()
+void frmMaint::showModal(const std::optional<store::ProgramEntry> &program)
 {
+    frmMaint &dialog = instance();
+    if (program) {
+        dialog.m_replacing = program->caption;
+        // The program first: its change fills the caption, which then gets its own text.
+        dialog.txtProgram->setText(program->command);
+        dialog.txtCaption->setText(program->caption);
+    }
     // exec() returns Rejected by itself when the dialog is destroyed meanwhile.
-    instance().exec();
+    dialog.exec();
 }
 
 void frmMaint::txtProgram_Change()
@@ -142,7 +149,10 @@ void frmMaint::cmdOK_Click()
         return;
     }
     // A failing save raises before anything changes: the error is shown, the input stays.
-    store::saveProgram({txtCaption->text(), txtProgram->text()});
+    if (m_replacing)
+        store::replaceProgram(*m_replacing, {txtCaption->text(), txtProgram->text()});
+    else
+        store::saveProgram({txtCaption->text(), txtProgram->text()});
     bCancelled = false;
     // Saved all the same: deleting programs before it in the list makes room for its line.
     if (!addin::showsInMenu(txtCaption->text()))
