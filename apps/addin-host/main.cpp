@@ -12,6 +12,7 @@
 #include "platform/basedirectories.h"
 #include "platform/options.h"
 #include "toolkit/application.h"
+#include "toolkit/applicationicon.h"
 #include "toolkit/display.h"
 #include "toolkit/messagebox.h"
 #include "toolkit/toolkitstart.h"
@@ -184,6 +185,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("addin-host"));
     toolkit::installTranslations();
     QApplication::setApplicationDisplayName(HostWindow::tr("Development Environment"));
+    // Every window's icon, the desktop entry's too: the host and Quelvar come as one package.
+    QApplication::setWindowIcon(toolkit::applicationIcon());
     showBusyPointerWhileWritesWait();
 
     const QStringList startup = startupAddIns(options.requestedAddIns());

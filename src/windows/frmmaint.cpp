@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/programcheck.h"
 #include "store/programstore.h"
+#include "toolkit/applicationicon.h"
 #include "toolkit/messagebox.h"
 #include "toolkit/screen.h"
 
@@ -36,7 +37,7 @@ frmMaint::frmMaint()
     setObjectName(QStringLiteral("frmMaint"));
     setWindowTitle(tr("Add new program..."));
     setUpFixedDialog(*this, 4185, 1185, TaskBar::NotShown);
-    setWindowIcon(applicationIcon());
+    setWindowIcon(toolkit::applicationIcon());
     setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25));
 
     // Created in tab order.

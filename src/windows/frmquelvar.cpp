@@ -6,6 +6,7 @@
 #include "addin/quelvarclass.h"
 #include "store/captionorder.h"
 #include "store/programstore.h"
+#include "toolkit/applicationicon.h"
 #include "toolkit/screen.h"
 
 #include <QCloseEvent>
@@ -91,7 +92,7 @@ frmQuelvar::frmQuelvar()
     setObjectName(QStringLiteral("frmQuelvar"));
     setWindowTitle(tr("Quelvar Programs"));
     setUpFixedDialog(*this, 3525, 2310, TaskBar::NotShown);
-    setWindowIcon(applicationIcon());
+    setWindowIcon(toolkit::applicationIcon());
     setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25));
 
     lstPrograms = new ProgramList(this);

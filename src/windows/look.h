@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QIcon>
 
 class QDialog;
 class QPushButton;
@@ -40,8 +39,5 @@ QFont platformFont(const QString &family, qreal pointSize, bool bold = false);
 
 // A colour written the platform's way, 0x00BBGGRR.
 QColor colorFromBgr(quint32 bgr);
-
-// The application's icon, in every size it is painted in.
-QIcon applicationIcon();
 
 } // namespace quelvar::windows
