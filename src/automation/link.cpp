@@ -300,6 +300,7 @@ void Link::callAsync(const QDBusObjectPath &path,
             return;
         const ReplyHandler handler = std::move(found->second);
         m_pendingCalls.erase(found);
+        emit callAnswered();
         const QDBusMessage reply = watcher->reply();
         if (reply.type() == QDBusMessage::ReplyMessage)
             handler(std::nullopt, reply.arguments());

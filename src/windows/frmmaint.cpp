@@ -9,6 +9,7 @@
 #include "toolkit/applicationicon.h"
 #include "toolkit/messagebox.h"
 #include "toolkit/screen.h"
+#include "toolkit/windowparents.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -94,9 +95,11 @@ void frmMaint::formLoad()
     toolkit::centreOnScreen(*this);
 }
 
-void frmMaint::showModal(const std::optional<store::ProgramEntry> &program)
+void frmMaint::showModal(const std::optional<store::ProgramEntry> &program, QWidget *over)
 {
     frmMaint &dialog = instance();
+    if (over)
+        toolkit::standOverModally(dialog, *over);
     if (program) {
         dialog.m_replacing = program->caption;
         // The program first: its change fills the caption, which then gets its own text.

@@ -29,8 +29,11 @@ public:
 
     // Shows the dialog modally; returns when it has closed. Read bCancelled afterwards. Given a
     // stored program, the dialog opens filled with it, and OK saves the entry in its place (a
-    // changed caption replaces the old one).
-    static void showModal(const std::optional<store::ProgramEntry> &program = std::nullopt);
+    // changed caption replaces the old one). Given the window it is opened over, it blocks that
+    // one only and stands over it (toolkit::standOverModally): the about box and the host's
+    // menu stay usable meanwhile.
+    static void showModal(const std::optional<store::ProgramEntry> &program = std::nullopt,
+                          QWidget *over = nullptr);
 
     QLineEdit *txtProgram = nullptr;
     QPushButton *cmdBrowse = nullptr;

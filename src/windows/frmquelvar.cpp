@@ -166,7 +166,7 @@ void frmQuelvar::FillProgramList()
 
 void frmQuelvar::cmdNew_Click()
 {
-    frmMaint::showModal();
+    frmMaint::showModal(std::nullopt, this);
     afterAddProgramDialog();
 }
 

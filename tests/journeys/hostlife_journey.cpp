@@ -17,7 +17,8 @@ namespace quelvar::journeys {
 namespace {
 
 const QString kNotAnswering
-    = QStringLiteral("The add-in Quelvar.QuelvarClass did not answer within 5 seconds");
+    = QStringLiteral("The add-in \"Quelvar - A Launcher Utility Add-In for VB4\" did not answer "
+                     "within 5 seconds");
 
 QPoint centre(const QRect &rect)
 {
