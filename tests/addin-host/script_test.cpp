@@ -403,9 +403,10 @@ TEST_F(ScriptSessionTest, TheEndOfInputWaitsForTheReportOfAnAddInWhoseLinkWentFi
 // message naming it, its process is ended and its submenu goes, and the host goes on (or ends).
 TEST_F(ScriptSessionTest, AStoppedAddInIsGivenUpWithAMessageAndItsSubmenuGoes)
 {
-    const QString notAnswering = QStringLiteral(
-        "The add-in \"Quelvar - A Launcher Utility Add-In for VB4\" did not "
-        "answer within 5 seconds; it was ended and its menu entries were removed.");
+    const QString notAnswering
+        = QStringLiteral("The add-in \"%1\" did not answer within 5 seconds; it was ended and its "
+                         "menu entries were removed.")
+              .arg(QLatin1String(kQuelvarDescription));
     struct Case
     {
         const char *what;
@@ -497,10 +498,11 @@ TEST_F(ScriptSessionTest, AnAddInKilledInTheMiddleLosesItsSubmenuAndIsReportedOn
     EXPECT_EQ(host->menu(), QStringList{kManagerRow});
     const QStringList messages = host->takeMessages();
     ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
-    EXPECT_EQ(messages.first(),
-              QStringLiteral("The add-in \"Quelvar - A Launcher Utility Add-In for VB4\" has ended "
-                             "unexpectedly: %1 (signal 9). Its menu entries were removed.")
-                  .arg(QString::fromLocal8Bit(::strsignal(SIGKILL))));
+    EXPECT_EQ(
+        messages.first(),
+        QStringLiteral("The add-in \"%1\" has ended unexpectedly: %2 (signal 9). Its menu "
+                       "entries were removed.")
+            .arg(QLatin1String(kQuelvarDescription), QString::fromLocal8Bit(::strsignal(SIGKILL))));
 
     // The host goes on: the add-in is no longer loaded, and loads again.
     EXPECT_TRUE(host->send(kUnload).startsWith(QStringLiteral("error: ")));
