@@ -16,11 +16,14 @@
 #include "platform/appinfo.h"
 #include "platform/basedirectories.h"
 #include "platform/options.h"
+#include "platform/standarddescriptors.h"
 #include "toolkit/toolkitstart.h"
 #include "toolkit/translations.h"
 
 #include <QCoreApplication>
 #include <QDir>
+
+#include <unistd.h>
 
 using namespace quelvar;
 
@@ -186,6 +189,7 @@ private:
 struct HostHandOver
 {
     bool startedByHost = false;
+    pid_t host = 0; // the parent, which a host is of the process it starts
     QByteArray address;
     bool headless = false;
     unsigned long long hostWindow = 0; // on X11, with the instance name of its class
@@ -196,6 +200,7 @@ struct HostHandOver
 HostHandOver takeHostHandOver()
 {
     HostHandOver handOver;
+    handOver.host = ::getppid();
     handOver.startedByHost = qEnvironmentVariableIsSet(automation::kAddressVariable);
     handOver.address = qgetenv(automation::kAddressVariable);
     handOver.headless = qgetenv(automation::kHeadlessVariable) == "1";
@@ -213,6 +218,7 @@ HostHandOver takeHostHandOver()
 
 int main(int argc, char **argv)
 {
+    platform::reserveStandardDescriptors();
     // Before anything else, so that no program this process starts ever sees them.
     const HostHandOver handOver = takeHostHandOver();
     toolkit::quietRuntimeFolderWarnings();
@@ -236,6 +242,7 @@ int main(int argc, char **argv)
                                   handOver.headless,
                                   handOver.hostWindow,
                                   handOver.hostWindowClass.constData(),
+                                  handOver.host,
                                   options.reader.parser.isSet(options.quiet),
                                   options.reader.platformChosen()};
     return app::runAddInLibrary(start);
