@@ -137,6 +137,7 @@ private:
     void failCreation(const platform::Error &error, bool stuck = false);
     void accept(const class QDBusConnection &connection);
     void takeLink(Link *link);
+    platform::Error linkClosedEarly() const;
     void closeCandidates();
     void childReady();
     void askFactory();
@@ -163,6 +164,7 @@ private:
     Link *m_link = nullptr;
     // Connections that have not said Ready yet: none of them is the child's until it does.
     std::vector<Link *> m_candidates;
+    bool m_connected = false; // some connection came, the child's or not
     QDBusObjectPath m_object;
     std::vector<Completion> m_waitingForExit;
     QString m_abnormalEnd;

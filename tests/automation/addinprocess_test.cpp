@@ -555,6 +555,33 @@ TEST_F(AddInProcessTest, AChildThatConnectsButNeverSaysItIsReadyIsEndedAtTheStar
     EXPECT_TRUE(QTest::qWaitFor([&] { return !mute.isProcessRunning(); }, test::kPatienceMs));
 }
 
+// One that connects and ends before it says that it serves closed its link early: so its creation
+// says, not that it never connected.
+TEST_F(AddInProcessTest, AChildThatConnectsAndEndsBeforeItIsReadyClosedItsLinkEarly)
+{
+    const QString connected = QDir(test::scratchFolder()).filePath("mute-connected");
+    const test::ScopedVariable startMuted("QUELVAR_TEST_ADDIN_START",
+                                          QByteArray("mute ") + QFile::encodeName(connected));
+    automation::registerClass(
+        {"Mute.Server", QUELVAR_TEST_BADADDIN_CLASSID, "{}", "", QUELVAR_TEST_BADADDIN});
+    AddInConnection mute;
+    mute.setStartTimeout(test::kPatienceMs);
+    bool created = false;
+    Outcome outcome;
+    mute.create("Mute.Server", [&](const Outcome &result) {
+        outcome = result;
+        created = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(connected); }, test::kPatienceMs))
+        << "the child did not connect";
+    ::kill(pid_t(mute.processId()), SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return created; }, test::kPatienceMs));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->description(),
+              "ActiveX component can't create object: \"Mute.Server\" closed its link before the "
+              "object was made");
+}
+
 // Killed while it keeps the link busy, a host can leave the link open behind it (here a process
 // it forked holds the socket, and nobody reads it): the add-in still ends, since it watches its
 // host's process and not only the link. Orphans come to this process, which reaps them.
