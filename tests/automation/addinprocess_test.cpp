@@ -563,15 +563,26 @@ TEST_F(AddInProcessTest, AClassThatCannotBeCreatedGivesError429NamingIt)
     }
 }
 
+// Mute.Server: a child that connects, writes connected and then never says that it serves.
+struct MuteChild
+{
+    MuteChild()
+    {
+        automation::registerClass(
+            {"Mute.Server", QUELVAR_TEST_BADADDIN_CLASSID, "{}", "", QUELVAR_TEST_BADADDIN});
+    }
+
+    const QString connected = QDir(test::scratchFolder()).filePath("mute-connected");
+    const test::ScopedVariable startMuted{"QUELVAR_TEST_ADDIN_START",
+                                          QByteArray("mute ") + QFile::encodeName(connected)};
+};
+
 // A child that connects but never says that it serves is stuck as much as one that never
 // connects: its creation fails with 429 once the start time is up, and it is killed.
 TEST_F(AddInProcessTest, AChildThatConnectsButNeverSaysItIsReadyIsEndedAtTheStartTimeOut)
 {
-    const QString connected = QDir(test::scratchFolder()).filePath("mute-connected");
-    const test::ScopedVariable startMuted("QUELVAR_TEST_ADDIN_START",
-                                          QByteArray("mute ") + QFile::encodeName(connected));
-    automation::registerClass(
-        {"Mute.Server", QUELVAR_TEST_BADADDIN_CLASSID, "{}", "", QUELVAR_TEST_BADADDIN});
+    const MuteChild child;
+    const QString &connected = child.connected;
     AddInConnection mute;
     // Long enough for a busy machine to connect: the case is about a child that did.
     mute.setStartTimeout(3000);
@@ -589,11 +600,8 @@ TEST_F(AddInProcessTest, AChildThatConnectsButNeverSaysItIsReadyIsEndedAtTheStar
 // says, not that it never connected.
 TEST_F(AddInProcessTest, AChildThatConnectsAndEndsBeforeItIsReadyClosedItsLinkEarly)
 {
-    const QString connected = QDir(test::scratchFolder()).filePath("mute-connected");
-    const test::ScopedVariable startMuted("QUELVAR_TEST_ADDIN_START",
-                                          QByteArray("mute ") + QFile::encodeName(connected));
-    automation::registerClass(
-        {"Mute.Server", QUELVAR_TEST_BADADDIN_CLASSID, "{}", "", QUELVAR_TEST_BADADDIN});
+    const MuteChild child;
+    const QString &connected = child.connected;
     AddInConnection mute;
     mute.setStartTimeout(test::kPatienceMs);
     bool created = false;
