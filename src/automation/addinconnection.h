@@ -109,6 +109,8 @@ public:
     QString staleRecordsMessage() const { return m_staleRecordsMessage; }
     // Why, for a user: "did not answer within 5 seconds".
     static QString notAnsweringText();
+    // Whether a connection came while it listened, the child's or another's, Ready or not.
+    bool wasConnected() const { return m_connected; }
     // The address the host listened on (no longer listening once the child connected).
     QString address() const { return m_address; }
     // The link, once the child connected, else null; closed once it ended, but still there

@@ -601,7 +601,6 @@ TEST_F(AddInProcessTest, AChildThatConnectsButNeverSaysItIsReadyIsEndedAtTheStar
 TEST_F(AddInProcessTest, AChildThatConnectsAndEndsBeforeItIsReadyClosedItsLinkEarly)
 {
     const MuteChild child;
-    const QString &connected = child.connected;
     AddInConnection mute;
     mute.setStartTimeout(test::kPatienceMs);
     bool created = false;
@@ -610,7 +609,8 @@ TEST_F(AddInProcessTest, AChildThatConnectsAndEndsBeforeItIsReadyClosedItsLinkEa
         outcome = result;
         created = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(connected); }, test::kPatienceMs))
+    // The host has taken the connection in: the child's end comes after it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mute.wasConnected(); }, test::kPatienceMs))
         << "the child did not connect";
     ::kill(pid_t(mute.processId()), SIGKILL);
     ASSERT_TRUE(QTest::qWaitFor([&] { return created; }, test::kPatienceMs));
