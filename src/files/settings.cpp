@@ -1,7 +1,6 @@
 #include "settings.h"
 
 #include "filetransaction.h"
-#include "firstreleaseform.h"
 #include "platform/error.h"
 #include "settingsrules.h"
 
@@ -87,13 +86,14 @@ std::optional<QByteArray> rowValue(QByteArrayView text, const QByteArray *)
 }
 
 // The reading of IniDocument, line by line: the same rules find the same names.
-template<typename Row> QList<Row> readSection(QFile &file, const QString &section)
+template<typename Row, typename EachLine>
+QList<Row> readSection(const EachLine &eachLine, const QString &section)
 {
     const IniRules &rules = settingsRules();
     const IniRules::NameTest named = rules.sectionTest(section.toUtf8());
     SectionTracker tracker;
     QList<Row> rows;
-    forEachLineOf(file, [&](QByteArrayView line) {
+    eachLine([&](QByteArrayView line) {
         const IniLine parsed = rules.parse(line);
         if (parsed.kind == IniLine::Section) {
             tracker.header(named(parsed.name));
@@ -150,32 +150,9 @@ template<typename Row> void removeLaterDuplicates(QList<Row> &rows)
     rows.resize(kept);
 }
 
-// The bytes of the application's own file: those it has, or, before it has one, the first
-// release's file converted, inside the transaction that writes it, so that two first starts
-// convert once.
-QByteArray ownBytes(std::optional<QByteArray> current, const QString &application)
-{
-    if (current)
-        return std::move(*current);
-    return convertedFirstRelease(firstReleaseFilePath(application)).value_or(QByteArray());
-}
-
 bool hasFile(const QString &path)
 {
     return openToRead(path) != nullptr;
-}
-
-// An application still on the first release's file gets its own, converted, before a read.
-void convertFirstReleaseOnce(const QString &application)
-{
-    const QString path = settingsFilePath(application);
-    if (hasFile(path) || !hasFile(firstReleaseFilePath(application)))
-        return;
-    changeFile(path, [&](const std::optional<QByteArray> &current) -> std::optional<QByteArray> {
-        if (current)
-            return std::nullopt; // another process converted it meanwhile
-        return ownBytes(std::nullopt, application);
-    });
 }
 
 } // namespace
@@ -187,30 +164,45 @@ QString settingsFilePath(const QString &application)
     return folder + u'/' + application + QLatin1String("/settings.ini");
 }
 
-QString firstReleaseFilePath(const QString &application)
+namespace {
+
+template<typename Row, typename EachLine>
+std::optional<QList<Row>> rowsOf(const EachLine &eachLine, const QString &section)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return folder + u'/' + application + u'/' + application + QLatin1String(".conf");
+    checkName(section);
+    if (!isSectionName(section))
+        return std::nullopt; // no header names it
+    QList<Row> rows = readSection<Row>(eachLine, section);
+    removeLaterDuplicates(rows);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows;
 }
 
-namespace {
 template<typename Row>
 std::optional<QList<Row>> readAllSettings(const QString &application, const QString &section)
 {
     checkApplication(application);
     checkName(section);
     if (!isSectionName(section))
-        return std::nullopt; // no header names it
-    convertFirstReleaseOnce(application);
+        return std::nullopt;
     const std::unique_ptr<QFile> file = openToRead(settingsFilePath(application));
     if (!file)
         return std::nullopt;
-    QList<Row> rows = readSection<Row>(*file, section);
-    removeLaterDuplicates(rows);
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows;
+    return rowsOf<Row>([&file](const auto &line) { forEachLineOf(*file, line); }, section);
 }
+
+template<typename Row>
+std::optional<QList<Row>> settingsIn(const QByteArray &fileBytes, const QString &section)
+{
+    return rowsOf<Row>(
+        [&fileBytes](const auto &line) {
+            forEachLine(withoutByteOrderMark(fileBytes),
+                        [&line](QByteArrayView text, QByteArrayView) { line(text); });
+        },
+        section);
+}
+
 } // namespace
 
 std::optional<QList<SettingsRow>> GetAllSettings(const QString &application, const QString &section)
@@ -229,6 +221,18 @@ std::optional<QList<SettingsRowUtf8>> GetAllSettingsUtf8(const QString &applicat
     return readAllSettings<SettingsRowUtf8>(application, section);
 }
 
+std::optional<QList<SettingsRow>> settingsInBytes(const QByteArray &fileBytes,
+                                                  const QString &section)
+{
+    return settingsIn<SettingsRow>(fileBytes, section);
+}
+
+std::optional<QList<SettingsRowUtf8>> settingsUtf8InBytes(const QByteArray &fileBytes,
+                                                          const QString &section)
+{
+    return settingsIn<SettingsRowUtf8>(fileBytes, section);
+}
+
 void SaveSetting(const QString &application,
                  const QString &section,
                  const QString &key,
@@ -241,7 +245,7 @@ void SaveSetting(const QString &application,
     const QString path = settingsFilePath(application);
     makeFoldersFor(path);
     changeFile(path, [&](std::optional<QByteArray> current) {
-        IniDocument document(LineDocument(ownBytes(std::move(current), application)),
+        IniDocument document(LineDocument(std::move(current).value_or(QByteArray())),
                              settingsRules());
         document.setValue(section.toUtf8(), settingsKeyText(key), value.toUtf8());
         return std::optional<QByteArray>(document.toBytes());
@@ -256,16 +260,17 @@ bool DeleteSetting(const QString &application, const QString &section, const QSt
     if (!isSectionName(section))
         return false; // no header names it
     const QString path = settingsFilePath(application);
-    if (!hasFile(path) && !hasFile(firstReleaseFilePath(application)))
+    if (!hasFile(path))
         return false; // nothing to remove, and no reason to make the folder
     bool removed = false;
     changeFile(path, [&](std::optional<QByteArray> current) -> std::optional<QByteArray> {
-        const bool hadFile = current.has_value();
-        IniDocument document(LineDocument(ownBytes(std::move(current), application)),
-                             settingsRules());
-        removed = document.removeKey(section.toUtf8(), settingsKeyText(key));
-        if (!removed && hadFile)
+        if (!current)
+            return std::nullopt; // removed meanwhile
+        IniDocument document(LineDocument(std::move(*current)), settingsRules());
+        // A change asked again (see changeFile) finds the key it removed gone.
+        if (!document.removeKey(section.toUtf8(), settingsKeyText(key)))
             return std::nullopt; // nothing to remove, and no reason to rewrite the file
+        removed = true;
         return document.toBytes();
     });
     return removed;

@@ -3,6 +3,8 @@
 
 #include "settingsfixture.h"
 
+#include "files/firstreleaseform.h"
+
 #include "support/patience.h"
 
 #include <QDeadlineTimer>
