@@ -1,6 +1,9 @@
 #include "filetransaction.h"
 
+#include "fileerror.h"
 #include "filelock.h"
+#include "filereading.h"
+#include "folders.h"
 #include "userfiles.h"
 
 #include <QCoreApplication>

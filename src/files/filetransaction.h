@@ -1,9 +1,5 @@
 #pragma once
 
-#include "fileerror.h"
-#include "filereading.h"
-#include "folders.h"
-
 #include <QByteArray>
 #include <QString>
 

@@ -1,5 +1,7 @@
 #include "firstreleaseform.h"
 
+#include "fileerror.h"
+#include "filereading.h"
 #include "filetransaction.h"
 #include "platform/error.h"
 #include "platform/options.h"

@@ -1,6 +1,8 @@
 #include "profile.h"
 
+#include "filereading.h"
 #include "filetransaction.h"
+#include "folders.h"
 #include "platform/error.h"
 #include "profilerules.h"
 #include "userfiles.h"

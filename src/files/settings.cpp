@@ -1,6 +1,8 @@
 #include "settings.h"
 
+#include "filereading.h"
 #include "filetransaction.h"
+#include "folders.h"
 #include "platform/error.h"
 #include "settingsrules.h"
 
