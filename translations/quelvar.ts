@@ -398,6 +398,10 @@
         <source>it cannot be given the owner and group of its folder: %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; belongs to %2 (mode %3), not to root</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quelvar::hostmodel</name>

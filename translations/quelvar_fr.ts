@@ -398,6 +398,10 @@
         <source>it cannot be given the owner and group of its folder: %1</source>
         <translation>il ne peut pas recevoir le propriétaire et le groupe de son dossier&#xa0;: %1</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; belongs to %2 (mode %3), not to root</source>
+        <translation>«&#xa0;%1&#xa0;» appartient à %2 (mode %3), non à root</translation>
+    </message>
 </context>
 <context>
     <name>quelvar::hostmodel</name>

@@ -95,20 +95,37 @@ public:
         return false;
     }
 
+    // Raises when what stands at where, as info tells, is owned by another user than root or the
+    // user's.
+    void checkOwner(const QString &where,
+                    const struct stat &info,
+                    const QString &action,
+                    const QString &path) const
+    {
+        if (info.st_uid == m_user || info.st_uid == 0)
+            return;
+        const QString owner = userName(info.st_uid);
+        const QString mode = modeText(info.st_mode);
+        raiseFileError(action,
+                       path,
+                       m_user == 0
+                           ? QCoreApplication::translate("quelvar::files",
+                                                         "\"%1\" belongs to %2 (mode %3), not to "
+                                                         "root")
+                                 .arg(where, owner, mode)
+                           : QCoreApplication::translate("quelvar::files",
+                                                         "\"%1\" belongs to %2 (mode %3), not to "
+                                                         "%4 or root")
+                                 .arg(where, owner, mode, userName(m_user)));
+    }
+
     // Raises when what stands at where, as info tells, is not the user's own.
     void check(const QString &where,
                const struct stat &info,
                const QString &action,
                const QString &path) const
     {
-        if (info.st_uid != m_user && info.st_uid != 0)
-            raiseFileError(
-                action,
-                path,
-                QCoreApplication::translate("quelvar::files",
-                                            "\"%1\" belongs to %2 (mode %3), not to %4 or "
-                                            "root")
-                    .arg(where, userName(info.st_uid), modeText(info.st_mode), userName(m_user)));
+        checkOwner(where, info, action, path);
         const bool othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
         if (othersMayWrite && !(S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX)))
             raiseFileError(action,
@@ -187,6 +204,9 @@ UserPath userPath(const QString &path, const QString &action)
             return {joined(at, pending.join(u'/')), false, at, pending};
         }
         if (S_ISLNK(info.st_mode)) {
+            // In a sticky folder anybody may plant a link (to a file of this user's).
+            if (!trust.isAbove(next))
+                trust.checkOwner(next, info, action, path);
             if (++links > kMaxLinks)
                 raiseFileError(action, path, systemReason(ELOOP));
             const QString target = linkTarget(next, action, path);
