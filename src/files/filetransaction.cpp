@@ -156,15 +156,8 @@ bool writeWholeFile(const QString &file, const QByteArray &bytes, const FileLock
     keepOwner(file, old, fd); // before the mode: a change of owner may clear bits of it
     if (::fchmod(fd, modeFor(old)) != 0)
         fail(errno);
-    for (qsizetype written = 0; written < bytes.size();) {
-        const ssize_t now
-            = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (now < 0 && errno == EINTR)
-            continue;
-        if (now <= 0)
-            fail(now < 0 ? errno : ENOSPC);
-        written += now;
-    }
+    if (!writeAll(fd, bytes))
+        fail(errno);
     if (::fsync(fd) != 0)
         fail(errno);
     if (!lock.isStillHeld())
@@ -177,6 +170,21 @@ bool writeWholeFile(const QString &file, const QByteArray &bytes, const FileLock
 }
 
 } // namespace
+
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    for (qsizetype written = 0; written < bytes.size();) {
+        const ssize_t now = ::write(fd, bytes.data() + written, size_t(bytes.size() - written));
+        if (now < 0 && errno == EINTR)
+            continue;
+        if (now == 0)
+            errno = ENOSPC;
+        if (now <= 0)
+            return false;
+        written += now;
+    }
+    return true;
+}
 
 void changeFile(const QString &path, const FileChange &change)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -31,5 +32,9 @@ using FileChange = std::function<std::optional<QByteArray>(std::optional<QByteAr
 // cannot be read, its owner made it read-only, or the new file cannot be written whole (a full
 // disk, the file size limit, no permission) or given the old one's owner.
 void changeFile(const QString &path, const FileChange &change);
+
+// Writes every byte of bytes to fd, again after an interruption, every write checked; false, with
+// errno set, when one fails or takes nothing (ENOSPC then): a full disk, the file size limit.
+bool writeAll(int fd, QByteArrayView bytes);
 
 } // namespace quelvar::files

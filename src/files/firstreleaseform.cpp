@@ -93,15 +93,8 @@ public:
         m_fd = ::memfd_create("quelvar-1.0.0.conf", MFD_CLOEXEC);
         if (m_fd < 0)
             fail(errno);
-        for (qsizetype written = 0; written < bytes.size();) {
-            const ssize_t now
-                = ::write(m_fd, bytes.constData() + written, size_t(bytes.size() - written));
-            if (now < 0 && errno == EINTR)
-                continue;
-            if (now <= 0)
-                fail(now < 0 ? errno : ENOSPC);
-            written += now;
-        }
+        if (!writeAll(m_fd, bytes))
+            fail(errno);
         // QSettings keeps what it parsed of a path for the whole process, and trusts it while the
         // file's size and time look the same: each copy gets a time of its own, as its name.
         static std::atomic<long> copies = 0;

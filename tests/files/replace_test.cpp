@@ -27,25 +27,6 @@ namespace {
 
 const QString kApp = QStringLiteral("Quelvar");
 
-struct Owner
-{
-    uid_t uid;
-    gid_t gid;
-    friend bool operator==(const Owner &, const Owner &) = default;
-};
-
-void PrintTo(const Owner &owner, std::ostream *os)
-{
-    *os << owner.uid << ':' << owner.gid;
-}
-
-Owner ownerOf(const QString &path)
-{
-    struct stat info = {};
-    ::stat(QFile::encodeName(path).constData(), &info);
-    return {info.st_uid, info.st_gid};
-}
-
 // Gives path and every folder from its home (a folder of the isolated environment) down to it
 // to owner, as a user's own config is theirs when root works on it.
 void giveAway(const QString &path, const Owner &owner)

@@ -28,25 +28,6 @@ using namespace quelvar::test;
 
 namespace {
 
-struct Owner
-{
-    uid_t uid = 0;
-    gid_t gid = 0;
-    friend bool operator==(const Owner &, const Owner &) = default;
-};
-
-void PrintTo(const Owner &owner, std::ostream *os)
-{
-    *os << owner.uid << ':' << owner.gid;
-}
-
-Owner ownerOf(const QString &path)
-{
-    struct stat info = {};
-    ::lstat(QFile::encodeName(path).constData(), &info);
-    return {info.st_uid, info.st_gid};
-}
-
 // The error operation raises; empty when it raises none.
 QString errorOf(const std::function<void()> &operation)
 {
