@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,23 +77,27 @@ class Trust
 {
 public:
     explicit Trust(const QString &home)
+        : m_home(home)
+        , m_existing(nearestExisting(home))
     {
-        const QString existing = nearestExisting(home);
-        const QString real = QFileInfo(existing).canonicalFilePath();
-        m_above = {home, real.isEmpty() ? existing : real + home.mid(existing.size())};
         struct stat info = {};
         m_user = ::geteuid();
-        if (m_user == 0 && ::stat(QFile::encodeName(existing).constData(), &info) == 0)
+        if (m_user == 0 && ::stat(QFile::encodeName(m_existing).constData(), &info) == 0)
             m_user = info.st_uid;
     }
 
     bool isAbove(const QString &folder) const
     {
-        for (const QString &home : m_above) {
-            if (folder != home && isInside(home, folder))
-                return true;
+        if (folder != m_home && isInside(m_home, folder))
+            return true;
+        if (isInside(folder, m_home))
+            return false;
+        // Elsewhere, after a link: above the home as its links resolve, asked only then.
+        if (!m_real) {
+            const QString real = QFileInfo(m_existing).canonicalFilePath();
+            m_real = real.isEmpty() ? m_home : real + m_home.mid(m_existing.size());
         }
-        return false;
+        return folder != *m_real && isInside(*m_real, folder);
     }
 
     // Raises when what stands at where, as info tells, is owned by another user than root or the
@@ -138,7 +143,9 @@ public:
     }
 
 private:
-    QStringList m_above;
+    QString m_home;
+    QString m_existing; // the home, or the nearest folder above it that exists
+    mutable std::optional<QString> m_real;
     uid_t m_user = 0;
 };
 
