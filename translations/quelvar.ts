@@ -402,6 +402,10 @@
         <source>&quot;%1&quot; belongs to %2 (mode %3), not to root</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>its lock file &quot;%1&quot; was removed %2 times while it was held</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quelvar::hostmodel</name>

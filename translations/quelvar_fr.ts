@@ -402,6 +402,10 @@
         <source>&quot;%1&quot; belongs to %2 (mode %3), not to root</source>
         <translation>«&#xa0;%1&#xa0;» appartient à %2 (mode %3), non à root</translation>
     </message>
+    <message>
+        <source>its lock file &quot;%1&quot; was removed %2 times while it was held</source>
+        <translation>son fichier de verrou «&#xa0;%1&#xa0;» a été supprimé %2 fois pendant qu&apos;il était tenu</translation>
+    </message>
 </context>
 <context>
     <name>quelvar::hostmodel</name>

@@ -232,7 +232,7 @@ LockWaitHook setLockWaitHook(LockWaitHook hook)
 }
 
 FileLock::FileLock(const QString &file)
-    : m_lockPath(file + QLatin1String(".lock"))
+    : m_lockPath(lockFilePath(file))
 {
     const QByteArray lockName = QFile::encodeName(m_lockPath);
     const QDeadlineTimer deadline(kLockPatienceMs);
@@ -325,6 +325,11 @@ FileLock::~FileLock()
 bool FileLock::isStillHeld() const
 {
     return isFileAt(m_fd, QFile::encodeName(m_lockPath));
+}
+
+QString lockFilePath(const QString &file)
+{
+    return file + QLatin1String(".lock");
 }
 
 bool isFileAt(int fd, const QByteArray &path)

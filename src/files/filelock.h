@@ -53,6 +53,9 @@ private:
     bool m_made = false; // by this process
 };
 
+// The lock file of file: "<file>.lock" beside it.
+QString lockFilePath(const QString &file);
+
 // Whether fd is still the file at path (the same device and inode, and not removed).
 bool isFileAt(int fd, const QByteArray &path);
 

@@ -29,6 +29,9 @@ namespace {
 constexpr char kNewFileInfix[] = ".quelvar-new-";
 constexpr int kNewFileRandomChars = 6;
 
+// How often a change runs again after its lock file was removed while it held it.
+constexpr int kMaxAttempts = 100;
+
 QString cannotWrite()
 {
     return QCoreApplication::translate("quelvar::files", "cannot write");
@@ -189,7 +192,17 @@ bool writeAll(int fd, QByteArrayView bytes)
 void changeFile(const QString &path, const FileChange &change)
 {
     const QString file = userPath(path, cannotWrite()).file;
-    while (true) {
+    for (int attempt = 0;; ++attempt) {
+        // Each attempt lost its lock to a removal by hand: one that keeps removing it (faster
+        // than a save takes) gets an error rather than a save that never ends.
+        if (attempt == kMaxAttempts)
+            raiseFileError(cannotWrite(),
+                           path,
+                           QCoreApplication::translate("quelvar::files",
+                                                       "its lock file \"%1\" was removed %2 "
+                                                       "times while it was held")
+                               .arg(lockFilePath(file))
+                               .arg(kMaxAttempts));
         const FileLock lock(file);
         removeLeftNewFiles(file);
         std::optional<QByteArray> current = readFileBytes(file);
