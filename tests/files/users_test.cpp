@@ -218,6 +218,27 @@ TEST_F(OtherUsersConfig, ALockLeftByRootLocksTheUserOutOfNothing)
     EXPECT_EQ(folderEntries(listFolder()), QStringList{"settings.ini"});
 }
 
+// A lock file only root may open, held by a live process of root's, still keeps the user waiting,
+// and out once the wait gives up.
+TEST_F(OtherUsersConfig, ALockOnlyRootMayOpenHeldByALiveProcessStillExcludes)
+{
+    makeTheirs(listFolder(), 0700);
+    writeTheirs(list(), "[Programs]\nOld=/bin/old\n");
+    const QString lock = list() + QStringLiteral(".lock");
+    ASSERT_TRUE(writeBytes(lock, QByteArray()));
+    ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0600), 0);
+    LockHolder holder(list());
+    ASSERT_TRUE(holder.isHolding()) << holder.failure().toStdString();
+
+    QString output;
+    EXPECT_EQ(
+        runQuelvarAsThem({QStringLiteral("--add"), QStringLiteral("A"), "/bin/true"}, &output), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("another process has held \"%1\"").arg(lock)))
+        << output.toStdString();
+    EXPECT_EQ(fileBytes(list()), "[Programs]\nOld=/bin/old\n");
+    holder.kill();
+}
+
 namespace {
 
 // The config home is a folder every user may write, such as /tmp; this user is root, and the
