@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settingssection.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -30,16 +32,10 @@ struct SettingsRow
 std::optional<QList<SettingsRow>> GetAllSettings(const QString &application,
                                                  const QString &section);
 
-// The same rows with each value kept as the line's UTF-8 (valid, settingsValue() decodes it):
-// for a reader of a long section that needs each value's text once, about half the memory.
-struct SettingsRowUtf8
-{
-    QString key;
-    QByteArray value;
-    QString valueText() const; // the text SettingsRow holds
-};
-std::optional<QList<SettingsRowUtf8>> GetAllSettingsUtf8(const QString &application,
-                                                         const QString &section);
+// The same settings as views into the file's bytes, read once (settingssection.h): for a reader
+// of a long section that needs few of its texts, or each of them once.
+std::optional<SettingsSection> readSettingsSection(const QString &application,
+                                                   const QString &section);
 
 // Creates the key after the section's last setting, or replaces the value of its first line in
 // place; every other byte of the file stays as it was. Raises Error 75 naming the file and the
@@ -55,12 +51,12 @@ void SaveSetting(const QString &application,
 // not there is no error and writes nothing. Otherwise raises Error as SaveSetting does.
 bool DeleteSetting(const QString &application, const QString &section, const QString &key);
 
-// The rows GetAllSettings() and GetAllSettingsUtf8() would give if the settings file held
-// fileBytes: for a file that is to be there but could not be written.
-std::optional<QList<SettingsRow>> settingsInBytes(const QByteArray &fileBytes,
-                                                  const QString &section);
-std::optional<QList<SettingsRowUtf8>> settingsUtf8InBytes(const QByteArray &fileBytes,
-                                                          const QString &section);
+// The section as readSettingsSection() would give it if the settings file held fileBytes: for a
+// file that is to be there but could not be written.
+std::optional<SettingsSection> settingsSectionIn(QByteArray fileBytes, const QString &section);
+
+// The rows of a section as GetAllSettings() gives them.
+QList<SettingsRow> settingsRowsOf(const SettingsSection &section);
 
 // The file that holds an application's settings.
 QString settingsFilePath(const QString &application);

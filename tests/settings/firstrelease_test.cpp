@@ -95,8 +95,10 @@ QList<SettingsRow> sortedByKey(QList<SettingsRow> rows)
 // save or a delete.
 QList<SettingsRow> readConverted(const QString &section = kSection)
 {
-    if (const auto unsaved = files::convertFirstReleaseToRead(kApp))
-        return files::settingsInBytes(*unsaved, section).value_or(QList<SettingsRow>());
+    if (auto unsaved = files::convertFirstReleaseToRead(kApp)) {
+        const auto rows = files::settingsSectionIn(std::move(*unsaved), section);
+        return rows ? files::settingsRowsOf(*rows) : QList<SettingsRow>();
+    }
     return readRows(section);
 }
 
@@ -185,6 +187,13 @@ TEST(SettingsFirstRelease, TheFixtureReadsAsItDidAndIsConvertedOnce)
     EXPECT_TRUE(readConverted().contains(SettingsRow{"Quoted", "\\\"x\\\""}));
     EXPECT_EQ(readConverted().size(), kFixtureRead.size() - 1);
     EXPECT_EQ(fileBytes(firstReleasePath()), "[Programs]\nOther=/bin/other\n");
+
+    // A list its user emptied is a list of no programs, not one still to convert.
+    writeFile(storePath(), "");
+    EXPECT_EQ(readConverted(), QList<SettingsRow>());
+    saveConverted(QStringLiteral("Only"), QStringLiteral("/bin/only"));
+    EXPECT_EQ(readConverted(), (QList<SettingsRow>{{"Only", "/bin/only"}}));
+    EXPECT_EQ(readConverted(QStringLiteral("Other")), QList<SettingsRow>());
 }
 
 // A save or a delete before any read converts too, inside its own transaction.

@@ -37,12 +37,15 @@ bool precedesByTheRule(const QLocale &locale, const QString &a, const QString &b
 // their first unit), and repeats.
 QStringList trickyCaptions()
 {
-    const QString pieces[]
-        = {"a",  "A",  "b", "B", "e",  "E",      "é",          "É",  "è", "\u0065\u0301",
-           "z",  "Z",  "ö", "Ö", "o",  "ı",      "I",          "i",  "İ", "ß",
-           "ss", "SS", "æ", "Æ", "ﬁ",  "fi",     "&",          " ",  "-", "‐",
-           ".",  "0",  "1", "9", "10", QChar(0), "\U0001D538", "日", "ｱ", "ア",
-           "\U00010400", "\U00010428"};
+    const QString pieces[] = {"a",          "A",          "b",  "B", "e",
+                              "E",          "é",          "É",  "è", "\u0065\u0301",
+                              "z",          "Z",          "ö",  "Ö", "o",
+                              "ı",          "I",          "i",  "İ", "ß",
+                              "ss",         "SS",         "æ",  "Æ", "ﬁ",
+                              "fi",         "&",          " ",  "-", "‐",
+                              ".",          "0",          "1",  "9", "10",
+                              QChar(0),     "\U0001D538", "日", "ｱ", "ア",
+                              "\U00010400", "\U00010428"};
     QRandomGenerator random(20270101);
     QStringList captions{QString(), QStringLiteral("Éclair"), QStringLiteral("éclair")};
     for (int i = 0; i < 1500; ++i) {
@@ -82,6 +85,23 @@ TEST(CaptionOrder, KeysAndTextsSortAsTheRuleSays)
             EXPECT_EQ(captions.at(index), caption);
         }
         EXPECT_EQ(byKeys, byRule);
+
+        // From UTF-8, as a long list's captions are kept: the whole order and its first ones.
+        QByteArrayList utf8;
+        for (const QString &caption : captions)
+            utf8.append(caption.toUtf8());
+        const auto text = [&captions](qsizetype i) {
+            return captions.at(i);
+        };
+        const auto bytes = [&utf8](qsizetype i) -> std::optional<QByteArrayView> {
+            return utf8.at(i);
+        };
+        for (const qsizetype most : {captions.size(), qsizetype(50)}) {
+            QStringList byPositions;
+            for (const qsizetype i : order.positions(captions.size(), most, text, bytes))
+                byPositions.append(captions.at(i));
+            EXPECT_EQ(byPositions, byRule.mid(0, most)) << "the first " << most;
+        }
     }
 }
 
