@@ -441,6 +441,10 @@
         <source>its lock file &quot;%1&quot; was removed %2 times while it was held</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>another process has held the folder &quot;%1&quot; for %2 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quelvar::hostmodel</name>

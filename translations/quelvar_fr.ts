@@ -441,6 +441,10 @@
         <source>its lock file &quot;%1&quot; was removed %2 times while it was held</source>
         <translation>son fichier de verrou «&#xa0;%1&#xa0;» a été supprimé %2 fois pendant qu&apos;il était tenu</translation>
     </message>
+    <message>
+        <source>another process has held the folder &quot;%1&quot; for %2 seconds</source>
+        <translation>un autre processus détient le dossier «&#xa0;%1&#xa0;» depuis %2 secondes</translation>
+    </message>
 </context>
 <context>
     <name>quelvar::hostmodel</name>

@@ -332,6 +332,26 @@ bool FileLock::isStillHeld() const
     return isFileAt(m_fd, QFile::encodeName(m_lockPath));
 }
 
+FolderLock::FolderLock(const QString &folder, const QString &file)
+    : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+    if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+        return;
+    if (!waitForLock(file, m_fd, QDeadlineTimer(kLockPatienceMs), [] {}))
+        raiseLockError(file,
+                       QCoreApplication::translate("quelvar::files",
+                                                   "another process has held the folder \"%1\" "
+                                                   "for %2 seconds")
+                           .arg(folder)
+                           .arg(kLockPatienceMs / 1000));
+}
+
+FolderLock::~FolderLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
 QString lockFilePath(const QString &file)
 {
     return file + QLatin1String(".lock");

@@ -53,6 +53,23 @@ private:
     bool m_made = false; // by this process
 };
 
+// A moment's lock on a folder, for what must not happen between two other steps of a change (no
+// other process of this layer replaces a file in the folder meanwhile). Unlike a lock file it
+// cannot be removed by hand. A folder that cannot be locked here (a file system without flock()
+// on folders) is no error: the lock file alone excludes then. Raises Error 75 naming file when
+// another process holds it longer than kLockPatienceMs.
+class FolderLock
+{
+public:
+    FolderLock(const QString &folder, const QString &file);
+    ~FolderLock();
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 // The lock file of file: "<file>.lock" beside it.
 QString lockFilePath(const QString &file);
 

@@ -14,9 +14,11 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quelvar::files {
 
@@ -29,7 +31,8 @@ namespace {
 constexpr char kNewFileInfix[] = ".quelvar-new-";
 constexpr int kNewFileRandomChars = 6;
 
-// How often a change runs again after its lock file was removed while it held it.
+// How often a change runs again after another process changed the file under a lock file that was
+// removed while this one held it.
 constexpr int kMaxAttempts = 100;
 
 QString cannotWrite()
@@ -139,38 +142,106 @@ int makeNewFile(const QString &file, QByteArray &name)
     }
 }
 
-// Writes bytes to a new file that replaces file only once all of them are on disk, with every
-// write checked: a short one (a full disk, the file size limit) fails the save. Gives false,
-// and leaves the file as it was, when the lock was lost before the rename.
-bool writeWholeFile(const QString &file, const QByteArray &bytes, const FileLock &lock)
+// Which file stands at a path, and as it was changed last: a save of this layer gives a new inode,
+// a change in place a new size or time.
+struct FileIdentity
 {
-    QByteArray name;
-    int fd = makeNewFile(file, name);
-    bool renamed = false;
-    const auto cleanUp = qScopeGuard([&] {
-        if (!renamed)
-            ::unlink(name.constData());
-        ::close(fd);
-    });
-    const auto fail = [&](int error) {
-        raiseFileError(cannotWrite(), file, systemReason(error));
-    };
-    const std::optional<struct stat> old = statusOf(file);
-    keepOwner(file, old, fd); // before the mode: a change of owner may clear bits of it
-    if (::fchmod(fd, modeFor(old)) != 0)
-        fail(errno);
-    if (!writeAll(fd, bytes))
-        fail(errno);
-    if (::fsync(fd) != 0)
-        fail(errno);
-    if (!lock.isStillHeld())
-        return false;
-    if (::rename(name.constData(), QFile::encodeName(file).constData()) != 0)
-        fail(errno);
-    renamed = true;
-    syncFolder(QFileInfo(file).absolutePath(), cannotWrite(), file);
-    return true;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified = {};
+    timespec changed = {};
+    friend bool operator==(const FileIdentity &a, const FileIdentity &b)
+    {
+        return a.device == b.device && a.inode == b.inode && a.size == b.size
+               && a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec
+               && a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
+    }
+};
+
+FileIdentity identityOf(const struct stat &info)
+{
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
+
+std::optional<FileIdentity> identityOf(const QString &file)
+{
+    const std::optional<struct stat> info = statusOf(file);
+    return info ? std::optional(identityOf(*info)) : std::nullopt;
+}
+
+// The bytes of file and, in read, which file they were read from; nothing for either when there
+// is no file.
+std::optional<QByteArray> readWithIdentity(const QString &file, std::optional<FileIdentity> &read)
+{
+    const std::unique_ptr<QFile> opened = openToRead(file);
+    if (!opened)
+        return std::nullopt;
+    struct stat info = {};
+    if (::fstat(opened->handle(), &info) != 0)
+        raiseFileError(QCoreApplication::translate("quelvar::files", "cannot read"),
+                       file,
+                       systemReason(errno));
+    QByteArray bytes = opened->readAll();
+    if (opened->error() != QFileDevice::NoError)
+        raiseFileError(QCoreApplication::translate("quelvar::files", "cannot read"),
+                       file,
+                       opened->errorString());
+    read = identityOf(info);
+    return bytes;
+}
+
+// The new file of a save: bytes written to a temporary file beside file, with every write checked
+// (a short one, a full disk or the file size limit, fails the save) and synced, that replaces
+// file only when renamed over it; until then it goes with the object.
+class NewFile
+{
+public:
+    NewFile(const QString &file, const QByteArray &bytes)
+        : m_file(file)
+        , m_fd(makeNewFile(file, m_name))
+    {
+        auto cleanUp = qScopeGuard([this] { discard(); });
+        const std::optional<struct stat> old = statusOf(file);
+        keepOwner(file, old, m_fd); // before the mode: a change of owner may clear bits of it
+        if (::fchmod(m_fd, modeFor(old)) != 0 || !writeAll(m_fd, bytes) || ::fsync(m_fd) != 0)
+            raiseFileError(cannotWrite(), file, systemReason(errno));
+        struct stat made = {};
+        if (::fstat(m_fd, &made) != 0)
+            raiseFileError(cannotWrite(), file, systemReason(errno));
+        m_identity = identityOf(made);
+        cleanUp.dismiss();
+    }
+    ~NewFile() { discard(); }
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    const FileIdentity &identity() const { return m_identity; }
+
+    // Puts it in the file's place, and syncs the folder so that it stays there.
+    void renameOverFile()
+    {
+        if (::rename(m_name.constData(), QFile::encodeName(m_file).constData()) != 0)
+            raiseFileError(cannotWrite(), m_file, systemReason(errno));
+        m_name.clear();
+        syncFolder(QFileInfo(m_file).absolutePath(), cannotWrite(), m_file);
+    }
+
+private:
+    void discard()
+    {
+        if (!m_name.isEmpty())
+            ::unlink(m_name.constData());
+        m_name.clear();
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+    }
+
+    QString m_file;
+    QByteArray m_name;
+    int m_fd = -1;
+    FileIdentity m_identity;
+};
 
 } // namespace
 
@@ -192,9 +263,11 @@ bool writeAll(int fd, QByteArrayView bytes)
 void changeFile(const QString &path, const FileChange &change)
 {
     const QString file = userPath(path, cannotWrite()).file;
+    const QString folder = QFileInfo(file).absolutePath();
+    auto lock = std::make_unique<FileLock>(file);
     for (int attempt = 0;; ++attempt) {
-        // Each attempt lost its lock to a removal by hand: one that keeps removing it (faster
-        // than a save takes) gets an error rather than a save that never ends.
+        // Each attempt found the file changed by another process that took a lock removed by
+        // hand: one that keeps removing it gets an error rather than a save that never ends.
         if (attempt == kMaxAttempts)
             raiseFileError(cannotWrite(),
                            path,
@@ -203,17 +276,28 @@ void changeFile(const QString &path, const FileChange &change)
                                                        "times while it was held")
                                .arg(lockFilePath(file))
                                .arg(kMaxAttempts));
-        const FileLock lock(file);
         removeLeftNewFiles(file);
-        std::optional<QByteArray> current = readFileBytes(file);
+        std::optional<FileIdentity> read;
+        std::optional<QByteArray> current = readWithIdentity(file, read);
         if (current)
             refuseReadOnly(file, path);
         const std::optional<QByteArray> next = change(std::move(current));
-        // A lock lost before the rename leaves the file to the one who took it; one lost after
-        // may have let another read the file before the rename: then this change comes again,
-        // on what the file holds by then.
-        if (!next || (writeWholeFile(file, *next, lock) && lock.isStillHeld()))
+        if (!next)
             return;
+        NewFile made(file, *next);
+        // A lock file removed by hand meanwhile let another process take a lock of its own: the
+        // lock is taken again, which waits for that one.
+        while (!lock->isStillHeld()) {
+            lock.reset();
+            lock = std::make_unique<FileLock>(file);
+        }
+        // The file is replaced only as it was read, whoever held which lock meanwhile: this
+        // test and the rename are one step for every change of this layer.
+        const FolderLock replacing(folder, file);
+        if (identityOf(file) != read)
+            continue; // another process changed it: this change, on what it holds now
+        made.renameOverFile();
+        return;
     }
 }
 

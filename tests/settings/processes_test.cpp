@@ -277,11 +277,12 @@ TEST(SettingsProcesses, ALockRemovedByHandLosesNoSaveThatSaidYes)
 
     EXPECT_GT(removed, 0); // the lock file was there to be removed
     EXPECT_EQ(saidYes.size(), 1 + kSavers * kKeysEach);
-    QList<SettingsRow> rows = readRows();
-    const auto byKey = [](const auto &a, const auto &b) {
-        return a.key < b.key;
-    };
-    std::sort(rows.begin(), rows.end(), byKey);
-    std::sort(saidYes.begin(), saidYes.end(), byKey);
-    EXPECT_EQ(rows, saidYes);
+    const QList<SettingsRow> rows = readRows();
+    QList<SettingsRow> lost;
+    for (const SettingsRow &row : std::as_const(saidYes)) {
+        if (!rows.contains(row))
+            lost.append(row);
+    }
+    EXPECT_EQ(lost, QList<SettingsRow>());
+    EXPECT_EQ(rows.size(), saidYes.size()); // and nothing else
 }
