@@ -11,6 +11,7 @@
 #include "platform/appinfo.h"
 #include "platform/basedirectories.h"
 #include "platform/options.h"
+#include "platform/toolkitoptions.h"
 #include "toolkit/application.h"
 #include "toolkit/display.h"
 #include "toolkit/messagebox.h"
@@ -71,7 +72,7 @@ struct HostOptions
     HostOptions()
     {
         screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
-        reader.parser.addOptions({script, load, screenshot});
+        reader.addOptions({script, load, screenshot});
     }
 
     // The exit status when the program is done already.
@@ -180,7 +181,9 @@ int main(int argc, char **argv)
     if (const auto failed = prepareProcess(options))
         return *failed;
 
-    toolkit::Application app(argc, argv, kNoDisplay);
+    // Qt's options alone, in the form Qt reads; they live as long as the application object.
+    platform::ArgumentVector toolkitArguments(options.reader.toolkitArguments());
+    toolkit::Application app(toolkitArguments.count(), toolkitArguments.values(), kNoDisplay);
     QApplication::setApplicationName(QStringLiteral("addin-host"));
     toolkit::installTranslations();
     QApplication::setApplicationDisplayName(HostWindow::tr("Development Environment"));

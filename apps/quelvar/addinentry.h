@@ -10,7 +10,8 @@ extern "C" {
 
 struct QuelvarAddInStart
 {
-    // The command line the executable read, toolkit options included.
+    // The program's name and Qt's options, in the one form Qt reads (OptionParser's
+    // toolkitArguments): what the plugin's application object is made with.
     int argc;
     char **argv;
     // The host's hand-over, which the executable took out of the environment.

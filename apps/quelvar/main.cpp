@@ -15,6 +15,7 @@
 #include "platform/appinfo.h"
 #include "platform/basedirectories.h"
 #include "platform/options.h"
+#include "platform/toolkitoptions.h"
 #include "toolkit/toolkitstart.h"
 #include "toolkit/translations.h"
 
@@ -51,7 +52,7 @@ struct Options
                               QStringLiteral("Delete the program of this caption."),
                               QStringLiteral("CAPTION")};
 
-    Options() { reader.parser.addOptions({quiet, list, add, remove}); }
+    Options() { reader.addOptions({quiet, list, add, remove}); }
 
     // What remains to do after reading the command line: its exit status when nothing does.
     std::optional<int> read(int argc, char **argv)
@@ -142,8 +143,10 @@ int main(int argc, char **argv)
         return options.manage();
     }
 
-    const QuelvarAddInStart start{argc,
-                                  argv,
+    // Qt's options alone, in the form Qt reads, for the application object the plugin makes.
+    platform::ArgumentVector toolkitArguments(options.reader.toolkitArguments());
+    const QuelvarAddInStart start{toolkitArguments.count(),
+                                  toolkitArguments.values(),
                                   handOver.startedByHost,
                                   handOver.address.constData(),
                                   handOver.headless,

@@ -267,44 +267,71 @@ TEST(ToolkitOptions, AddInStartedByTheHostTakesThem)
     endSession(host);
 }
 
-// Qt aborts when its platform plugin cannot start; the programs say what they say when no
-// display is named, and end with status 1.
-TEST(UnansweringDisplay, GivesTheLineOfAMissingDisplayAndStatusOne)
+// Qt aborts when its platform plugin cannot start; the programs end with status 1 and the line
+// they give when no display is named, after what Qt said of it (under QT_DEBUG_PLUGINS=1 every
+// plugin it looked at too), so that the README's advice shows why.
+TEST(UnansweringDisplay, GivesQtsAccountThenTheLineOfAMissingDisplayAndStatusOne)
 {
     const ProgramRun missing = run(QStringLiteral("addin-host"), {});
     ASSERT_EQ(missing.status, 1);
     ASSERT_EQ(missing.err.count(u'\n'), 1) << missing.err.toStdString();
 
     const QString nobody = QDir(scratchFolder()).filePath(QStringLiteral("nobody"));
+    const QString addInLine = QStringLiteral("quelvar: no display to show the windows on.\n");
     struct Case
     {
         const char *what;
         QString program;
+        QStringList arguments;
         QList<QPair<QString, QString>> variables;
-        QString err;
+        QStringList qtSays; // in this order, before the program's line
+        QString programSays;
     };
     const Case cases[] = {
         {"an X display",
          QStringLiteral("addin-host"),
+         {},
          {{QStringLiteral("DISPLAY"), silentDisplay()}},
+         {QStringLiteral("could not connect to display"),
+          QStringLiteral("no Qt platform plugin could be initialized")},
          missing.err},
         {"a Wayland display",
          QStringLiteral("addin-host"),
+         {},
          {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland")},
           {QStringLiteral("WAYLAND_DISPLAY"), nobody}},
+         {QStringLiteral("no Qt platform plugin could be initialized")},
+         missing.err},
+        {"a platform plugin that is not there, with Qt's plugin report",
+         QStringLiteral("addin-host"),
+         {QStringLiteral("-platform"), QStringLiteral("nosuch")},
+         {{QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1")}},
+         {QStringLiteral("checking directory path"),
+          QStringLiteral("Could not find the Qt platform plugin \"nosuch\""),
+          QStringLiteral("no Qt platform plugin could be initialized")},
          missing.err},
         {"the add-in started by a host",
          QStringLiteral("quelvar"),
+         {},
          {{QStringLiteral("QUELVAR_AUTOMATION_ADDRESS"), QStringLiteral("unix:path=") + nobody},
           {QStringLiteral("DISPLAY"), silentDisplay()}},
-         QStringLiteral("quelvar: no display to show the windows on.\n")},
+         {QStringLiteral("could not connect to display")},
+         addInLine},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const ProgramRun outcome = run(c.program, {}, environmentWith(c.variables));
+        const ProgramRun outcome = run(c.program, c.arguments, environmentWith(c.variables));
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.out, QString());
-        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_TRUE(outcome.err.endsWith(c.programSays)) << outcome.err.toStdString();
+        qsizetype from = 0;
+        for (const QString &said : c.qtSays) {
+            const qsizetype at = outcome.err.indexOf(said, from);
+            EXPECT_GE(at, from) << "no \"" << said.toStdString() << "\" in its order in\n"
+                                << outcome.err.toStdString();
+            from = std::max(from, at);
+        }
+        EXPECT_LT(from, outcome.err.size() - c.programSays.size());
     }
 }
 
