@@ -40,8 +40,9 @@ struct Options
                              QStringLiteral("Say nothing when the registration went well.")};
     QCommandLineOption list{
         QStringLiteral("list"),
-        QStringLiteral("Print the program list, one \"caption<TAB>command "
-                       "line\" a line (\\, tab, line breaks and NUL escaped).")};
+        QStringLiteral("Print the program list, one \"caption<TAB>command line\" a line; a "
+                       "backslash, tab, line feed, carriage return and NUL in either as \\\\, "
+                       "\\t, \\n, \\r and \\0.")};
     QCommandLineOption add{QStringLiteral("add"),
                            QStringLiteral("Add (or replace) the program of this caption; its "
                                           "command line follows, as one argument. A relative "

@@ -330,6 +330,50 @@ TEST_F(Installed, ManualPagesAndCompletionsKnowEveryOptionOfTheHelp)
     }
 }
 
+// The escapes of quelvar --list, as its --help gives them and its manual page (rendered, as a
+// reader sees it) says them: the same set.
+TEST_F(Installed, TheManualPageSaysTheEscapesOfListAsTheHelpDoes)
+{
+    const QString man = tool(QStringLiteral("man"));
+    if (man.isEmpty())
+        GTEST_SKIP() << "man is not installed";
+    const auto paragraph = [](const QString &text, const QRegularExpression &start,
+                              const QRegularExpression &end) {
+        const qsizetype from = text.indexOf(start);
+        const qsizetype to = from < 0 ? -1 : text.indexOf(end, from + 1);
+        return from < 0 || to < 0 ? QString() : text.mid(from, to - from);
+    };
+    const auto escapes = [](const QString &text) {
+        static const QRegularExpression escape(QStringLiteral("\\\\[\\\\tnr0]"));
+        QStringList found;
+        for (auto it = escape.globalMatch(text); it.hasNext();)
+            found.append(it.next().captured());
+        found.removeDuplicates();
+        found.sort();
+        return found;
+    };
+    const ProgramRun help = runProgram(program(QStringLiteral("quelvar")),
+                                       {QStringLiteral("--help")}, plainEnvironment());
+    const QString ofHelp = paragraph(help.out, QRegularExpression(QStringLiteral("^  --list"),
+                                                                  QRegularExpression::MultilineOption),
+                                     QRegularExpression(QStringLiteral("^  -"),
+                                                        QRegularExpression::MultilineOption));
+    QProcessEnvironment environment = plainEnvironment();
+    environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+    const ProgramRun page = runProgram(
+        man, {QStringLiteral("--local-file"), manualPage(QStringLiteral("quelvar"))}, environment);
+    const QString ofPage
+        = paragraph(page.out, QRegularExpression(QStringLiteral("^\\s+--list\\b"),
+                                                 QRegularExpression::MultilineOption),
+                    QRegularExpression(QStringLiteral("^\\s+--add "),
+                                       QRegularExpression::MultilineOption));
+    const QStringList expected{QStringLiteral("\\0"), QStringLiteral("\\\\"),
+                               QStringLiteral("\\n"), QStringLiteral("\\r"),
+                               QStringLiteral("\\t")};
+    EXPECT_EQ(escapes(ofHelp), expected) << help.out.toStdString();
+    EXPECT_EQ(escapes(ofPage), expected) << page.out.toStdString();
+}
+
 TEST_F(Installed, CompletionOffersWhatEachPlaceTakes)
 {
     store::saveProgram({QStringLiteral("My Tool"), QStringLiteral("/bin/true")});
