@@ -122,10 +122,8 @@ int registerByHand(bool quiet)
 // The toolkit's command line: Qt's options as given, "-platform offscreen" for a process without
 // a display, and "-name CLASS" for windows of the host's window class (which only Qt's X11
 // platform reads).
-platform::ArgumentVector toolkitArguments(int argc,
-                                          char **argv,
-                                          bool offscreen,
-                                          const QByteArray &windowClass)
+platform::ArgumentVector
+toolkitArguments(int argc, char **argv, bool offscreen, const QByteArray &windowClass)
 {
     platform::ArgumentVector arguments(QByteArrayList(argv, argv + argc));
     if (offscreen) {

@@ -52,8 +52,8 @@ void ClassServer::serve(const QString &address)
                       return QVariantList{QVariant::fromValue(found->second(*m_link))};
                   }});
     m_link->exportAt(QLatin1String(kClassFactoryPath), std::move(factory));
-    auto addInLink = std::make_unique<Servant>(LocalObject{},
-                                               QStringList{QLatin1String(kAddInLinkInterface)});
+    auto addInLink
+        = std::make_unique<Servant>(LocalObject{}, QStringList{QLatin1String(kAddInLinkInterface)});
     addInLink->add(operation::kPing, {QString(), [](const QVariantList &) {
                                           return QVariantList{};
                                       }});

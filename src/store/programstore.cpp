@@ -63,12 +63,13 @@ ProgramSelection readFirstPrograms(qsizetype count)
         // The order is total, so these are the rows a whole sort puts first, in its order. Most
         // rows meet one comparison with the largest kept so far: keys would cost more than they
         // save here.
-        std::partial_sort(rows->begin(),
-                          rows->begin() + kept,
-                          rows->end(),
-                          [&order](const files::SettingsRowUtf8 &a, const files::SettingsRowUtf8 &b) {
-                              return order(a.key, b.key);
-                          });
+        std::partial_sort(
+            rows->begin(),
+            rows->begin() + kept,
+            rows->end(),
+            [&order](const files::SettingsRowUtf8 &a, const files::SettingsRowUtf8 &b) {
+                return order(a.key, b.key);
+            });
     }
     QList<ProgramEntry> entries;
     entries.reserve(kept);

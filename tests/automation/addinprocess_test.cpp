@@ -472,7 +472,6 @@ TEST_F(AddInProcessTest, AChildThatConnectsButNeverSaysItIsReadyIsEndedAtTheStar
     EXPECT_TRUE(QTest::qWaitFor([&] { return !mute.isProcessRunning(); }, test::kPatienceMs));
 }
 
-
 // The give-up's words say the time in force as set, one second or a fraction of one too.
 TEST(AddInNotAnswering, TheTextSaysTheTimeInForce)
 {

@@ -37,13 +37,12 @@ ProgramRun configure(const QString &name,
                      const QProcessEnvironment &environment = plainEnvironment())
 {
     const QString build = QDir(scratchFolder()).filePath(name);
-    return runProgram(QStringLiteral(QUELVAR_CMAKE_COMMAND),
-                      QStringList{QStringLiteral("-S"),
-                                  QStringLiteral(QUELVAR_SOURCE_DIR),
-                                  QStringLiteral("-B"),
-                                  build}
-                          + arguments,
-                      environment);
+    return runProgram(
+        QStringLiteral(QUELVAR_CMAKE_COMMAND),
+        QStringList{
+            QStringLiteral("-S"), QStringLiteral(QUELVAR_SOURCE_DIR), QStringLiteral("-B"), build}
+            + arguments,
+        environment);
 }
 
 QString buildFolder(const QString &name)
@@ -70,8 +69,8 @@ QString compileCommand(const QString &build, const QString &source)
 QString installScripts(const QString &build)
 {
     QStringList scripts;
-    QDirIterator it(build, {QStringLiteral("cmake_install.cmake")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        build, {QStringLiteral("cmake_install.cmake")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile file(path);
@@ -101,8 +100,8 @@ TEST(Configure, AbsoluteAndRelativeInstallFoldersInstallTheSameTree)
                                QStringLiteral("-DCMAKE_INSTALL_MANDIR=/usr/share/man")};
     const QStringList off{QStringLiteral("-DQUELVAR_BUILD_TESTS=OFF"),
                           QStringLiteral("-DQUELVAR_BUILD_BENCHMARKS=OFF")};
-    for (const auto &[name, folders] :
-         {std::pair{QStringLiteral("relative"), relative}, {QStringLiteral("absolute"), absolute}}) {
+    for (const auto &[name, folders] : {std::pair{QStringLiteral("relative"), relative},
+                                        {QStringLiteral("absolute"), absolute}}) {
         const ProgramRun run = configure(name, folders + off);
         ASSERT_EQ(run.status, 0) << name.toStdString() << run.err.toStdString();
     }
@@ -125,8 +124,8 @@ TEST(Configure, AbsoluteAndRelativeInstallFoldersInstallTheSameTree)
     };
     for (const Found &f : found) {
         SCOPED_TRACE(f.definition);
-        const QRegularExpression definition(QStringLiteral("-D%1=\\\\\"([^\\\\]*)\\\\\"")
-                                                .arg(QLatin1String(f.definition)));
+        const QRegularExpression definition(
+            QStringLiteral("-D%1=\\\\\"([^\\\\]*)\\\\\"").arg(QLatin1String(f.definition)));
         for (const QString &tree : {relativeTree, absoluteTree}) {
             const QString command = compileCommand(tree, QLatin1String(f.source));
             EXPECT_EQ(definition.match(command).captured(1), QLatin1String(f.path))
@@ -143,11 +142,14 @@ TEST(Configure, AbsoluteAndRelativeInstallFoldersInstallTheSameTree)
 // hands CMake in the environment, as seen in one file's compile command and the link flags.
 TEST(Configure, TheHardeningIsThePackagersAndNoFlagComesTwice)
 {
-    const QString dpkgBuildflags = QStandardPaths::findExecutable(QStringLiteral("dpkg-buildflags"));
+    const QString dpkgBuildflags
+        = QStandardPaths::findExecutable(QStringLiteral("dpkg-buildflags"));
     if (dpkgBuildflags.isEmpty())
         GTEST_SKIP() << "dpkg-buildflags is not installed";
     const auto buildflags = [&](const QString &kind, const QProcessEnvironment &environment) {
-        return runProgram(dpkgBuildflags, {QStringLiteral("--get"), kind}, environment,
+        return runProgram(dpkgBuildflags,
+                          {QStringLiteral("--get"), kind},
+                          environment,
                           QStringLiteral(QUELVAR_SOURCE_DIR))
             .out.trimmed();
     };
@@ -200,7 +202,8 @@ TEST(Configure, TheHardeningIsThePackagersAndNoFlagComesTwice)
         EXPECT_EQ(compile.filter(QStringLiteral("-ffile-prefix-map=")).size(), 1);
         for (const QString &flag : compile) {
             if (flag.startsWith(QLatin1String("-f")) || flag.startsWith(QLatin1String("-D_"))
-                || flag.startsWith(QLatin1String("-W")) || flag.startsWith(QLatin1String("-specs"))) {
+                || flag.startsWith(QLatin1String("-W"))
+                || flag.startsWith(QLatin1String("-specs"))) {
                 EXPECT_EQ(compile.count(flag), 1) << flag.toStdString() << " in compile";
             }
         }
@@ -247,9 +250,10 @@ TEST(Configure, TheTestsNeedTheirToolsOnlyWhereAskedFor)
         SCOPED_TRACE(c.name);
         const ProgramRun run = configure(QLatin1String(c.name), c.arguments);
         EXPECT_EQ(run.status, c.status) << run.out.toStdString() << run.err.toStdString();
-        EXPECT_EQ(QFileInfo::exists(
-                      QDir(buildFolder(QLatin1String(c.name))).filePath("tests/CTestTestfile.cmake")),
-                  c.testsConfigured);
+        EXPECT_EQ(
+            QFileInfo::exists(
+                QDir(buildFolder(QLatin1String(c.name))).filePath("tests/CTestTestfile.cmake")),
+            c.testsConfigured);
         if (*c.said) {
             EXPECT_TRUE(run.out.contains(QLatin1String(c.said))) << run.out.toStdString();
         }

@@ -28,8 +28,7 @@ namespace {
 
 const QString kAppId = QStringLiteral("org.example.Quelvar");
 // The plugin quelvar loads to register and serve, under /usr.
-const QString kAddInLibrary
-    = QStringLiteral("usr/" QUELVAR_INSTALL_PLUGINDIR "/quelvar-addin.so");
+const QString kAddInLibrary = QStringLiteral("usr/" QUELVAR_INSTALL_PLUGINDIR "/quelvar-addin.so");
 
 using Outcome = ProgramRun;
 
@@ -168,7 +167,8 @@ TEST_F(Installed, EveryLinkOfTheInstalledDocumentationReachesAnInstalledFile)
         const QString text = QString::fromUtf8(bytesOf(document));
         for (auto match = link.globalMatch(text); match.hasNext();) {
             const QString target = match.next().captured(1);
-            if (target.contains(QLatin1String("://")) || target.startsWith(QLatin1String("mailto:")))
+            if (target.contains(QLatin1String("://"))
+                || target.startsWith(QLatin1String("mailto:")))
                 continue;
             ++links;
             EXPECT_TRUE(QFileInfo(QFileInfo(document).dir().filePath(target)).isFile())

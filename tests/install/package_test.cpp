@@ -105,9 +105,9 @@ TEST(Package, ModesAreTheSameWhateverTheBuildersUmask)
     const QString package = makePackage();
     ::umask(saved);
     ASSERT_FALSE(package.isEmpty());
-    const ProgramRun contents
-        = runProgram(tool(QStringLiteral("dpkg-deb")), {QStringLiteral("--contents"), package},
-                     plainEnvironment());
+    const ProgramRun contents = runProgram(tool(QStringLiteral("dpkg-deb")),
+                                           {QStringLiteral("--contents"), package},
+                                           plainEnvironment());
     ASSERT_EQ(contents.status, 0) << contents.err.toStdString();
     const QStringList programs{QStringLiteral("./usr/bin/quelvar"),
                                QStringLiteral("./usr/bin/addin-host")};
@@ -292,15 +292,18 @@ TEST_F(Installed, TheChangelogMetainfoAndManualPagesNameThisVersion)
     EXPECT_EQ(heading.match(changelog.out).captured(1), platform::App::version())
         << changelog.out.toStdString();
 
-    const QByteArray metainfo = bytesOf(installed("usr/share/metainfo/" + kAppId + ".metainfo.xml"));
+    const QByteArray metainfo
+        = bytesOf(installed("usr/share/metainfo/" + kAppId + ".metainfo.xml"));
     const QRegularExpression release(QStringLiteral("<release version=\"([^\"]+)\""));
     EXPECT_EQ(release.match(QString::fromUtf8(metainfo)).captured(1), platform::App::version());
 
     for (const QString &name : kPrograms) {
         const ProgramRun page = runProgram(
             QStringLiteral("gzip"), {QStringLiteral("-dc"), manualPage(name)}, plainEnvironment());
-        const QRegularExpression title(QStringLiteral("^\\.TH \\S+ 1 \"[^\"]+\" \"Quelvar ([^\"]+)\""));
-        EXPECT_EQ(title.match(page.out).captured(1), platform::App::version()) << name.toStdString();
+        const QRegularExpression title(
+            QStringLiteral("^\\.TH \\S+ 1 \"[^\"]+\" \"Quelvar ([^\"]+)\""));
+        EXPECT_EQ(title.match(page.out).captured(1), platform::App::version())
+            << name.toStdString();
     }
     for (const QString &name : kPrograms) {
         const ProgramRun version
@@ -337,12 +340,12 @@ TEST_F(Installed, TheManualPageSaysTheEscapesOfListAsTheHelpDoes)
     const QString man = tool(QStringLiteral("man"));
     if (man.isEmpty())
         GTEST_SKIP() << "man is not installed";
-    const auto paragraph = [](const QString &text, const QRegularExpression &start,
-                              const QRegularExpression &end) {
-        const qsizetype from = text.indexOf(start);
-        const qsizetype to = from < 0 ? -1 : text.indexOf(end, from + 1);
-        return from < 0 || to < 0 ? QString() : text.mid(from, to - from);
-    };
+    const auto paragraph
+        = [](const QString &text, const QRegularExpression &start, const QRegularExpression &end) {
+              const qsizetype from = text.indexOf(start);
+              const qsizetype to = from < 0 ? -1 : text.indexOf(end, from + 1);
+              return from < 0 || to < 0 ? QString() : text.mid(from, to - from);
+          };
     const auto escapes = [](const QString &text) {
         static const QRegularExpression escape(QStringLiteral("\\\\[\\\\tnr0]"));
         QStringList found;
@@ -352,23 +355,24 @@ TEST_F(Installed, TheManualPageSaysTheEscapesOfListAsTheHelpDoes)
         found.sort();
         return found;
     };
-    const ProgramRun help = runProgram(program(QStringLiteral("quelvar")),
-                                       {QStringLiteral("--help")}, plainEnvironment());
-    const QString ofHelp = paragraph(help.out, QRegularExpression(QStringLiteral("^  --list"),
-                                                                  QRegularExpression::MultilineOption),
-                                     QRegularExpression(QStringLiteral("^  -"),
-                                                        QRegularExpression::MultilineOption));
+    const ProgramRun help = runProgram(
+        program(QStringLiteral("quelvar")), {QStringLiteral("--help")}, plainEnvironment());
+    const QString ofHelp = paragraph(
+        help.out,
+        QRegularExpression(QStringLiteral("^  --list"), QRegularExpression::MultilineOption),
+        QRegularExpression(QStringLiteral("^  -"), QRegularExpression::MultilineOption));
     QProcessEnvironment environment = plainEnvironment();
     environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
     const ProgramRun page = runProgram(
         man, {QStringLiteral("--local-file"), manualPage(QStringLiteral("quelvar"))}, environment);
-    const QString ofPage
-        = paragraph(page.out, QRegularExpression(QStringLiteral("^\\s+--list\\b"),
-                                                 QRegularExpression::MultilineOption),
-                    QRegularExpression(QStringLiteral("^\\s+--add "),
-                                       QRegularExpression::MultilineOption));
-    const QStringList expected{QStringLiteral("\\0"), QStringLiteral("\\\\"),
-                               QStringLiteral("\\n"), QStringLiteral("\\r"),
+    const QString ofPage = paragraph(
+        page.out,
+        QRegularExpression(QStringLiteral("^\\s+--list\\b"), QRegularExpression::MultilineOption),
+        QRegularExpression(QStringLiteral("^\\s+--add "), QRegularExpression::MultilineOption));
+    const QStringList expected{QStringLiteral("\\0"),
+                               QStringLiteral("\\\\"),
+                               QStringLiteral("\\n"),
+                               QStringLiteral("\\r"),
                                QStringLiteral("\\t")};
     EXPECT_EQ(escapes(ofHelp), expected) << help.out.toStdString();
     EXPECT_EQ(escapes(ofPage), expected) << page.out.toStdString();
@@ -435,10 +439,9 @@ TEST_F(Installed, LoadCompletesTheInstalledClassesToo)
                     installed(QStringLiteral("usr/share")) + QStringLiteral(":relative-share:")
                         + other);
 
-    EXPECT_EQ(completed({QStringLiteral("addin-host"), QStringLiteral("--load"), QString()},
-                        dataDirs),
-              (QStringList{QStringLiteral("Other.Connect"),
-                           QStringLiteral("Quelvar.QuelvarClass")}));
+    EXPECT_EQ(
+        completed({QStringLiteral("addin-host"), QStringLiteral("--load"), QString()}, dataDirs),
+        (QStringList{QStringLiteral("Other.Connect"), QStringLiteral("Quelvar.QuelvarClass")}));
 }
 
 } // namespace

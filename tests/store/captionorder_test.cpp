@@ -37,12 +37,15 @@ bool precedesByTheRule(const QLocale &locale, const QString &a, const QString &b
 // their first unit), and repeats.
 QStringList trickyCaptions()
 {
-    const QString pieces[]
-        = {"a",  "A",  "b", "B", "e",  "E",      "é",          "É",  "è", "\u0065\u0301",
-           "z",  "Z",  "ö", "Ö", "o",  "ı",      "I",          "i",  "İ", "ß",
-           "ss", "SS", "æ", "Æ", "ﬁ",  "fi",     "&",          " ",  "-", "‐",
-           ".",  "0",  "1", "9", "10", QChar(0), "\U0001D538", "日", "ｱ", "ア",
-           "\U00010400", "\U00010428"};
+    const QString pieces[] = {"a",          "A",          "b",  "B", "e",
+                              "E",          "é",          "É",  "è", "\u0065\u0301",
+                              "z",          "Z",          "ö",  "Ö", "o",
+                              "ı",          "I",          "i",  "İ", "ß",
+                              "ss",         "SS",         "æ",  "Æ", "ﬁ",
+                              "fi",         "&",          " ",  "-", "‐",
+                              ".",          "0",          "1",  "9", "10",
+                              QChar(0),     "\U0001D538", "日", "ｱ", "ア",
+                              "\U00010400", "\U00010428"};
     QRandomGenerator random(20270101);
     QStringList captions{QString(), QStringLiteral("Éclair"), QStringLiteral("éclair")};
     for (int i = 0; i < 1500; ++i) {
