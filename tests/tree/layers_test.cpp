@@ -69,9 +69,10 @@ TEST(Layers, AnIncludeOfAHigherLayerIsRefusedInEveryFormTheCompilerReads)
         file.close();
         const ProgramRun run = layersOf(tree);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out,
-                  QStringLiteral(
-                      "src/platform/error.cpp includes windows/ (platform may not know windows)\n"));
+        EXPECT_EQ(
+            run.out,
+            QStringLiteral(
+                "src/platform/error.cpp includes windows/ (platform may not know windows)\n"));
     }
 }
 
