@@ -132,7 +132,7 @@ void AutomationLoader::load(const QString &progId, Completion done)
     }
     auto *connection = new AddInConnection(this);
     connection->setHeadless(m_headless);
-    connection->setHostWindow(m_hostWindow, m_hostWindowClass);
+    connection->setHostWindow(m_hostWindow, m_hostWindowClass, m_hostWindowClassName);
     m_addIns.push_back({progId, connection});
     emit loadedChanged();
     // The connection has already taken away what the add-in left in the menus.

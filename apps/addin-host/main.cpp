@@ -132,17 +132,21 @@ int runScript(AddInLoader &loader, HostWindow &window, const QStringList &startu
     return code;
 }
 
-// The instance name of the host window's class, as Qt's X11 platform gives it (RESOURCE_NAME,
-// else the program's file name): the desktop entry's StartupWMClass.
-QString hostWindowClass()
+// The instance name of the host window's class, as Qt's X11 platform gives it (-name, else
+// RESOURCE_NAME, else the program's file name): the desktop entry's StartupWMClass. Its class
+// name is the application name.
+QString hostWindowInstanceName(const HostOptions &options)
 {
+    if (const QString name = options.reader.parser.value(QStringLiteral("name")); !name.isEmpty())
+        return name;
     if (const QString resource = qEnvironmentVariable("RESOURCE_NAME"); !resource.isEmpty())
         return resource;
     return QFileInfo(QCoreApplication::arguments().value(0)).fileName();
 }
 
 // The window, with the add-ins loaded in order; with a screenshot file, a picture once they are.
-int runWindow(AddInLoader &loader,
+int runWindow(const HostOptions &options,
+              AddInLoader &loader,
               HostWindow &window,
               const QStringList &startup,
               const std::optional<QString> &screenshotFile)
@@ -152,7 +156,8 @@ int runWindow(AddInLoader &loader,
     window.show();
     // Only X11 lets another process's window stand over this one.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        loader.setHostWindow(window.winId(), hostWindowClass());
+        loader.setHostWindow(
+            window.winId(), hostWindowInstanceName(options), QCoreApplication::applicationName());
     // The first load's error box too is centred on the window where the user sees it.
     window.whenShown([&loader, &window, startup, screenshotFile] {
         if (screenshotFile) {
@@ -197,5 +202,5 @@ int main(int argc, char **argv)
 
     if (script)
         return runScript(*loader, window, startup);
-    return runWindow(*loader, window, startup, options.screenshotFile());
+    return runWindow(options, *loader, window, startup, options.screenshotFile());
 }

@@ -19,7 +19,8 @@ struct QuelvarAddInStart
     const char *address;
     int headless;
     unsigned long long hostWindow;
-    const char *hostWindowClass; // empty when none
+    const char *hostWindowClass;     // instance name; empty when none
+    const char *hostWindowClassName; // class name; empty when none
     // What the command line said: --quiet, and -platform.
     int quiet;
     int platformChosen;

@@ -146,6 +146,10 @@ int serveTheHost(const QuelvarAddInStart &start)
                              arguments.values(),
                              QStringLiteral("no display to show the windows on."));
     toolkit::installTranslations();
+    // Qt's X11 platform gives the application name as the class half of every window's WM_CLASS:
+    // the host's whole class groups the add-in's windows with the host's in a task bar.
+    if (!offscreen && *start.hostWindowClassName)
+        QCoreApplication::setApplicationName(QString::fromLocal8Bit(start.hostWindowClassName));
     if (offscreen)
         writeMessagesToStandardError();
     // The programs window, the about box and message boxes stand over the host's window, the

@@ -103,8 +103,9 @@ struct HostHandOver
     bool startedByHost = false;
     QByteArray address;
     bool headless = false;
-    unsigned long long hostWindow = 0; // on X11, with the instance name of its class
+    unsigned long long hostWindow = 0; // on X11, with the two halves of its class
     QByteArray hostWindowClass;
+    QByteArray hostWindowClassName;
 };
 
 // Takes the hand-over out of the environment, so that no program this process starts sees it.
@@ -116,10 +117,12 @@ HostHandOver takeHostHandOver()
     handOver.headless = qgetenv(automation::kHeadlessVariable) == "1";
     handOver.hostWindow = qgetenv(automation::kHostWindowVariable).toULongLong();
     handOver.hostWindowClass = qgetenv(automation::kHostWindowClassVariable);
+    handOver.hostWindowClassName = qgetenv(automation::kHostWindowClassNameVariable);
     for (const char *variable : {automation::kAddressVariable,
                                  automation::kHeadlessVariable,
                                  automation::kHostWindowVariable,
-                                 automation::kHostWindowClassVariable})
+                                 automation::kHostWindowClassVariable,
+                                 automation::kHostWindowClassNameVariable})
         qunsetenv(variable);
     return handOver;
 }
@@ -153,6 +156,7 @@ int main(int argc, char **argv)
                                   handOver.headless,
                                   handOver.hostWindow,
                                   handOver.hostWindowClass.constData(),
+                                  handOver.hostWindowClassName.constData(),
                                   options.reader.parser.isSet(options.quiet),
                                   options.reader.platformChosen()};
     return app::runAddInLibrary(start);

@@ -55,7 +55,7 @@ void OptionParser::addOptions(const QList<QCommandLineOption> &options)
 
 bool OptionParser::platformChosen() const
 {
-    return parser.isSet(m_platformOption);
+    return parser.isSet(m_platformOption) || parser.isSet(QStringLiteral("display"));
 }
 
 std::optional<int> OptionParser::parse(int argc, char **argv)

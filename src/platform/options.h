@@ -37,7 +37,8 @@ public:
     // option (see usageError). Nothing when the program goes on.
     std::optional<int> parse(int argc, char **argv);
 
-    // Whether -platform chose one of Qt's platform plugins (a display of its own).
+    // Whether the command line named where windows go: -platform chose one of Qt's platform
+    // plugins (a display of its own), or -display an X display.
     bool platformChosen() const;
 
     // What the application object is to be made with, after parse: argv[0], then Qt's options in
