@@ -122,6 +122,10 @@
         <source>No program has the caption %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; cannot be stored as a command line that starts the same program</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quelvar::automation</name>
@@ -179,10 +183,6 @@
     </message>
     <message>
         <source>The server&apos;s path &quot;%1&quot; is not absolute</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>is served by %1, which is not there</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -292,6 +292,15 @@
     </message>
     <message>
         <source>did not answer within 1 second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is served by %1, which is not there (class record %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The class record %1 names a program that is not there and was passed over: %2 was loaded from %3. Remove the record so that it is not looked at again.</source>
+        <extracomment>%1 the record files passed over, %2 the programmatic name, %3 the program used instead.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -423,6 +432,11 @@
     </message>
     <message>
         <source>Program does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot;, the interpreter of &quot;%3&quot;</source>
+        <extracomment>%1 is the system&apos;s reason, %2 the interpreter a script names, %3 the script.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -122,6 +122,10 @@
         <source>No program has the caption %1</source>
         <translation>Aucun programme n&apos;a le libellé %1</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; cannot be stored as a command line that starts the same program</source>
+        <translation>«&#xa0;%1&#xa0;» ne peut pas être enregistré comme une ligne de commande qui lance le même programme</translation>
+    </message>
 </context>
 <context>
     <name>quelvar::automation</name>
@@ -172,10 +176,6 @@
     <message>
         <source>The server&apos;s path &quot;%1&quot; is not absolute</source>
         <translation>Le chemin du serveur «&#xa0;%1&#xa0;» n&apos;est pas absolu</translation>
-    </message>
-    <message>
-        <source>is served by %1, which is not there</source>
-        <translation>est servi par %1, qui n&apos;existe pas</translation>
     </message>
     <message>
         <source>cannot connect to the host at %1: %2</source>
@@ -293,6 +293,15 @@
     <message>
         <source>did not answer within 1 second</source>
         <translation>n&apos;a pas répondu en 1 seconde</translation>
+    </message>
+    <message>
+        <source>is served by %1, which is not there (class record %2)</source>
+        <translation>est servi par %1, qui n&apos;existe pas (fiche de classe %2)</translation>
+    </message>
+    <message>
+        <source>The class record %1 names a program that is not there and was passed over: %2 was loaded from %3. Remove the record so that it is not looked at again.</source>
+        <extracomment>%1 the record files passed over, %2 the programmatic name, %3 the program used instead.</extracomment>
+        <translation>La fiche de classe %1 désigne un programme qui n&apos;existe pas et a été ignorée&#xa0;: %2 a été chargé depuis %3. Supprimez cette fiche pour qu&apos;elle ne soit plus consultée.</translation>
     </message>
 </context>
 <context>
@@ -424,6 +433,11 @@
         <source>%1: &quot;%2&quot;</source>
         <extracomment>%1 is why the program cannot start, %2 the program as the command line names it.</extracomment>
         <translation>%1&#xa0;: «&#xa0;%2&#xa0;»</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot;, the interpreter of &quot;%3&quot;</source>
+        <extracomment>%1 is the system&apos;s reason, %2 the interpreter a script names, %3 the script.</extracomment>
+        <translation>%1&#xa0;: «&#xa0;%2&#xa0;», l&apos;interpréteur de «&#xa0;%3&#xa0;»</translation>
     </message>
 </context>
 <context>

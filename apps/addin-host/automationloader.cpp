@@ -145,6 +145,10 @@ void AutomationLoader::load(const QString &progId, Completion done)
             done(failed);
             return;
         }
+        // Told once the load is under way, before its outcome: the user's own stale record
+        // would otherwise go on being passed over unsaid.
+        if (const QString stale = connection->staleRecordsMessage(); !stale.isEmpty())
+            emit classRecordsPassedOver(stale);
         connection->connectAddIn(m_application, [this, connection, done](const Outcome &failed) {
             // An add-in that could not even be connected is of no use: it goes again.
             if (failed) {

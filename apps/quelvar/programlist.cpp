@@ -25,27 +25,28 @@ int reportingErrors(const std::function<int()> &operation)
     return 1;
 }
 
-// Appends text as --list prints it (see listPrograms): the runs between escapes are copied whole.
-void appendEscaped(QString &row, QStringView text)
+// Appends text, UTF-8, as --list prints it (see listPrograms): the runs between escapes are
+// copied whole. What is escaped is ASCII, which no byte of a longer character can be.
+void appendEscaped(QByteArray &row, QByteArrayView text)
 {
     qsizetype copied = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        QLatin1StringView escape;
-        switch (text[i].unicode()) {
-        case u'\\':
-            escape = QLatin1StringView("\\\\");
+        QByteArrayView escape;
+        switch (text[i]) {
+        case '\\':
+            escape = "\\\\";
             break;
-        case u'\t':
-            escape = QLatin1StringView("\\t");
+        case '\t':
+            escape = "\\t";
             break;
-        case u'\n':
-            escape = QLatin1StringView("\\n");
+        case '\n':
+            escape = "\\n";
             break;
-        case u'\r':
-            escape = QLatin1StringView("\\r");
+        case '\r':
+            escape = "\\r";
             break;
-        case u'\0':
-            escape = QLatin1StringView("\\0");
+        case '\0':
+            escape = QByteArrayView("\\0", 2);
             break;
         default:
             continue;
@@ -56,6 +57,7 @@ void appendEscaped(QString &row, QStringView text)
     }
     row.append(text.sliced(copied));
 }
+
 } // namespace
 
 int listPrograms()
@@ -63,16 +65,24 @@ int listPrograms()
     return reportingErrors([] {
         // Read whole before anything is printed: an error prints no half list. The rows are then
         // written one by one, not gathered into one text first.
-        const auto programs = store::readAllProgramsForListing();
-        QString row;
-        for (const store::ListedProgram &program :
-             programs.value_or(QList<store::ListedProgram>())) {
+        const auto listing = store::readAllProgramsForListing();
+        if (!listing)
+            return platform::flushOut() ? 0 : platform::writeErrorStatus;
+        // The file's texts are UTF-8, as this system's terminals are (Qt takes the local 8-bit
+        // encoding for UTF-8): the bytes are printed as they stand, escapes undone in a caption
+        // that spells some.
+        const files::SettingsSection &programs = listing->programs;
+        QByteArray row;
+        for (const qsizetype i : listing->order) {
             row.resize(0); // keeps its capacity
-            appendEscaped(row, program.key);
-            row.append(u'\t');
-            appendEscaped(row, program.valueText());
-            row.append(u'\n');
-            if (!platform::writeOut(row.toLocal8Bit()))
+            if (programs.keyIsPlain(i))
+                appendEscaped(row, programs.keyBytes(i));
+            else
+                appendEscaped(row, programs.key(i).toLocal8Bit());
+            row.append('\t');
+            appendEscaped(row, programs.valueBytes(i));
+            row.append('\n');
+            if (!platform::writeOut(row))
                 return platform::writeErrorStatus;
         }
         return platform::flushOut() ? 0 : platform::writeErrorStatus;
@@ -89,6 +99,15 @@ int addProgram(const QString &caption, const QString &commandLine)
         store::saveProgram({caption, commandLine});
         return 0;
     });
+}
+
+int cannotBeOneCommandLine(const QString &typed)
+{
+    printError(QCoreApplication::translate(
+                   "quelvar::app",
+                   "\"%1\" cannot be stored as a command line that starts the same program")
+                   .arg(typed));
+    return 1;
 }
 
 int deleteProgram(const QString &caption)

@@ -8,44 +8,35 @@
 //                         process each time
 //  BM_ActivationFloor     the same for the floor program (QCoreApplication), and ...FloorGui for
 //                         the floor on a QApplication, as the add-in runs
-//  BM_ActivationCompared  the three in turn in every iteration, so that a shared machine's load
-//                         falls on all of them alike: their mean times and ratios as counters
+//  BM_ActivationCompared  the three in turn in every iteration, with the menu floor (the least
+//                         add-in that builds Quelvar's menu, floor.cpp), so that a shared
+//                         machine's load falls on all of them alike: their mean times and ratios
+//                         as counters; ratio_gui, against the bare QApplication add-in, is the
+//                         goal's (1.30)
 //  BM_IdleMemory          resident size of the idle add-in after ConnectAddIn with 99 programs,
-//                         and of the floors after their one call
-//  BM_LoadGrowth/N        create "Quelvar.QuelvarClass" and ConnectAddIn with N stored programs,
-//                         in turn with its floor: the floor add-in created, the same file read and
-//                         split, and the 206 calls of a full menu's build made; counters: ratio,
-//                         floor_ms, menu_lines, the add-in's messages (the slots' message of a
-//                         list longer than the menu), and how many loads ended in an error
-//                         (errors; the first one as the label) or were given up as hung (given_up)
-// All measure real time: most of the work is in the other process.
-// The machines these run on are shared: compare medians of --benchmark_repetitions=5.
+//                         and of the floors after their one call; idle_cpu_ms, the CPU time the
+//                         idle add-in spends in two seconds, which should be none
+// The load as the list grows and the live menu are bench_load's. All measure real time: most of
+// the work is in the other process. The machines these run on are shared: compare medians of
+// --benchmark_repetitions=5. QUELVAR_BENCH_QUELVAR names another build's quelvar to measure.
 
-#include "../files/floors.h"
+#include "bussupport.h"
 
 #include "support/isolation.h"
 #include "support/waitforcompletion.h"
 
 #include "addin/registration.h"
-#include "automation/addinconnection.h"
-#include "automation/classregistry.h"
-#include "files/settings.h"
-#include "hostmodel/hostmodel.h"
-#include "platform/appinfo.h"
 #include "store/programstore.h"
-#include "toolkit/application.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 using namespace quelvar;
+using namespace quelvar::bench;
 using automation::AddInConnection;
 using automation::Completion;
 using automation::Outcome;
@@ -53,27 +44,6 @@ using automation::Outcome;
 namespace {
 
 const QString kQuelvar = QString::fromLatin1(addin::kProgId);
-const QString kFloor = QStringLiteral("QuelvarBench.Floor");
-const QString kFloorGui = QStringLiteral("QuelvarBench.FloorGui");
-
-void registerClasses()
-{
-    automation::registerClass({kQuelvar,
-                               QString::fromLatin1(addin::kClassId),
-                               QString::fromLatin1(addin::kInterfaceId),
-                               QString::fromLatin1(addin::kTypeLibraryDescription),
-                               QStringLiteral(QUELVAR_BUILD_DIR "/quelvar")});
-    automation::registerClass({kFloor,
-                               QStringLiteral("{7D0C4C1E-3F77-4A52-9E51-0B6E5D1F0A01}"),
-                               QString(),
-                               QString(),
-                               QStringLiteral(QUELVAR_BENCH_FLOOR)});
-    automation::registerClass({kFloorGui,
-                               QStringLiteral("{7D0C4C1E-3F77-4A52-9E51-0B6E5D1F0A02}"),
-                               QString(),
-                               QString(),
-                               QStringLiteral(QUELVAR_BENCH_FLOOR_GUI)});
-}
 
 void storePrograms(int count)
 {
@@ -81,82 +51,6 @@ void storePrograms(int count)
         store::saveProgram(
             {QStringLiteral("Program %1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("/bin/true")});
 }
-
-void deleteLaterObjects()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// A host's add-in menu and one add-in created in it, headless, its standard error in a file.
-struct Host
-{
-    explicit Host(const QString &progId)
-    {
-        connection->setHeadless(true);
-        connection->setStandardErrorFile(errorFile);
-        failure
-            = test::waitForCompletion([&](Completion done) { connection->create(progId, done); });
-    }
-    ~Host()
-    {
-        test::waitForCompletion([&](Completion done) { connection->unload(done); });
-    }
-    Outcome connectAddIn()
-    {
-        return test::waitForCompletion(
-            [&](Completion done) { connection->connectAddIn(application, done); });
-    }
-    QString errorOutput() const
-    {
-        QFile file(errorFile);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-    QMenu menu;
-    std::shared_ptr<hostmodel::ModelApplication> application
-        = std::make_shared<hostmodel::ModelApplication>(&menu);
-    QString errorFile = QDir(test::scratchFolder()).filePath(QStringLiteral("addin-stderr.txt"));
-    std::unique_ptr<AddInConnection> connection = std::make_unique<AddInConnection>();
-    Outcome failure;
-};
-
-bool skipOnError(benchmark::State &state, const Outcome &outcome, const char *what)
-{
-    if (!outcome)
-        return false;
-    state.SkipWithError(QStringLiteral("%1: %2")
-                            .arg(QLatin1String(what), outcome->description())
-                            .toUtf8()
-                            .constData());
-    return true;
-}
-
-// A floor add-in and the host's echo object, which its Calls(n) calls n times.
-struct EchoHost : Host
-{
-    EchoHost()
-        : Host(kFloor)
-    {
-        if (failure)
-            return;
-        auto echo = std::make_unique<automation::Servant>(automation::LocalObject{}, QStringList{});
-        echo->add(QStringLiteral("Echo"), {QString(), [](const QVariantList &) {
-                                               return QVariantList{};
-                                           }});
-        connection->link()->exportAt(QStringLiteral("/host/echo"), std::move(echo));
-    }
-
-    // The floor makes count empty calls into the host while the host serves them.
-    Outcome roundTrips(int count)
-    {
-        return test::waitForCompletion([&](Completion done) {
-            connection->call(
-                QStringLiteral("Calls"),
-                {count},
-                [done](const Outcome &outcome, const QVariantList &) { done(outcome); });
-        });
-    }
-};
 
 void BM_BusRoundTrip(benchmark::State &state)
 {
@@ -287,11 +181,11 @@ void BM_ActivationCompared(benchmark::State &state)
     registerClasses();
     QMenu menu;
     const auto application = std::make_shared<hostmodel::ModelApplication>(&menu);
-    const QString kinds[] = {kQuelvar, kFloor, kFloorGui};
-    qint64 nanoseconds[3] = {};
+    const QString kinds[] = {kQuelvar, kFloor, kFloorGui, kFloorMenu};
+    qint64 nanoseconds[4] = {};
     QElapsedTimer timer;
     for (auto _ : state) {
-        for (int kind = 0; kind < 3; ++kind) {
+        for (int kind = 0; kind < 4; ++kind) {
             const Outcome outcome = activateOnce(
                 state,
                 kinds[kind],
@@ -308,22 +202,12 @@ void BM_ActivationCompared(benchmark::State &state)
     state.counters["addin_ms"] = milliseconds(0);
     state.counters["floor_ms"] = milliseconds(1);
     state.counters["floor_gui_ms"] = milliseconds(2);
+    state.counters["floor_menu_ms"] = milliseconds(3);
     state.counters["ratio"] = milliseconds(0) / milliseconds(1);
     state.counters["ratio_gui"] = milliseconds(0) / milliseconds(2);
+    state.counters["ratio_menu"] = milliseconds(0) / milliseconds(3);
 }
 BENCHMARK(BM_ActivationCompared)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-
-double residentKilobytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble();
-    }
-    return 0;
-}
 
 // Whether host's add-in was created and connected.
 bool connected(Host &host)
@@ -360,91 +244,19 @@ void BM_IdleMemory(benchmark::State &state)
         state.counters["floor_gui_kB"] = floorGuiKb;
         state.counters["ratio"] = addInKb / floorKb;
         state.counters["ratio_gui"] = addInKb / floorGuiKb;
+        // Idle: no timer, no poll. The CPU time the add-in spends in two seconds after that.
+        const qint64 pid = addIn.connection->processId();
+        const double before = cpuMilliseconds(pid);
+        QTimer::singleShot(2000, &idle, &QEventLoop::quit);
+        idle.exec();
+        const double after = cpuMilliseconds(pid);
+        if (before < 0 || after < 0) {
+            state.SkipWithError("the add-in was gone before its CPU time was measured");
+            return;
+        }
+        state.counters["idle_cpu_ms"] = after - before;
     }
 }
 BENCHMARK(BM_IdleMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_LoadGrowth(benchmark::State &state)
-{
-    test::IsolatedEnvironment environment;
-    registerClasses();
-    const QString path = bench::writeProgramList(files::settingsFilePath(platform::App::title()),
-                                                 int(state.range(0)),
-                                                 bench::Captions::Scattered);
-    QMenu menu;
-    const auto application = std::make_shared<hostmodel::ModelApplication>(&menu);
-    constexpr int kFullMenuCalls = 206;
-    QElapsedTimer timer;
-    qint64 loadNanoseconds = 0;
-    qint64 floorNanoseconds = 0;
-    int errors = 0;
-    int givenUp = 0;
-    QString firstError;
-    qsizetype menuLines = 0;
-    // The add-in's messages (the slots' message of a list longer than the menu), counted.
-    const QString messageFile = QDir(test::scratchFolder()).filePath(QStringLiteral("messages"));
-    qsizetype messages = 0;
-    for (auto _ : state) {
-        auto connection = std::make_unique<AddInConnection>();
-        connection->setHeadless(true);
-        connection->setStandardErrorFile(messageFile);
-        timer.start();
-        const Outcome created
-            = test::waitForCompletion([&](Completion done) { connection->create(kQuelvar, done); });
-        const Outcome loaded = created ? created : test::waitForCompletion([&](Completion done) {
-            connection->connectAddIn(application, done);
-        });
-        loadNanoseconds += timer.nsecsElapsed();
-        state.PauseTiming();
-        menuLines = hostmodel::describeMenu(&menu).size();
-        test::waitForCompletion([&](Completion done) { connection->unload(done); });
-        connection.reset();
-        deleteLaterObjects();
-        QFile said(messageFile);
-        if (said.open(QIODevice::ReadOnly))
-            messages += said.readAll().count("message: ");
-        said.remove();
-        if (loaded) {
-            if (firstError.isEmpty())
-                firstError = loaded->description();
-            ++errors;
-            givenUp += loaded->description().contains(QLatin1String("did not answer"));
-        }
-        timer.start();
-        {
-            EchoHost floor;
-            const qsizetype read = bench::readAndSplit(path).size();
-            benchmark::DoNotOptimize(read);
-            if (skipOnError(state, floor.failure, "create")
-                || skipOnError(state, floor.roundTrips(kFullMenuCalls), "Calls"))
-                return;
-            floorNanoseconds += timer.nsecsElapsed();
-        }
-        deleteLaterObjects();
-        state.ResumeTiming();
-    }
-    const double iterations = double(state.iterations());
-    state.counters["floor_ms"] = double(floorNanoseconds) * 1e-6 / iterations;
-    state.counters["ratio"] = double(loadNanoseconds) / double(floorNanoseconds);
-    state.counters["menu_lines"] = double(menuLines);
-    state.counters["errors"] = errors;
-    state.counters["given_up"] = givenUp;
-    state.counters["messages"] = double(messages);
-    if (!firstError.isEmpty())
-        state.SetLabel(firstError.toStdString());
-}
-BENCHMARK(BM_LoadGrowth)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(10'000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(10);
-BENCHMARK(BM_LoadGrowth)
-    ->Arg(1'000'000)
-    ->Arg(2'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
 
 } // namespace

@@ -1,13 +1,21 @@
 // The file layer against the least any reader or writer must do, measured in the same run:
-// BM_ReadPrograms/N reads a program list of N programs through the store's settings layer,
-// BM_ReadAndSplitFloor/N reads the same file whole and splits its lines at "="; the counters
-// peak_per_file_byte are the memory each read takes at its peak, in a process of its own
-// (bench-files-reader), by the file's size. BM_SaveProgram (a 99-program list) and
-// BM_WriteHostIni (a 100-line "VB.INI") make one change each, BM_SaveFloor/N writes the same file's
-// bytes to a temporary file, fsync and rename, with no lock; BM_ChangeFileAsIs/N is the file
-// layer's transaction of the same bytes.
+//  BM_ReadPrograms/N        a program list of N programs read through the store's settings layer
+//  BM_ReadViewsFloor/N      the floor: the same file read whole, each entry line kept as a view
+//                           into its bytes (plainfloors.h). A reader has to see every byte once;
+//                           it need not copy or decode what nobody shows
+//  BM_ReadAndDecodeFloor/N  the old floor, kept beside it: the same read with every caption and
+//                           command decoded into texts, as the store did
+// The counters peak_per_file_byte are the memory each read takes at its peak, in a process of its
+// own (bench-files-reader), by the file's size. BM_SaveProgram (a 99-program list) and
+// BM_WriteHostIni (a 100-line "VB.INI") make one change each; BM_SaveFloor/N is their floor: the
+// same file read, its bytes written back from the buffer read to a temporary file, fsync, rename,
+// fsync of the folder (what makes the rename itself durable), with no lock: a save that survives
+// a kill at any moment does all of that. BM_ChangeFileAsIs/N is the file layer's transaction of the
+// same bytes.
 
 #include "floors.h"
+
+#include "floors/plainfloors.h"
 
 #include "support/isolation.h"
 
@@ -65,21 +73,37 @@ void BM_ReadPrograms(benchmark::State &state)
 }
 BENCHMARK(BM_ReadPrograms)->Arg(99)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
-void BM_ReadAndSplitFloor(benchmark::State &state)
+// A floor's read of the whole list: its time, and its peak memory with `option` to the reader.
+template<typename Read>
+void readFloor(benchmark::State &state, const Read &read, const QString &option)
 {
     test::IsolatedEnvironment environment;
     const int count = int(state.range(0));
     const QString path = writeProgramList(count);
-    qsizetype read = 0;
+    qsizetype found = 0;
     for (auto _ : state) {
-        read = bench::readAndSplit(path).size();
-        benchmark::DoNotOptimize(read);
+        found = read(path);
+        benchmark::DoNotOptimize(found);
     }
-    if (read != count)
-        state.SkipWithError("the floor did not split every program");
-    state.counters["peak_per_file_byte"] = peakPerFileByte(path, {QStringLiteral("--floor")});
+    if (found != count)
+        state.SkipWithError("the floor did not find every program");
+    state.counters["peak_per_file_byte"] = peakPerFileByte(path, {option});
 }
-BENCHMARK(BM_ReadAndSplitFloor)->Arg(99)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadViewsFloor(benchmark::State &state)
+{
+    readFloor(state, bench::readKeepingViews, QStringLiteral("--floor"));
+}
+BENCHMARK(BM_ReadViewsFloor)->Arg(99)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAndDecodeFloor(benchmark::State &state)
+{
+    readFloor(
+        state,
+        [](const QString &path) { return bench::readAndDecode(path).size(); },
+        QStringLiteral("--decode-floor"));
+}
+BENCHMARK(BM_ReadAndDecodeFloor)->Arg(99)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveProgram(benchmark::State &state)
 {
@@ -125,16 +149,18 @@ void BM_WriteHostIni(benchmark::State &state)
 }
 BENCHMARK(BM_WriteHostIni)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The floor of a save: the same bytes written the careful way. 0: the program list, 1: "VB.INI".
+// The floor of a save: the file read and its bytes written back the careful way. 0: the program
+// list, 1: "VB.INI".
 void BM_SaveFloor(benchmark::State &state)
 {
     test::IsolatedEnvironment environment;
     const QString path = state.range(0) == 0 ? writeProgramList(99) : writeHostIni();
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = file.readAll();
-    for (auto _ : state)
-        bench::writeSyncRename(path, bytes);
+    const QByteArray name = QFile::encodeName(path);
+    for (auto _ : state) {
+        const bench::plain::FileBytes file(name.constData());
+        if (!bench::plain::writeSyncRename(name.constData(), {file.bytes()}))
+            state.SkipWithError("the floor's save failed");
+    }
 }
 BENCHMARK(BM_SaveFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

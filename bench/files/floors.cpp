@@ -1,16 +1,21 @@
 #include "floors.h"
 
+#include "floors/plainfloors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace quelvar::bench {
 
-QList<std::pair<QString, QString>> readAndSplit(const QString &path)
+qsizetype readKeepingViews(const QString &path)
+{
+    const plain::FileBytes file(QFile::encodeName(path).constData());
+    return qsizetype(plain::entryLines(file.bytes()).size());
+}
+
+QList<std::pair<QString, QString>> readAndDecode(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -29,16 +34,6 @@ QList<std::pair<QString, QString>> readAndSplit(const QString &path)
         start = end + 1;
     }
     return pairs;
-}
-
-void writeSyncRename(const QString &path, const QByteArray &bytes)
-{
-    const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".floor"));
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    [[maybe_unused]] const auto written = ::write(fd, bytes.constData(), size_t(bytes.size()));
-    ::fsync(fd);
-    ::close(fd);
-    ::rename(temporary.constData(), QFile::encodeName(path).constData());
 }
 
 QString writeProgramList(const QString &path, int count, Captions captions)

@@ -10,12 +10,13 @@
 // The least any reader or writer of a file must do, for the file layer to be measured against.
 namespace quelvar::bench {
 
-// Reads path whole and splits each line at its first "=" into two texts.
-QList<std::pair<QString, QString>> readAndSplit(const QString &path);
+// Reads path whole and keeps each entry line as a view into its bytes (plainfloors.h): the least
+// a reader of the whole list does. Gives how many entries it found.
+qsizetype readKeepingViews(const QString &path);
 
-// Writes bytes over path as the least careful writer that loses nothing when it is killed: a
-// temporary file in the same folder, fsync, rename; no lock.
-void writeSyncRename(const QString &path, const QByteArray &bytes);
+// Reads path whole and decodes each line's two sides, split at its first "=", into two texts:
+// more than a reader needs (it decodes what nobody may show), kept to compare with the old floor.
+QList<std::pair<QString, QString>> readAndDecode(const QString &path);
 
 // Where the captions of a generated program list stand: in their order, or scattered over it, so
 // that a sort has work to do.

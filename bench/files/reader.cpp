@@ -1,6 +1,7 @@
-// bench-files-reader [--floor]: reads the program list once through the settings layer (with
-// --floor: as the read-and-split floor does), in a process of its own, and prints how many
-// programs it read and its peak resident memory in bytes.
+// bench-files-reader [--floor | --decode-floor]: reads the program list once through the settings
+// layer (with --floor: as the floor does, keeping views; with --decode-floor: as the old floor
+// does, decoding every text), in a process of its own, and prints how many programs it read and
+// its peak resident memory in bytes.
 
 #include "floors.h"
 
@@ -16,8 +17,11 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const QString app = QStringLiteral("Quelvar");
     qsizetype read = 0;
+    const QString path = quelvar::files::settingsFilePath(app);
     if (application.arguments().contains(QStringLiteral("--floor"))) {
-        read = quelvar::bench::readAndSplit(quelvar::files::settingsFilePath(app)).size();
+        read = quelvar::bench::readKeepingViews(path);
+    } else if (application.arguments().contains(QStringLiteral("--decode-floor"))) {
+        read = quelvar::bench::readAndDecode(path).size();
     } else {
         const auto rows = quelvar::files::GetAllSettings(app, QStringLiteral("Programs"));
         read = rows ? rows->size() : 0;

@@ -70,7 +70,9 @@ void AddInConnection::create(const QString &progId, Completion done)
     m_creationDone = std::move(done);
 
     try {
-        const ClassRecord record = resolveClass(progId);
+        const ResolvedClass resolved = resolveClass(progId);
+        const ClassRecord &record = resolved.record;
+        m_staleRecordsMessage = automation::staleRecordsMessage(resolved);
         m_classId = record.classId;
         makePrivateFolder();
         listen();

@@ -104,6 +104,9 @@ public:
     // answerTimeoutMs(), so its process was killed and its link closed (died() follows when it
     // was not being released).
     bool givenUp() const { return m_givenUp; }
+    // Once create() has resolved the class: what to tell the user of class records that name a
+    // program that is gone and were passed over for the one used; empty when there were none.
+    QString staleRecordsMessage() const { return m_staleRecordsMessage; }
     // Why, for a user: "did not answer within 5 seconds".
     static QString notAnsweringText();
     // The address the host listened on (no longer listening once the child connected).
@@ -160,6 +163,7 @@ private:
     QDBusObjectPath m_object;
     std::vector<Completion> m_waitingForExit;
     QString m_abnormalEnd;
+    QString m_staleRecordsMessage;
 };
 
 // How a process ended, for a user: "killed by signal 11 (Segmentation fault)" or "exit status 3";

@@ -78,32 +78,33 @@ QList<IniDocument::Span> IniDocument::sectionsNamed(QByteArrayView section, qsiz
     return spans;
 }
 
-std::optional<IniDocument::Span> IniDocument::firstSectionNamed(QByteArrayView section) const
+template<typename Entry>
+std::optional<LineDocument::Line> IniDocument::forEachEntryOf(QByteArrayView section,
+                                                              Entry entry) const
 {
-    const QList<Span> spans = sectionsNamed(section, 1);
-    if (spans.isEmpty())
-        return std::nullopt;
-    return spans.first();
-}
-
-template<typename Entry> void IniDocument::forEachEntry(const Span &section, Entry entry) const
-{
-    for (auto line = m_lines.lineAfter(section.header); line && line->start < section.end;
-         line = m_lines.lineAfter(*line)) {
+    // One pass: the lines before the section are parsed to find its header, and its own lines
+    // once each, up to the next header.
+    const IniRules::NameTest named = m_rules->sectionTest(section);
+    std::optional<Line> header;
+    for (auto line = m_lines.firstLine(); line; line = m_lines.lineAfter(*line)) {
         const IniLine parsed = parse(*line);
-        if (parsed.kind == IniLine::Entry && !entry(*line, parsed))
-            return;
+        if (parsed.kind == IniLine::Section) {
+            if (header)
+                break;
+            if (named(parsed.name))
+                header = *line;
+        } else if (header && parsed.kind == IniLine::Entry && !entry(*line, parsed)) {
+            break;
+        }
     }
+    return header;
 }
 
 std::optional<QByteArrayView> IniDocument::value(QByteArrayView section, QByteArrayView key) const
 {
-    const auto span = firstSectionNamed(section);
-    if (!span)
-        return std::nullopt;
     const IniRules::NameTest isKey = m_rules->entryTest(key);
     std::optional<QByteArrayView> found;
-    forEachEntry(*span, [&](const Line &line, const IniLine &parsed) {
+    forEachEntryOf(section, [&](const Line &line, const IniLine &parsed) {
         if (isKey(parsed.name))
             found = m_lines.text(line).sliced(parsed.valueStart);
         return !found;
@@ -124,51 +125,46 @@ QByteArrayList IniDocument::sectionNames() const
 
 std::optional<QByteArrayList> IniDocument::keyNames(QByteArrayView section) const
 {
-    const auto span = firstSectionNamed(section);
-    if (!span)
-        return std::nullopt;
     QList<QByteArrayView> names;
-    forEachEntry(*span, [&](const Line &, const IniLine &parsed) {
-        names.append(parsed.name);
-        return true;
-    });
+    const bool found = forEachEntryOf(section, [&](const Line &, const IniLine &parsed) {
+                           names.append(parsed.name);
+                           return true;
+                       }).has_value();
+    if (!found)
+        return std::nullopt;
     return distinctNames(names, &IniRules::entryKey, *m_rules);
 }
 
 void IniDocument::setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
     const QByteArray entry = key.toByteArray().append('=').append(value);
-    const auto span = firstSectionNamed(section);
-    if (!span) {
-        m_lines.appendLine('[' + section.toByteArray() + ']');
-        m_lines.appendLine(entry);
-        return;
-    }
     const IniRules::NameTest isKey = m_rules->entryTest(key);
     std::optional<std::pair<Line, qsizetype>> found; // the entry and where its value starts
     // After the section's last entry: blank lines and comments that end a section lead into the
     // next one and stay with it.
-    qsizetype afterLastEntry = span->header.end;
-    forEachEntry(*span, [&](const Line &line, const IniLine &parsed) {
+    std::optional<qsizetype> afterLastEntry;
+    const auto header = forEachEntryOf(section, [&](const Line &line, const IniLine &parsed) {
         if (isKey(parsed.name))
             found.emplace(line, parsed.valueStart);
         afterLastEntry = line.end;
         return !found;
     });
+    if (!header) {
+        m_lines.appendLine('[' + section.toByteArray() + ']');
+        m_lines.appendLine(entry);
+        return;
+    }
     if (found)
         m_lines.replaceText(found->first, found->second, value);
     else
-        m_lines.insertLineAt(afterLastEntry, entry);
+        m_lines.insertLineAt(afterLastEntry.value_or(header->end), entry);
 }
 
 bool IniDocument::removeKey(QByteArrayView section, QByteArrayView key)
 {
-    const auto span = firstSectionNamed(section);
-    if (!span)
-        return false;
     const IniRules::NameTest isKey = m_rules->entryTest(key);
     QList<Line> entries;
-    forEachEntry(*span, [&](const Line &line, const IniLine &parsed) {
+    forEachEntryOf(section, [&](const Line &line, const IniLine &parsed) {
         if (isKey(parsed.name))
             entries.append(line);
         return true;

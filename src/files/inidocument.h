@@ -96,9 +96,10 @@ private:
     IniLine parse(const Line &line) const { return m_rules->parse(m_lines.text(line)); }
     // The first `most` sections of that name, in file order (every one when most is negative).
     QList<Span> sectionsNamed(QByteArrayView section, qsizetype most) const;
-    std::optional<Span> firstSectionNamed(QByteArrayView section) const;
-    // Calls entry(line, parsed) for each entry of the section, first to last, while it gives true.
-    template<typename Entry> void forEachEntry(const Span &section, Entry entry) const;
+    // Calls entry(line, parsed) for each entry of the first section of that name, first to last,
+    // while it gives true; gives the section's header, nothing when there is no such section.
+    template<typename Entry>
+    std::optional<Line> forEachEntryOf(QByteArrayView section, Entry entry) const;
 
     LineDocument m_lines;
     const IniRules *m_rules;

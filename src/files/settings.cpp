@@ -7,12 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSet>
 #include <QStandardPaths>
-
-#include <algorithm>
-#include <bit>
-#include <vector>
 
 namespace quelvar::files {
 
@@ -54,100 +49,6 @@ void checkValue(const QString &value)
                           QCoreApplication::translate(
                               "quelvar::files", "A setting cannot hold a lone surrogate: \"%1\"")
                               .arg(value));
-}
-
-// Which lines of a file belong to the section asked for: those of its first header of that name.
-class SectionTracker
-{
-public:
-    void header(bool named)
-    {
-        if (m_where == Inside)
-            m_where = After;
-        else if (m_where == Before && named)
-            m_where = Inside;
-    }
-    bool inside() const { return m_where == Inside; }
-
-private:
-    enum { Before, Inside, After } m_where = Before;
-};
-
-// A row's value as Row holds it, nothing when its bytes are no valid UTF-8.
-std::optional<QString> rowValue(QByteArrayView text, const QString *)
-{
-    return settingsValue(text);
-}
-
-std::optional<QByteArray> rowValue(QByteArrayView text, const QByteArray *)
-{
-    if (!isSettingsValue(text))
-        return std::nullopt;
-    return text.toByteArray();
-}
-
-// The reading of IniDocument, line by line: the same rules find the same names.
-template<typename Row> QList<Row> readSection(QFile &file, const QString &section)
-{
-    const IniRules &rules = settingsRules();
-    const IniRules::NameTest named = rules.sectionTest(section.toUtf8());
-    SectionTracker tracker;
-    QList<Row> rows;
-    forEachLineOf(file, [&](QByteArrayView line) {
-        const IniLine parsed = rules.parse(line);
-        if (parsed.kind == IniLine::Section) {
-            tracker.header(named(parsed.name));
-        } else if (parsed.kind == IniLine::Entry && tracker.inside()) {
-            std::optional<QString> key = settingsKey(parsed.name);
-            auto value = rowValue(line.sliced(parsed.valueStart),
-                                  static_cast<const decltype(Row::value) *>(nullptr));
-            if (key && value) // an entry is valid UTF-8 throughout
-                rows.append({std::move(*key), std::move(*value)});
-        }
-    });
-    return rows;
-}
-
-// The first of two rows of the same key counts. Each key's hash sets one bit of a filter about
-// sixteen bits a key wide; only keys whose bit some other key set as well can be the same, so only
-// those (a few in a hundred) are looked up in a set, and a list of a million programs needs
-// neither a set of all its keys nor a sort.
-template<typename Row> void removeLaterDuplicates(QList<Row> &rows)
-{
-    if (rows.size() < 2)
-        return;
-    const size_t bits = std::bit_ceil(std::max<size_t>(64, size_t(rows.size()) * 16));
-    std::vector<quint64> once(bits / 64);
-    std::vector<quint64> twice(bits / 64);
-    std::vector<size_t> bitOf;
-    bitOf.reserve(size_t(rows.size()));
-    bool shared = false;
-    for (const Row &row : rows) {
-        const size_t bit = qHash(row.key) & (bits - 1);
-        const quint64 mask = quint64(1) << (bit % 64);
-        if (once[bit / 64] & mask) {
-            twice[bit / 64] |= mask;
-            shared = true;
-        }
-        once[bit / 64] |= mask;
-        bitOf.push_back(bit);
-    }
-    if (!shared)
-        return;
-    QSet<QStringView> seen; // views of the keys kept, whose text moves with its string
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const size_t bit = bitOf[size_t(i)];
-        if (twice[bit / 64] & (quint64(1) << (bit % 64))) {
-            if (seen.contains(rows.at(i).key))
-                continue;
-            seen.insert(rows.at(i).key);
-        }
-        if (kept != i)
-            rows[kept] = std::move(rows[i]);
-        ++kept;
-    }
-    rows.resize(kept);
 }
 
 // The bytes of the application's own file: those it has, or, before it has one, the first
@@ -193,40 +94,33 @@ QString firstReleaseFilePath(const QString &application)
     return folder + u'/' + application + u'/' + application + QLatin1String(".conf");
 }
 
-namespace {
-template<typename Row>
-std::optional<QList<Row>> readAllSettings(const QString &application, const QString &section)
+std::optional<SettingsSection> readSettingsSection(const QString &application,
+                                                   const QString &section)
 {
     checkApplication(application);
     checkName(section);
     if (!isSectionName(section))
         return std::nullopt; // no header names it
     convertFirstReleaseOnce(application);
-    const std::unique_ptr<QFile> file = openToRead(settingsFilePath(application));
-    if (!file)
+    std::optional<QByteArray> bytes = readFileBytes(settingsFilePath(application));
+    if (!bytes)
         return std::nullopt;
-    QList<Row> rows = readSection<Row>(*file, section);
-    removeLaterDuplicates(rows);
+    SettingsSection rows = readSection(std::move(*bytes), section);
     if (rows.isEmpty())
         return std::nullopt;
     return rows;
 }
-} // namespace
 
 std::optional<QList<SettingsRow>> GetAllSettings(const QString &application, const QString &section)
 {
-    return readAllSettings<SettingsRow>(application, section);
-}
-
-QString SettingsRowUtf8::valueText() const
-{
-    return settingsValue(value).value_or(QString()); // the reader keeps only values that decode
-}
-
-std::optional<QList<SettingsRowUtf8>> GetAllSettingsUtf8(const QString &application,
-                                                         const QString &section)
-{
-    return readAllSettings<SettingsRowUtf8>(application, section);
+    const std::optional<SettingsSection> rows = readSettingsSection(application, section);
+    if (!rows)
+        return std::nullopt;
+    QList<SettingsRow> settings;
+    settings.reserve(rows->size());
+    for (qsizetype i = 0; i < rows->size(); ++i)
+        settings.append({rows->key(i), rows->value(i)});
+    return settings;
 }
 
 void SaveSetting(const QString &application,

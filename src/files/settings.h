@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settingssection.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -31,16 +33,10 @@ struct SettingsRow
 std::optional<QList<SettingsRow>> GetAllSettings(const QString &application,
                                                  const QString &section);
 
-// The same rows with each value kept as the line's UTF-8 (valid, settingsValue() decodes it):
-// for a reader of a long section that needs each value's text once, about half the memory.
-struct SettingsRowUtf8
-{
-    QString key;
-    QByteArray value;
-    QString valueText() const; // the text SettingsRow holds
-};
-std::optional<QList<SettingsRowUtf8>> GetAllSettingsUtf8(const QString &application,
-                                                         const QString &section);
+// The same settings as views into the file's bytes, read once (settingssection.h): for a reader
+// of a long section that needs few of its texts, or each of them once.
+std::optional<SettingsSection> readSettingsSection(const QString &application,
+                                                   const QString &section);
 
 // Creates the key after the section's last setting, or replaces the value of its first line in
 // place; every other byte of the file stays as it was. Raises Error 75 naming the file and the

@@ -1,6 +1,7 @@
 #include "captionorder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quelvar::store {
 
@@ -25,6 +26,7 @@ int compareCaseFolded(QStringView a, QStringView b)
         --same;
     return a.sliced(same).compare(b.sliced(same), Qt::CaseInsensitive);
 }
+
 } // namespace
 
 CaptionOrder::CaptionOrder(const QLocale &locale)
@@ -48,6 +50,69 @@ bool CaptionOrder::operator()(const QString &a, const QString &b) const
         return order < 0;
     }
     return a < b;
+}
+
+namespace {
+// The character of valid UTF-8 that starts at i, when it is one UTF-16 unit (below U+10000), and
+// how many bytes it takes; nothing for one of four bytes.
+std::optional<std::pair<char16_t, qsizetype>> unitAt(QByteArrayView text, qsizetype i)
+{
+    const uchar lead = uchar(text[i]);
+    if (lead < 0x80)
+        return std::pair{char16_t(lead), qsizetype(1)};
+    if (lead < 0xE0)
+        return std::pair{char16_t(((lead & 0x1F) << 6) | (uchar(text[i + 1]) & 0x3F)),
+                         qsizetype(2)};
+    if (lead < 0xF0)
+        return std::pair{char16_t(((lead & 0x0F) << 12) | ((uchar(text[i + 1]) & 0x3F) << 6)
+                                  | (uchar(text[i + 2]) & 0x3F)),
+                         qsizetype(3)};
+    return std::nullopt;
+}
+
+bool isContinuation(char c)
+{
+    return (uchar(c) & 0xC0) == 0x80;
+}
+} // namespace
+
+std::optional<bool> CaptionOrder::unitPrecedes(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype shorter = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    // Captions of a long list mostly share a start: it is passed eight bytes at a time.
+    for (quint64 aWord, bWord; i + 8 <= shorter; i += 8) {
+        std::memcpy(&aWord, a.data() + i, sizeof aWord);
+        std::memcpy(&bWord, b.data() + i, sizeof bWord);
+        if (aWord != bWord)
+            break;
+    }
+    while (i < shorter && a[i] == b[i])
+        ++i;
+    // Back to the start of the character the first difference is in, where both have one.
+    while (i > 0
+           && ((i < a.size() && isContinuation(a[i])) || (i < b.size() && isContinuation(b[i]))))
+        --i;
+    // From there as compareCaseFolded() goes: one unit a character, each case folded, while
+    // both have one; then the shorter first; then the units as they are, which for characters of
+    // one unit each are in the order of their UTF-8.
+    qsizetype ai = i;
+    qsizetype bi = i;
+    while (ai < a.size() && bi < b.size()) {
+        const auto aUnit = unitAt(a, ai);
+        const auto bUnit = unitAt(b, bi);
+        if (!aUnit || !bUnit)
+            return std::nullopt;
+        const char16_t aFolded = QChar::toCaseFolded(aUnit->first);
+        const char16_t bFolded = QChar::toCaseFolded(bUnit->first);
+        if (aFolded != bFolded)
+            return aFolded < bFolded;
+        ai += aUnit->second;
+        bi += bUnit->second;
+    }
+    if ((ai < a.size()) != (bi < b.size()))
+        return bi < b.size(); // the same so far: the shorter first, whatever follows
+    return a.sliced(i) < b.sliced(i);
 }
 
 bool CaptionOrder::operator()(const Key &a, const Key &b) const

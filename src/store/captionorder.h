@@ -6,7 +6,10 @@
 #include <QLocale>
 #include <QString>
 
+#include <QByteArrayView>
+
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -51,7 +54,21 @@ public:
     // Sorts items by the caption captionOf gives for each (a pointer to a member works).
     template<typename T, typename CaptionOf> void sort(QList<T> &items, CaptionOf captionOf) const;
 
+    // Positions 0 to count - 1 in the order of their captions, the first `most` of them (all of
+    // them when most is count or more), for captions kept as UTF-8 in a long list: text(i) gives
+    // caption i, utf8(i) its UTF-8 (nothing where it has none of its own, and text(i) decides),
+    // so that the C locale decodes almost none of them. A whole sort compares sort keys made
+    // once per caption; a few first ones, a partial sort of the positions.
+    template<typename Text, typename Utf8>
+    std::vector<qsizetype>
+    positions(qsizetype count, qsizetype most, const Text &text, const Utf8 &utf8) const;
+
 private:
+    // The C locale's order of two captions from their UTF-8 (valid), when characters of one
+    // UTF-16 unit decide it, as they mostly do: nothing when one of more comes first, which only
+    // their texts can tell.
+    static std::optional<bool> unitPrecedes(QByteArrayView a, QByteArrayView b);
+
     // Whether a case-sensitive collation decides alone: it weighs case only where the letters
     // and their accents are the same, so it already compares without regard to case first.
     bool collates() const { return !m_cLocale; }
@@ -97,6 +114,49 @@ void CaptionOrder::sort(QList<T> &items, CaptionOf captionOf) const
     for (const qsizetype index : order)
         sorted.append(std::move(items[index]));
     items = std::move(sorted);
+}
+
+template<typename Text, typename Utf8>
+std::vector<qsizetype>
+CaptionOrder::positions(qsizetype count, qsizetype most, const Text &text, const Utf8 &utf8) const
+{
+    const qsizetype kept = std::clamp<qsizetype>(most, 0, count);
+    std::vector<qsizetype> order;
+    if (collates() && kept == count) {
+        std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+        keys.reserve(size_t(count));
+        for (qsizetype i = 0; i < count; ++i)
+            keys.emplace_back(m_collator.sortKey(text(i)), i);
+        std::sort(keys.begin(), keys.end(), [&text](const auto &a, const auto &b) {
+            if (const int order = a.first.compare(b.first); order != 0)
+                return order < 0;
+            return text(a.second) < text(b.second);
+        });
+        order.reserve(size_t(count));
+        for (const auto &[key, index] : keys)
+            order.push_back(index);
+        return order;
+    }
+    order.resize(size_t(count));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    const auto before = [&](qsizetype a, qsizetype b) {
+        if (!collates()) {
+            const std::optional<QByteArrayView> aBytes = utf8(a);
+            const std::optional<QByteArrayView> bBytes = utf8(b);
+            if (aBytes && bBytes) {
+                if (const std::optional<bool> decided = unitPrecedes(*aBytes, *bBytes))
+                    return *decided;
+            }
+        }
+        return (*this)(text(a), text(b));
+    };
+    // The order is total, so a partial sort puts first the positions a whole one would.
+    if (kept == count)
+        std::sort(order.begin(), order.end(), before);
+    else
+        std::partial_sort(order.begin(), order.begin() + kept, order.end(), before);
+    order.resize(size_t(kept));
+    return order;
 }
 
 } // namespace quelvar::store

@@ -5,8 +5,6 @@
 #include "files/settings.h"
 #include "platform/appinfo.h"
 
-#include <algorithm>
-
 namespace quelvar::store {
 
 namespace {
@@ -28,6 +26,20 @@ std::optional<QList<ProgramEntry>> readInFileOrder()
     return entries;
 }
 
+// The positions of a section's programs in the store's order, the first `most` of them.
+std::vector<qsizetype> inStoreOrder(const files::SettingsSection &programs, qsizetype most)
+{
+    return CaptionOrder().positions(
+        programs.size(),
+        most,
+        [&programs](qsizetype i) { return programs.key(i); },
+        [&programs](qsizetype i) -> std::optional<QByteArrayView> {
+            if (!programs.keyIsPlain(i))
+                return std::nullopt;
+            return programs.keyBytes(i);
+        });
+}
+
 } // namespace
 
 std::optional<QList<ProgramEntry>> readAllPrograms()
@@ -38,44 +50,31 @@ std::optional<QList<ProgramEntry>> readAllPrograms()
     return entries;
 }
 
-std::optional<QList<ListedProgram>> readAllProgramsForListing()
+std::optional<ProgramListing> readAllProgramsForListing()
 {
-    auto programs = files::GetAllSettingsUtf8(platform::App::title(), section());
-    if (programs)
-        CaptionOrder().sort(*programs, &ListedProgram::key);
-    return programs;
+    std::optional<files::SettingsSection> programs
+        = files::readSettingsSection(platform::App::title(), section());
+    if (!programs)
+        return std::nullopt;
+    std::vector<qsizetype> order = inStoreOrder(*programs, programs->size());
+    return ProgramListing{std::move(*programs), std::move(order)};
 }
 
 ProgramSelection readFirstPrograms(qsizetype count)
 {
-    // Commands stay in the file's UTF-8 until their program is one of those kept: a list of a
-    // million programs then decodes 99 commands, not a million.
-    auto rows = files::GetAllSettingsUtf8(platform::App::title(), section());
+    // Commands stay in the file's bytes until their program is one of those kept, and in the C
+    // locale most captions are compared as they stand there: a list of a million programs then
+    // decodes some hundred texts, not two million.
+    const std::optional<files::SettingsSection> rows
+        = files::readSettingsSection(platform::App::title(), section());
     if (!rows)
         return {};
-    const qsizetype stored = rows->size();
-    const qsizetype kept = std::clamp<qsizetype>(count, 0, stored);
-    const CaptionOrder order;
-    if (kept == stored) {
-        // Every one kept: a whole sort, by keys, as readAllPrograms sorts.
-        order.sort(*rows, &files::SettingsRowUtf8::key);
-    } else {
-        // The order is total, so these are the rows a whole sort puts first, in its order. Most
-        // rows meet one comparison with the largest kept so far: keys would cost more than they
-        // save here.
-        std::partial_sort(
-            rows->begin(),
-            rows->begin() + kept,
-            rows->end(),
-            [&order](const files::SettingsRowUtf8 &a, const files::SettingsRowUtf8 &b) {
-                return order(a.key, b.key);
-            });
-    }
     QList<ProgramEntry> entries;
-    entries.reserve(kept);
-    for (qsizetype i = 0; i < kept; ++i)
-        entries.append({std::move((*rows)[i].key), (*rows)[i].valueText()});
-    return {std::move(entries), stored};
+    const std::vector<qsizetype> first = inStoreOrder(*rows, count);
+    entries.reserve(qsizetype(first.size()));
+    for (const qsizetype i : first)
+        entries.append({rows->key(i), rows->value(i)});
+    return {std::move(entries), rows->size()};
 }
 
 QString programListFilePath()

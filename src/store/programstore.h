@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // The per-user list of programs: section "Programs" of the application's settings, one key per
 // program. Saved exactly as given: nothing is trimmed.
@@ -24,11 +25,14 @@ struct ProgramEntry
 // own key order: the order belongs to the program list, not to the settings file.
 std::optional<QList<ProgramEntry>> readAllPrograms();
 
-// The same, for a listing that shows each command once: a command stays in the file's UTF-8
-// until it is shown, about half the memory of its text in a long list.
-// A program's caption is its key; valueText() gives its command.
-using ListedProgram = files::SettingsRowUtf8;
-std::optional<QList<ListedProgram>> readAllProgramsForListing();
+// The same, for a listing that shows each program once: the programs as views into the file's
+// bytes (a caption is a key, its command the value), and their positions in the store's order.
+struct ProgramListing
+{
+    files::SettingsSection programs;
+    std::vector<qsizetype> order;
+};
+std::optional<ProgramListing> readAllProgramsForListing();
 
 // The first programs of the store's order, no more than count, and how many are stored. Only
 // those are sorted, so a long list costs a pass and not a sort.

@@ -57,7 +57,7 @@ class AddInProcessTest : public testing::Test
 protected:
     void SetUp() override
     {
-        // A user's start registers the class, as every start does, and ends at once.
+        // A user's start registers the class and ends at once.
         QProcess userStart;
         userStart.start(quelvarPath(), {});
         ASSERT_TRUE(userStart.waitForFinished(test::kPatienceMs)) << "build/quelvar did not end";
@@ -150,7 +150,7 @@ protected:
     std::unique_ptr<AddInConnection> connection;
 };
 
-TEST_F(AddInProcessTest, EveryStartRegistersTheClassWithItsExecutable)
+TEST_F(AddInProcessTest, AStartByHandRegistersTheClassAndAStartByAHostWritesNothing)
 {
     const auto record = automation::findClass(QStringLiteral("quelvar.QUELVARCLASS"));
     ASSERT_TRUE(record);
@@ -161,8 +161,8 @@ TEST_F(AddInProcessTest, EveryStartRegistersTheClassWithItsExecutable)
                                        "Quelvar - A Launcher Utility Add-In for VB4",
                                        QFileInfo(quelvarPath()).canonicalFilePath()}));
 
-    // A stale record (the executable moved away) cannot be created, and the next start puts it
-    // right.
+    // A stale record (the executable moved away) cannot be created, and names its file.
+    const QString recordFile = automation::classRegistryFolder() + "/Quelvar.QuelvarClass.ini";
     automation::registerClass(
         {kProgId, record->classId, record->interfaceId, record->description, "/gone/quelvar"});
     const Outcome stale = create();
@@ -170,8 +170,26 @@ TEST_F(AddInProcessTest, EveryStartRegistersTheClassWithItsExecutable)
     EXPECT_EQ(stale->number(), automation::CannotCreateObject);
     EXPECT_TRUE(stale->description().contains("/gone/quelvar"))
         << stale->description().toStdString();
+    EXPECT_TRUE(stale->description().contains(recordFile)) << stale->description().toStdString();
+    // The next start by hand puts it right.
     ASSERT_EQ(QProcess::execute(quelvarPath(), {}), 0);
     EXPECT_EQ(automation::findClass(kProgId)->executable, record->executable);
+
+    // Served from an installed record alone, the add-in leaves the user's folder as it was: a
+    // record written there would name this program for good, also once its install is gone.
+    const QString installed = test::scratchFolder() + "/installed/share";
+    ASSERT_TRUE(QDir().mkpath(installed + "/quelvar/classes"));
+    ASSERT_TRUE(QFile::rename(recordFile, installed + "/quelvar/classes/Quelvar.QuelvarClass.ini"));
+    test::ScopedVariable dataDirs("XDG_DATA_DIRS", QFile::encodeName(installed));
+    connection = std::make_unique<AddInConnection>();
+    connection->setHeadless(true);
+    ASSERT_EQ(create(), std::nullopt);
+    EXPECT_EQ(connection->staleRecordsMessage(), QString());
+    ASSERT_EQ(connectAddIn(), std::nullopt);
+    ASSERT_EQ(disconnectAddIn(), std::nullopt);
+    connection->release();
+    ASSERT_TRUE(processGone());
+    EXPECT_FALSE(QFileInfo::exists(recordFile));
 }
 
 TEST_F(AddInProcessTest, WholePathCreateConnectClickRebuildDisconnectEnd)

@@ -101,6 +101,8 @@ TEST(CommandLine, UsageShowsWhatIsAccepted)
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: quelvar [--quiet]\n"
                                                    "       quelvar --list\n"
                                                    "       quelvar --add CAPTION COMMAND-LINE\n"
+                                                   "       quelvar --add CAPTION -- PROGRAM "
+                                                   "[ARGUMENT]...\n"
                                                    "       quelvar --delete CAPTION\n")))
         << help.out.toStdString();
     EXPECT_FALSE(help.out.contains(QStringLiteral("[options]"))) << help.out.toStdString();
@@ -121,7 +123,25 @@ TEST(CommandLine, AWrongCommandLineSaysWhatInOneLineAndWhereTheHelpIs)
         {"quelvar", {"stray"}, "Unexpected argument 'stray'."},
         {"quelvar", {"--list", "--delete", "x"}, "--list, --add and --delete go one at a time."},
         {"quelvar", {"--add", "caption"}, "--add needs a command line after its caption."},
-        {"quelvar", {"--add", "caption", "/bin/true", "more"}, "Unexpected argument 'more'."},
+        // The words of a command line given as words of quelvar's own: an option of the program
+        // is no option of quelvar, nor one of Qt's it would take (-name takes a value).
+        {"quelvar",
+         {"--add", "caption", "/bin/true", "more"},
+         "--add takes the command line as one argument: quote it ('/bin/true more'), or give it "
+         "after --: quelvar --add CAPTION -- /bin/true more"},
+        {"quelvar",
+         {"--add", "Edit", "vi", "-R", "/etc/hosts"},
+         "--add takes the command line as one argument: quote it ('vi -R /etc/hosts'), or give it "
+         "after --: quelvar --add CAPTION -- vi -R /etc/hosts"},
+        {"quelvar",
+         {"--add=Edit", "xterm", "-name", "x"},
+         "--add takes the command line as one argument: quote it ('xterm -name x'), or give it "
+         "after --: quelvar --add CAPTION -- xterm -name x"},
+        {"quelvar",
+         {"--add", "Edit", "vim", "-v"},
+         "--add takes the command line as one argument: quote it ('vim -v'), or give it "
+         "after --: quelvar --add CAPTION -- vim -v"},
+        {"quelvar", {"--add", "caption", "--"}, "--add needs a command line after its caption."},
         {"quelvar",
          {"--add", "One", "/bin/true", "--add", "Two", "/bin/false"},
          "--add adds one program at a time."},
@@ -221,7 +241,7 @@ TEST(CommandLine, ProgramListFromATerminal)
     // Captions whose order is the same by code unit and by collation.
     const store::ProgramEntry toolEntry{QStringLiteral("&Tool"), tool};
     const store::ProgramEntry beta{QStringLiteral(" Beta "), tool};
-    const store::ProgramEntry odd{QStringLiteral("z\tb\\c"), QStringLiteral("bin/tool")};
+    const store::ProgramEntry odd{QStringLiteral("z\tb\\c"), QStringLiteral("~/bin/tool")};
     const store::ProgramEntry withArguments{QStringLiteral("&Args"), tool + " --x \"two words\""};
     const QString folder = QDir(homeFolder()).filePath(QStringLiteral("bin"));
     const Step steps[] = {
@@ -245,11 +265,11 @@ TEST(CommandLine, ProgramListFromATerminal)
              + " -x)\n",
          {toolEntry}},
         {{"--add", " Beta ", tool}, 0, "", "", {beta, toolEntry}},
-        // Relative to the home folder.
-        {{"--add", "z\tb\\c", "bin/tool"}, 0, "", "", {beta, toolEntry, odd}},
+        // The home folder as a shell writes it, stored as typed.
+        {{"--add", "z\tb\\c", "~/bin/tool"}, 0, "", "", {beta, toolEntry, odd}},
         {{"--list"},
          0,
-         " Beta \t" + tool + "\n&Tool\t" + tool + "\nz\\tb\\\\c\tbin/tool\n",
+         " Beta \t" + tool + "\n&Tool\t" + tool + "\nz\\tb\\\\c\t~/bin/tool\n",
          "",
          {beta, toolEntry, odd}},
         {{"--delete", "&tool"},
@@ -582,18 +602,18 @@ TEST(CommandLine, AddAndDeleteKeepWhatTheUserWroteIntoTheFile)
     EXPECT_EQ(bytesOf(settingsFile()), head + "Two %3D 2=" + tool.toUtf8() + "\r\n" + tail);
 }
 
-// The add-in's folder is the home folder, wherever it was started from: a relative program path
-// is checked there, and the menu starts the same file there.
+// The add-in's folder is the home folder, wherever it was started from, and the menu starts a
+// relative program path there; a terminal's user means it from the folder they are in, so --add
+// stores such a path absolute.
 class RelativeProgramPath : public testing::Test
 {
 protected:
     void SetUp() override
     {
         elsewhere = QDir(scratchFolder()).filePath(QStringLiteral("elsewhere"));
-        ASSERT_FALSE(copyRecorderTo(QDir(elsewhere).filePath(QStringLiteral("rel/only-elsewhere")))
-                         .isEmpty());
-        ASSERT_FALSE(
-            copyRecorderTo(QDir(elsewhere).filePath(QStringLiteral("rel/tool"))).isEmpty());
+        for (const char *program : {"rel/only-elsewhere", "rel/tool", "My Tools/run"})
+            ASSERT_FALSE(
+                copyRecorderTo(QDir(elsewhere).filePath(QLatin1String(program))).isEmpty());
         ASSERT_FALSE(
             copyRecorderTo(QDir(homeFolder()).filePath(QStringLiteral("rel/tool"))).isEmpty());
         previous = QDir::currentPath();
@@ -609,21 +629,48 @@ protected:
     std::unique_ptr<HostSession> host;
 };
 
-TEST_F(RelativeProgramPath, AddChecksItFromTheHomeFolder)
+TEST_F(RelativeProgramPath, AddTakesItFromTheCurrentFolderAndStoresItAbsolute)
 {
     struct Case
     {
-        const char *path;
+        QStringList afterCaption; // run in elsewhere
         int status;
+        QString stored; // "{e}" for elsewhere; empty when nothing is stored
+        QString err;
     };
-    const Case cases[] = {{"rel/only-elsewhere", 1}, {"rel/tool", 0}, {"./rel/tool", 0}};
+    const Case cases[] = {
+        {{"rel/only-elsewhere"}, 0, "{e}/rel/only-elsewhere", ""},
+        {{"./rel/tool -x \"a b\""}, 0, "{e}/rel/tool -x \"a b\"", ""},
+        {{"../elsewhere/rel/tool"}, 0, "{e}/rel/tool", ""},
+        {{"\"./My Tools/run\" x"}, 0, "{e}/My Tools/run x", ""},
+        {{"rel/gone"}, 1, "", "quelvar: Program does not exist\n"},
+        // A bare name stays a name, found on PATH; the home folder stays as written.
+        {{"true x"}, 0, "true x", ""},
+        {{"~/rel/tool"}, 0, "~/rel/tool", ""},
+        // Words after "--": one command line, quoted as the start's rule needs.
+        {{"--", "./rel/tool", "-R", "a b", "say \"hi\"", ""},
+         0,
+         "{e}/rel/tool -R \"a b\" \"say \\\"hi\\\"\" \"\"",
+         ""},
+        {{"--", "./My Tools/run", "x"}, 0, "{e}/My Tools/run x", ""},
+        {{"--", "true", "-v"}, 0, "true -v", ""},
+        {{"--", "rel/gone", "-v"}, 1, "", "quelvar: Program does not exist\n"},
+    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.afterCaption.join(u' ').toStdString());
         const Outcome outcome
-            = quelvar({QStringLiteral("--add"), QStringLiteral("Rel"), c.path}, elsewhere);
-        EXPECT_EQ(outcome.status, c.status) << outcome.err.toStdString();
+            = quelvar(QStringList{QStringLiteral("--add"), QStringLiteral("Rel")} + c.afterCaption,
+                      elsewhere);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.err, c.err);
+        QString expected = c.stored;
+        expected.replace(QStringLiteral("{e}"), elsewhere);
+        const QList<store::ProgramEntry> afterwards
+            = expected.isEmpty() ? QList<store::ProgramEntry>()
+                                 : QList<store::ProgramEntry>{{QStringLiteral("Rel"), expected}};
+        EXPECT_EQ(stored(), afterwards);
+        store::deleteProgram(QStringLiteral("Rel"));
     }
-    EXPECT_EQ(stored(), (QList<store::ProgramEntry>{{QStringLiteral("Rel"), "./rel/tool"}}));
 }
 
 TEST_F(RelativeProgramPath, TheMenuStartsItFromTheHomeFolder)

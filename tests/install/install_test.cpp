@@ -322,6 +322,27 @@ TEST_F(Installed, AWholeSessionRunsFromTheInstalledProgramsOnly)
     }
 }
 
+// A build or a copy of quelvar with its plugin beside it loads that one, whatever plugin is
+// installed where an install puts it: here a broken one, which would fail the start.
+TEST_F(Installed, APluginBesideTheProgramWinsOverTheInstalledOne)
+{
+    const QString installedPlugin = QDir(destDir).filePath(kAddInLibrary);
+    ASSERT_TRUE(
+        QFile::copy(installedPlugin, QDir(bin).filePath(QStringLiteral("quelvar-addin.so"))));
+    ASSERT_TRUE(QFile::remove(installedPlugin));
+    QFile broken(installedPlugin);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    ASSERT_EQ(broken.write("not a plugin\n"), 13);
+    broken.close();
+
+    const Outcome registered = run(QDir(bin).filePath(QStringLiteral("quelvar")),
+                                   {QStringLiteral("--quiet")},
+                                   QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(registered.status, 0) << registered.err.toStdString();
+    EXPECT_EQ(registered.err, QString());
+    EXPECT_TRUE(contentsOf(classRecord()).contains(QFile::encodeName(bin + "/quelvar")));
+}
+
 TEST_F(Installed, TheClassRecordNamesWhicheverQuelvarRanLast)
 {
     const QString installed = QDir(bin).filePath(QStringLiteral("quelvar"));

@@ -85,6 +85,23 @@ TEST(CaptionOrder, KeysAndTextsSortAsTheRuleSays)
             EXPECT_EQ(captions.at(index), caption);
         }
         EXPECT_EQ(byKeys, byRule);
+
+        // From UTF-8, as a long list's captions are kept: the whole order and its first ones.
+        QByteArrayList utf8;
+        for (const QString &caption : captions)
+            utf8.append(caption.toUtf8());
+        const auto text = [&captions](qsizetype i) {
+            return captions.at(i);
+        };
+        const auto bytes = [&utf8](qsizetype i) -> std::optional<QByteArrayView> {
+            return utf8.at(i);
+        };
+        for (const qsizetype most : {captions.size(), qsizetype(50)}) {
+            QStringList byPositions;
+            for (const qsizetype i : order.positions(captions.size(), most, text, bytes))
+                byPositions.append(captions.at(i));
+            EXPECT_EQ(byPositions, byRule.mid(0, most)) << "the first " << most;
+        }
     }
 }
 

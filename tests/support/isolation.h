@@ -8,9 +8,8 @@
 // Keeps every test away from the real user's files and screen.
 namespace quelvar::test {
 
-// A temporary home: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and
-// WINDIR point into it
-// for as long as it lives, and the previous values come back afterwards.
+// A temporary home: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR, WINDIR
+// and TMPDIR point into it for as long as it lives, and the previous values come back afterwards.
 class IsolatedEnvironment
 {
 public:
