@@ -1,6 +1,6 @@
 // Qt's own options as a user gives them to the host, with a blank or "=" before the value, and
 // what Qt then does with the window on X11: its title, its class, its size, the display it is on,
-// its style sheet, the widget count at exit.
+// its style sheet, the widget count at exit, its session id.
 
 #include "journey.h"
 
@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace quelvar::journeys {
@@ -20,6 +21,18 @@ QString windowProperty(const WindowId &window, const QString &name)
         .value_or(QString())
         .section(u'=', 1)
         .trimmed();
+}
+
+// The session id a session manager would know the program by, on its client leader window.
+QString sessionId(const WindowId &window)
+{
+    static const QRegularExpression id(QStringLiteral("window id # (0x[0-9a-fA-F]+)"));
+    const QString leader
+        = id.match(runTool(QStringLiteral("xprop"),
+                           {QStringLiteral("-id"), window, QStringLiteral("WM_CLIENT_LEADER")})
+                       .value_or(QString()))
+              .captured(1);
+    return leader.isEmpty() ? QString() : windowProperty(leader, QStringLiteral("SM_CLIENT_ID"));
 }
 
 } // namespace
@@ -39,7 +52,7 @@ TEST_F(ToolkitOptionsJourney, BothFormsOfEveryOptionDoWhatQtDoesWithIt)
     sheetFile.close();
     const QString display = qEnvironmentVariable("DISPLAY");
 
-    enum class Seen { Title, Class, Size, Window, RedBackground, WidgetCount };
+    enum class Seen { Title, Class, Size, Window, RedBackground, WidgetCount, Session };
     struct Case
     {
         QStringList arguments;
@@ -64,6 +77,8 @@ TEST_F(ToolkitOptionsJourney, BothFormsOfEveryOptionDoWhatQtDoesWithIt)
         {{"-stylesheet=" + sheet}, Seen::RedBackground, {}},
         {{"-widgetcount"}, Seen::WidgetCount, "Widgets left:"},
         {{"--widgetcount"}, Seen::WidgetCount, "Widgets left:"},
+        {{"-session", "a-session"}, Seen::Session, "\"a-session\""},
+        {{"--session=a-session"}, Seen::Session, "\"a-session\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -97,6 +112,9 @@ TEST_F(ToolkitOptionsJourney, BothFormsOfEveryOptionDoWhatQtDoesWithIt)
             break;
         }
         case Seen::WidgetCount:
+            break;
+        case Seen::Session:
+            EXPECT_EQ(sessionId(*window), c.expected);
             break;
         }
         exitHostByMenu();
