@@ -107,9 +107,6 @@ std::optional<int> prepareProcess(const HostOptions &options)
         platform::printError(kNoDisplay);
         return 1;
     }
-    // Without a window the menus still have to exist, and no display may be needed.
-    if (script && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // A closed standard input is an empty one; left closed, the next descriptor opened would
     // take its number and be read as commands.
     if (script && fcntl(STDIN_FILENO, F_GETFD) == -1)
@@ -186,9 +183,18 @@ int main(int argc, char **argv)
     if (const auto failed = prepareProcess(options))
         return *failed;
 
+    // Without a window the menus still have to exist, and no display may be needed. Only the
+    // toolkit reads the platform from the environment: set for it alone, it is taken out again
+    // once the toolkit runs, so that the add-ins, and the programs they start, get the host's
+    // own environment.
+    const bool platformForScript = script && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    if (platformForScript)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt's options alone, in the form Qt reads; they live as long as the application object.
     platform::ArgumentVector toolkitArguments(options.reader.toolkitArguments());
     toolkit::Application app(toolkitArguments.count(), toolkitArguments.values(), kNoDisplay);
+    if (platformForScript)
+        qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("addin-host"));
     toolkit::installTranslations();
     QApplication::setApplicationDisplayName(HostWindow::tr("Development Environment"));

@@ -21,6 +21,8 @@ struct QuelvarAddInStart
     unsigned long long hostWindow;
     const char *hostWindowClass;     // instance name; empty when none
     const char *hostWindowClassName; // class name; empty when none
+    // This process's parent as the executable found it first thing: the host, when it started it.
+    long long hostProcess;
     // What the command line said: --quiet, and -platform.
     int quiet;
     int platformChosen;

@@ -172,7 +172,7 @@ int serveTheHost(const QuelvarAddInStart &start)
         app.quit();
     });
     try {
-        server.serve(QString::fromLocal8Bit(start.address));
+        server.serve(QString::fromLocal8Bit(start.address), pid_t(start.hostProcess));
     } catch (const platform::Error &error) {
         platform::printError(error.description());
         return 1;

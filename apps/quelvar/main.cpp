@@ -23,6 +23,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <unistd.h>
+
 using namespace quelvar;
 
 namespace {
@@ -188,6 +190,7 @@ private:
 struct HostHandOver
 {
     bool startedByHost = false;
+    pid_t host = 0; // the parent, which a host is of the process it starts
     QByteArray address;
     bool headless = false;
     unsigned long long hostWindow = 0; // on X11, with the two halves of its class
@@ -199,6 +202,7 @@ struct HostHandOver
 HostHandOver takeHostHandOver()
 {
     HostHandOver handOver;
+    handOver.host = ::getppid();
     handOver.startedByHost = qEnvironmentVariableIsSet(automation::kAddressVariable);
     handOver.address = qgetenv(automation::kAddressVariable);
     handOver.headless = qgetenv(automation::kHeadlessVariable) == "1";
@@ -244,6 +248,7 @@ int main(int argc, char **argv)
                                   handOver.hostWindow,
                                   handOver.hostWindowClass.constData(),
                                   handOver.hostWindowClassName.constData(),
+                                  handOver.host,
                                   options.reader.parser.isSet(options.quiet),
                                   options.reader.platformChosen()};
     return app::runAddInLibrary(start);

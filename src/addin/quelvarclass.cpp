@@ -4,6 +4,7 @@
 #include "listfollower.h"
 #include "menuprograms.h"
 #include "menustate.h"
+#include "passedover.h"
 
 #include "platform/error.h"
 #include "store/programstore.h"
@@ -151,6 +152,8 @@ void QuelvarClass::AddMenuItems()
     // the build, only word of the programs left out.
     if (programs.stored > kProgramSlots)
         toolkit::MsgBox(tooManyPrograms(programs.stored));
+    // The same for the lines that hold no program: the others are in the menu.
+    tellPassedOver(programs.passedOver);
 }
 
 } // namespace quelvar::addin

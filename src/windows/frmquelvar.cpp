@@ -3,6 +3,7 @@
 #include "frmmaint.h"
 #include "look.h"
 
+#include "addin/passedover.h"
 #include "addin/quelvarclass.h"
 #include "store/captionorder.h"
 #include "store/programstore.h"
@@ -141,7 +142,9 @@ void frmQuelvar::refillIfLoaded()
 
 void frmQuelvar::FillProgramList()
 {
-    const auto programs = store::readAllPrograms();
+    QStringList passedOver;
+    const auto programs = store::readAllPrograms(&passedOver);
+    addin::tellPassedOver(passedOver);
     // An empty store leaves the rows, and the flag, as they are.
     if (!programs)
         return;

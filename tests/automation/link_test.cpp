@@ -9,10 +9,13 @@
 #include "support/raised.h"
 
 #include "automation/hostobjects.h"
+#include "automation/hostproxies.h"
 #include "automation/protocol.h"
 #include "hostmodel/hostmodel.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QMenu>
 #include <QTest>
 
@@ -298,6 +301,93 @@ TEST_F(LinkTest, CallsThatDoNotFitTheOperationGetTheirErrors)
         });
         EXPECT_EQ(error ? error->number() : 0, expected.number);
     }
+}
+
+// A caption longer than a menu entry takes, or more text than the link carries, sent by a peer
+// that keeps to no bound: each is answered with error 5 and nothing is added, and the link goes on
+// answering. This end itself sends none of it.
+TEST_F(LinkTest, WhatGoesBeyondTheBoundsIsRefusedWithAnErrorAndTheLinkGoesOn)
+{
+    QMenu addInMenu;
+    const auto items = std::make_shared<hostmodel::ModelMenu>(&addInMenu)->menuItems();
+    const QDBusObjectPath path = automation::reference(pair.host(), items);
+    const QString name = pair.addInConnectionName();
+    // A call as a peer sends it that does not go through a link of ours.
+    const auto rawCall = [&](const QString &member, const QVariantList &arguments) {
+        return pair.onAddIn([&](Link &) {
+            QDBusMessage call
+                = QDBusMessage::createMethodCall(QString(), path.path(), QString(), member);
+            call.setArguments(arguments);
+            return QDBusConnection(name).call(call, QDBus::Block, test::kPatienceMs);
+        });
+    };
+    const QString tooMuchText(automation::kMaxLinkText + 1, u'c');
+    struct Case
+    {
+        const char *what;
+        QString member;
+        QVariantList arguments;
+        QString error; // in the message of the error 5 expected; empty: a line is added
+    };
+    const Case cases[] = {
+        {"the longest caption", "AddLine", {QString(host::kMaxCaptionLength, u'c')}, {}},
+        {"one character more",
+         "AddLine",
+         {QString(host::kMaxCaptionLength + 1, u'c')},
+         "longer than a menu entry takes"},
+        {"more text than a link carries", "AddMenu", {tooMuchText}, "cannot cross the link"},
+        {"ten times that",
+         "AddLine",
+         {QString(10 * automation::kMaxLinkText, u'c')},
+         "cannot cross the link"},
+        {"an object path that long",
+         "Remove",
+         {QVariant::fromValue(QDBusObjectPath(u'/' + tooMuchText))},
+         "cannot cross the link"},
+    };
+    int added = 0;
+    for (const Case &expected : cases) {
+        SCOPED_TRACE(expected.what);
+        const QDBusMessage reply = rawCall(expected.member, expected.arguments);
+        if (expected.error.isEmpty()) {
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage();
+            ++added;
+        } else {
+            EXPECT_EQ(automation::errorFromReply(reply).number(), platform::InvalidProcedureCall);
+            EXPECT_TRUE(reply.errorMessage().contains(expected.error)) << reply.errorMessage();
+        }
+        EXPECT_EQ(addInMenu.actions().size(), added);
+        // The link still answers (through a proxy, which gives back a reference as it goes).
+        automation::reference(pair.host(), items);
+        EXPECT_EQ(pair.onAddIn([&](Link &link) {
+            return automation::object<host::HostMenuItems>(link, path)->count();
+        }),
+                  added);
+    }
+
+    // This end refuses to send it: error 5 before anything goes.
+    automation::reference(pair.host(), items);
+    const auto error = pair.onAddIn([&](Link &link) {
+        return raised([&] {
+            automation::object<host::HostMenuItems>(link, path)
+                ->addLine(QString(automation::kMaxLinkText + 1, u'c'));
+        });
+    });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number(), platform::InvalidProcedureCall);
+    EXPECT_EQ(addInMenu.actions().size(), added);
+
+    // An error's description that is too long to cross arrives shortened, with its number.
+    const auto raising = std::make_shared<RaisingItems>(
+        [] { throw Error(53, QString(2 * automation::kMaxLinkText, u'd')); });
+    const QDBusObjectPath raisingPath = automation::reference(pair.host(), raising);
+    const auto shortened = pair.onAddIn([&](Link &link) {
+        return raised([&] { automation::object<host::HostMenuItems>(link, raisingPath)->count(); });
+    });
+    ASSERT_TRUE(shortened);
+    EXPECT_EQ(shortened->number(), 53);
+    EXPECT_EQ(shortened->description().size(), automation::kMaxLinkText);
+    EXPECT_TRUE(shortened->description().startsWith(QString(1000, u'd')));
 }
 
 // The host's call into the add-in waits without blocking, so the add-in's calls back into the

@@ -28,6 +28,8 @@ public:
 
     bool isUp() const { return m_host && m_addInReady; }
     automation::Link &host() { return *m_host; }
+    // The add-in end's connection by name, for a peer that sends what the link would not.
+    QString addInConnectionName() const { return m_addInConnectionName; }
 
     // Runs job with the add-in's link on the add-in's thread. This thread keeps serving the
     // host's end (running its event loop) until the job is done; what it raised is raised here.
@@ -53,6 +55,7 @@ private:
     QThread m_thread;
     QObject *m_addInContext = nullptr;
     automation::Link *m_addIn = nullptr;
+    QString m_addInConnectionName;
     std::atomic<bool> m_addInReady = false;
 };
 

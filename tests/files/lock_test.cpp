@@ -18,6 +18,7 @@
 #include <cstring>
 #include <future>
 #include <sys/mount.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace quelvar;
@@ -104,9 +105,10 @@ TEST(FileLock, AStoppedHolderMakesAWaiterFailAfterTheBound)
 
         QElapsedTimer waited;
         const WaitRecorder waits([&waited, pause = pauseForTheBound] {
-            // Any signal ends a pause; the bound's first comes at the end of the patience.
-            while (pause && waited.elapsed() < files::kLockPatienceMs - 100)
-                ::pause();
+            // Past the end of the patience, when the bound's first signal came (and its handler
+            // ran) while this slept.
+            while (pause && waited.elapsed() < files::kLockPatienceMs + 1000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         });
         waited.start();
         std::future<QString> change
