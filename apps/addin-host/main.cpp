@@ -11,8 +11,10 @@
 #include "platform/appinfo.h"
 #include "platform/basedirectories.h"
 #include "platform/options.h"
+#include "platform/standarddescriptors.h"
 #include "platform/toolkitoptions.h"
 #include "toolkit/application.h"
+#include "toolkit/applicationicon.h"
 #include "toolkit/display.h"
 #include "toolkit/messagebox.h"
 #include "toolkit/toolkitstart.h"
@@ -22,7 +24,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 using namespace quelvar;
@@ -107,10 +108,6 @@ std::optional<int> prepareProcess(const HostOptions &options)
         platform::printError(kNoDisplay);
         return 1;
     }
-    // A closed standard input is an empty one; left closed, the next descriptor opened would
-    // take its number and be read as commands.
-    if (script && fcntl(STDIN_FILENO, F_GETFD) == -1)
-        open("/dev/null", O_RDONLY);
     return std::nullopt;
 }
 
@@ -174,6 +171,7 @@ int runWindow(const HostOptions &options,
 
 int main(int argc, char **argv)
 {
+    platform::reserveStandardDescriptors();
     toolkit::quietRuntimeFolderWarnings();
     platform::ignoreRelativeBaseDirectories();
     HostOptions options;
@@ -198,6 +196,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("addin-host"));
     toolkit::installTranslations();
     QApplication::setApplicationDisplayName(HostWindow::tr("Development Environment"));
+    // Every window's icon, the desktop entry's too: the host and Quelvar come as one package.
+    QApplication::setWindowIcon(toolkit::applicationIcon());
     showBusyPointerWhileWritesWait();
 
     const QStringList startup = startupAddIns(options.requestedAddIns());

@@ -20,12 +20,14 @@
 #include "platform/toolkitoptions.h"
 #include "startup/startup.h"
 #include "toolkit/application.h"
+#include "toolkit/applicationicon.h"
 #include "toolkit/display.h"
 #include "toolkit/messagebox.h"
 #include "toolkit/translations.h"
 #include "toolkit/windowparents.h"
 #include "windows/windowsinstaller.h"
 
+#include <QApplication>
 #include <QDir>
 
 #include <cstdio>
@@ -150,6 +152,8 @@ int serveTheHost(const QuelvarAddInStart &start)
     // the host's whole class groups the add-in's windows with the host's in a task bar.
     if (!offscreen && *start.hostWindowClassName)
         QCoreApplication::setApplicationName(QString::fromLocal8Bit(start.hostWindowClassName));
+    // Every window's, the message boxes' too, on X11 and in Qt's own Wayland decoration.
+    QApplication::setWindowIcon(toolkit::applicationIcon());
     if (offscreen)
         writeMessagesToStandardError();
     // The programs window, the about box and message boxes stand over the host's window, the

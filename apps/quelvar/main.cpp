@@ -16,6 +16,7 @@
 #include "platform/appinfo.h"
 #include "platform/basedirectories.h"
 #include "platform/options.h"
+#include "platform/standarddescriptors.h"
 #include "platform/toolkitoptions.h"
 #include "toolkit/toolkitstart.h"
 #include "toolkit/translations.h"
@@ -222,6 +223,7 @@ HostHandOver takeHostHandOver()
 
 int main(int argc, char **argv)
 {
+    platform::reserveStandardDescriptors();
     // Before anything else, so that no program this process starts ever sees them.
     const HostHandOver handOver = takeHostHandOver();
     toolkit::quietRuntimeFolderWarnings();

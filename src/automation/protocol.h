@@ -92,8 +92,11 @@ inline constexpr qsizetype kMaxLinkText = 1 << 20;
 inline constexpr qsizetype kMaxLinkValues = 16;
 
 // Error 5 saying why values cannot cross a link: too many, too much text, or a value of a kind
-// the link does not carry. Nothing when they can. what names them for the message ("AddLine").
-std::optional<platform::Error> beyondLinkBounds(const QString &what, const QVariantList &values);
+// the link does not carry. Nothing when they can. They are the arguments of a call of member, or
+// the values of its reply.
+enum class Values { OfCall, OfReply };
+std::optional<platform::Error>
+beyondLinkBounds(const QString &member, const QVariantList &values, Values what = Values::OfCall);
 
 // The numbers of the errors the automation layer raises itself, as it spells them.
 using platform::AutomationFailure;

@@ -622,6 +622,66 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsAnErrorOfBothPrograms)
               (QList<store::ProgramEntry>{{QStringLiteral("Tool"), QStringLiteral("/bin/true")}}));
 }
 
+// Started with 0, 1 or 2 closed, neither program lets a file it opens take that number: a closed
+// input reads as empty, and output to a closed one fails, said as GNU programs say it.
+TEST(CommandLine, AClosedStandardDescriptorIsTakenByNoFile)
+{
+    ASSERT_EQ(runQuelvarOnce(), 0) << "build/quelvar did not register";
+    // Exactly as long as an event descriptor's counter: written into Qt's, it passed for written.
+    const QByteArray row = "ed\ted s\n";
+    ASSERT_EQ(row.size(), 8);
+    store::saveProgram({QStringLiteral("ed"), QStringLiteral("ed s")});
+    const QString badDescriptor = QString::fromLocal8Bit(std::strerror(EBADF));
+    struct Case
+    {
+        const char *program;
+        QStringList arguments;
+        QByteArray input;
+        int closed;
+        int status;
+        QByteArray out;
+    };
+    const Case cases[] = {
+        {"quelvar", {"--list"}, {}, 0, 0, row},
+        {"quelvar", {"--list"}, {}, 1, 1, {}},
+        {"quelvar", {"--list"}, {}, 2, 0, row},
+        {"quelvar", {}, {}, 1, 1, {}}, // the registration line, from the plugin's copy of the layer
+        {"addin-host", {"--script"}, {}, 0, 0, {}}, // no commands
+        {"addin-host", {"--script"}, "menu\n", 1, 1, {}},
+        {"addin-host", {"--script"}, "menu\n", 2, 0, "1 &Add-In Manager...\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program + (u' ' + c.arguments.join(u' ')).toStdString() + " with "
+                     + std::to_string(c.closed) + " closed");
+        QProcess process;
+        process.setProcessEnvironment(environmentWithoutDisplay());
+        const int closed = c.closed;
+        process.setChildProcessModifier([closed] { ::close(closed); });
+        process.start(builtProgram(QLatin1String(c.program)), c.arguments);
+        ASSERT_TRUE(process.waitForStarted(kPatienceMs));
+        process.write(c.input);
+        QByteArray out;
+        if (!c.out.isEmpty() && QLatin1String(c.program) == QLatin1String("addin-host")) {
+            // Still running, waiting for the next command: what holds the number now.
+            while (!out.endsWith('\n') && process.waitForReadyRead(kPatienceMs))
+                out += process.readAllStandardOutput();
+            EXPECT_EQ(
+                QFileInfo(QStringLiteral("/proc/%1/fd/%2").arg(process.processId()).arg(closed))
+                    .symLinkTarget(),
+                QStringLiteral("/dev/null"));
+        }
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(kPatienceMs));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.status);
+        EXPECT_EQ(out + process.readAllStandardOutput(), c.out);
+        EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
+                  c.closed == 1 ? QLatin1String(c.program) + QStringLiteral(": write error: ")
+                                      + badDescriptor + u'\n'
+                                : QString());
+    }
+}
+
 TEST(CommandLine, StoreErrorsAreReportedAndTheFileStays)
 {
     struct Case
