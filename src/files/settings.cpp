@@ -140,7 +140,7 @@ void ReplaceSetting(const QString &application,
     const QString path = settingsFilePath(application);
     makeFoldersFor(path);
     changeFile(path, [&](std::optional<QByteArray> current) {
-        IniDocument document(LineDocument(ownBytes(std::move(current), application)),
+        IniDocument document(LineDocument(std::move(current).value_or(QByteArray())),
                              settingsRules());
         if (oldKey != key)
             document.removeKey(section.toUtf8(), settingsKeyText(oldKey));
