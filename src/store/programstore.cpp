@@ -199,6 +199,7 @@ void replaceProgram(const QString &oldCaption, const ProgramEntry &entry)
 {
     if (const auto why = whyNoProgram(entry.caption, entry.command))
         throw platform::Error(platform::InvalidProcedureCall, *why);
+    files::convertFirstRelease(platform::App::title());
     files::ReplaceSetting(
         platform::App::title(), section(), oldCaption, entry.caption, entry.command);
 }
