@@ -90,19 +90,20 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The add-in %1 has ended unexpectedly; its menu entries were removed.</source>
+        <source>The add-in &quot;%1&quot; has ended unexpectedly; its menu entries were removed.</source>
+        <extracomment>%1 is the add-in&apos;s description, %2 how its process ended (&quot;Killed (signal 9)&quot;).</extracomment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The add-in %1 has ended unexpectedly (%2); its menu entries were removed.</source>
+        <source>The add-in &quot;%1&quot; has ended unexpectedly: %2. Its menu entries were removed.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The add-in %1 was unloaded, but its process ended abnormally: %2.</source>
+        <source>The add-in &quot;%1&quot; was unloaded, but its process ended abnormally: %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The add-in %1 %2; it was ended and its menu entries were removed.</source>
+        <source>The add-in &quot;%1&quot; %2; it was ended and its menu entries were removed.</source>
         <extracomment>%2 is how it failed, as &quot;did not answer within 5 seconds&quot; is translated.</extracomment>
         <translation type="unfinished"></translation>
     </message>
@@ -154,23 +155,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>connected, but the link failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>did not answer within %1 seconds</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>closed its link before the object was made</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>killed by signal %1 (%2)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>killed by signal %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -303,6 +292,44 @@
         <extracomment>%1 the record files passed over, %2 the programmatic name, %3 the program used instead.</extracomment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the host (process %1) has ended</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The reply to %1</source>
+        <extracomment>%1 is the operation&apos;s name.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Release(%1) of %2, which is not exported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot cross the link: %2</source>
+        <extracomment>%1 names the call or reply, %2 says what it carries that a link does not.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 values, and a link carries %2 at most</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a value of type %1, which no operation takes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 characters of text, and a link carries %2 at most</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (signal %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ended by signal %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quelvar::files</name>
@@ -383,6 +410,42 @@
         <source>A setting cannot hold a lone surrogate: &quot;%1&quot;</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>it is read-only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its copy in memory cannot be written: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was read, but could not be converted: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; belongs to %2 (mode %3), not to %4 or root</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; (owner %2, mode %3) may be written by others than its owner</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it cannot be given the owner and group of its folder: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; belongs to %2 (mode %3), not to root</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its lock file &quot;%1&quot; was removed %2 times while it was held</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another process has held the folder &quot;%1&quot; for %2 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quelvar::hostmodel</name>
@@ -396,6 +459,11 @@
     </message>
     <message>
         <source>No handler is connected with id %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A caption of %1 characters is longer than a menu entry takes (%2)</source>
+        <extracomment>%1 is the caption&apos;s length, %2 the most a menu entry takes.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -437,6 +505,15 @@
     <message>
         <source>%1: &quot;%2&quot;, the interpreter of &quot;%3&quot;</source>
         <extracomment>%1 is the system&apos;s reason, %2 the interpreter a script names, %3 the script.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The command line holds a NUL character, which would cut off what follows it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The command line is %1 bytes long: no program can be given more than %2 bytes in one argument</source>
+        <extracomment>%1 is the command line&apos;s length, %2 the most a program can be given.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -486,6 +563,19 @@
     <name>quelvar::startup</name>
     <message>
         <source>Could not add the entry %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::store</name>
+    <message>
+        <source>The caption is %1 characters long: a menu entry takes at most %2</source>
+        <extracomment>%1 is the caption&apos;s length, %2 the most a menu entry takes.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The program &quot;%1&quot; in %2 is passed over. %3.</source>
+        <extracomment>%1 is the caption, %2 the list&apos;s file, %3 why its line holds no program.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>

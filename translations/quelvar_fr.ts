@@ -90,21 +90,22 @@
         <translation>&amp;Gestionnaire de compléments...</translation>
     </message>
     <message>
-        <source>The add-in %1 has ended unexpectedly; its menu entries were removed.</source>
-        <translation>Le complément %1 s&apos;est arrêté de façon inattendue&#xa0;; ses entrées de menu ont été retirées.</translation>
+        <source>The add-in &quot;%1&quot; has ended unexpectedly; its menu entries were removed.</source>
+        <extracomment>%1 is the add-in&apos;s description, %2 how its process ended (&quot;Killed (signal 9)&quot;).</extracomment>
+        <translation>Le complément «&#xa0;%1&#xa0;» s&apos;est arrêté de façon inattendue&#xa0;; ses entrées de menu ont été retirées.</translation>
     </message>
     <message>
-        <source>The add-in %1 has ended unexpectedly (%2); its menu entries were removed.</source>
-        <translation>Le complément %1 s&apos;est arrêté de façon inattendue (%2)&#xa0;; ses entrées de menu ont été retirées.</translation>
+        <source>The add-in &quot;%1&quot; has ended unexpectedly: %2. Its menu entries were removed.</source>
+        <translation>Le complément «&#xa0;%1&#xa0;» s&apos;est arrêté de façon inattendue&#xa0;: %2. Ses entrées de menu ont été retirées.</translation>
     </message>
     <message>
-        <source>The add-in %1 was unloaded, but its process ended abnormally: %2.</source>
-        <translation>Le complément %1 a été déchargé, mais son processus s&apos;est terminé anormalement&#xa0;: %2.</translation>
+        <source>The add-in &quot;%1&quot; was unloaded, but its process ended abnormally: %2.</source>
+        <translation>Le complément «&#xa0;%1&#xa0;» a été déchargé, mais son processus s&apos;est terminé anormalement&#xa0;: %2.</translation>
     </message>
     <message>
-        <source>The add-in %1 %2; it was ended and its menu entries were removed.</source>
+        <source>The add-in &quot;%1&quot; %2; it was ended and its menu entries were removed.</source>
         <extracomment>%2 is how it failed, as &quot;did not answer within 5 seconds&quot; is translated.</extracomment>
-        <translation>Le complément %1 %2&#xa0;; il a été arrêté et ses entrées de menu ont été retirées.</translation>
+        <translation>Le complément «&#xa0;%1&#xa0;» %2&#xa0;; il a été arrêté et ses entrées de menu ont été retirées.</translation>
     </message>
 </context>
 <context>
@@ -150,20 +151,8 @@
         <translation>s&apos;est terminé avant de se connecter (code de sortie %1)</translation>
     </message>
     <message>
-        <source>connected, but the link failed</source>
-        <translation>s&apos;est connecté, mais la liaison a échoué</translation>
-    </message>
-    <message>
         <source>closed its link before the object was made</source>
         <translation>a fermé sa liaison avant que l&apos;objet soit créé</translation>
-    </message>
-    <message>
-        <source>killed by signal %1 (%2)</source>
-        <translation>tué par le signal %1 (%2)</translation>
-    </message>
-    <message>
-        <source>killed by signal %1</source>
-        <translation>tué par le signal %1</translation>
     </message>
     <message>
         <source>exit status %1</source>
@@ -303,6 +292,44 @@
         <extracomment>%1 the record files passed over, %2 the programmatic name, %3 the program used instead.</extracomment>
         <translation>La fiche de classe %1 désigne un programme qui n&apos;existe pas et a été ignorée&#xa0;: %2 a été chargé depuis %3. Supprimez cette fiche pour qu&apos;elle ne soit plus consultée.</translation>
     </message>
+    <message>
+        <source>the host (process %1) has ended</source>
+        <translation>l&apos;hôte (processus %1) a pris fin</translation>
+    </message>
+    <message>
+        <source>The reply to %1</source>
+        <extracomment>%1 is the operation&apos;s name.</extracomment>
+        <translation>La réponse à %1</translation>
+    </message>
+    <message>
+        <source>Release(%1) of %2, which is not exported</source>
+        <translation>Release(%1) de %2, qui n&apos;est pas exporté</translation>
+    </message>
+    <message>
+        <source>%1 cannot cross the link: %2</source>
+        <extracomment>%1 names the call or reply, %2 says what it carries that a link does not.</extracomment>
+        <translation>%1 ne peut pas passer par la liaison&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>%1 values, and a link carries %2 at most</source>
+        <translation>%1 valeurs, et une liaison en transporte %2 au plus</translation>
+    </message>
+    <message>
+        <source>a value of type %1, which no operation takes</source>
+        <translation>une valeur de type %1, qu&apos;aucune opération ne prend</translation>
+    </message>
+    <message>
+        <source>%1 characters of text, and a link carries %2 at most</source>
+        <translation>%1 caractères de texte, et une liaison en transporte %2 au plus</translation>
+    </message>
+    <message>
+        <source>%1 (signal %2)</source>
+        <translation>%1 (signal %2)</translation>
+    </message>
+    <message>
+        <source>ended by signal %1</source>
+        <translation>arrêté par le signal %1</translation>
+    </message>
 </context>
 <context>
     <name>quelvar::files</name>
@@ -383,6 +410,42 @@
         <source>the new file cannot be given the owner and group of the old one: %1</source>
         <translation>impossible de donner au nouveau fichier le propriétaire et le groupe de l&apos;ancien&#xa0;: %1</translation>
     </message>
+    <message>
+        <source>it is read-only</source>
+        <translation>il est en lecture seule</translation>
+    </message>
+    <message>
+        <source>its copy in memory cannot be written: %1</source>
+        <translation>sa copie en mémoire ne peut pas être écrite&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was read, but could not be converted: %2</source>
+        <translation>«&#xa0;%1&#xa0;» a été lu, mais n&apos;a pas pu être converti&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; belongs to %2 (mode %3), not to %4 or root</source>
+        <translation>«&#xa0;%1&#xa0;» appartient à %2 (mode %3), non à %4 ni à root</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; (owner %2, mode %3) may be written by others than its owner</source>
+        <translation>«&#xa0;%1&#xa0;» (propriétaire %2, mode %3) peut être écrit par d&apos;autres que son propriétaire</translation>
+    </message>
+    <message>
+        <source>it cannot be given the owner and group of its folder: %1</source>
+        <translation>il ne peut pas recevoir le propriétaire et le groupe de son dossier&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; belongs to %2 (mode %3), not to root</source>
+        <translation>«&#xa0;%1&#xa0;» appartient à %2 (mode %3), non à root</translation>
+    </message>
+    <message>
+        <source>its lock file &quot;%1&quot; was removed %2 times while it was held</source>
+        <translation>son fichier de verrou «&#xa0;%1&#xa0;» a été supprimé %2 fois pendant qu&apos;il était tenu</translation>
+    </message>
+    <message>
+        <source>another process has held the folder &quot;%1&quot; for %2 seconds</source>
+        <translation>un autre processus détient le dossier «&#xa0;%1&#xa0;» depuis %2 secondes</translation>
+    </message>
 </context>
 <context>
     <name>quelvar::hostmodel</name>
@@ -397,6 +460,11 @@
     <message>
         <source>No handler is connected with id %1</source>
         <translation>Aucun gestionnaire n&apos;est connecté avec l&apos;identifiant %1</translation>
+    </message>
+    <message>
+        <source>A caption of %1 characters is longer than a menu entry takes (%2)</source>
+        <extracomment>%1 is the caption&apos;s length, %2 the most a menu entry takes.</extracomment>
+        <translation>Un libellé de %1 caractères est plus long que ce qu&apos;une entrée de menu accepte (%2)</translation>
     </message>
 </context>
 <context>
@@ -438,6 +506,15 @@
         <source>%1: &quot;%2&quot;, the interpreter of &quot;%3&quot;</source>
         <extracomment>%1 is the system&apos;s reason, %2 the interpreter a script names, %3 the script.</extracomment>
         <translation>%1&#xa0;: «&#xa0;%2&#xa0;», l&apos;interpréteur de «&#xa0;%3&#xa0;»</translation>
+    </message>
+    <message>
+        <source>The command line holds a NUL character, which would cut off what follows it</source>
+        <translation>La ligne de commande contient un caractère NUL, qui couperait ce qui le suit</translation>
+    </message>
+    <message>
+        <source>The command line is %1 bytes long: no program can be given more than %2 bytes in one argument</source>
+        <extracomment>%1 is the command line&apos;s length, %2 the most a program can be given.</extracomment>
+        <translation>La ligne de commande fait %1 octets&#xa0;: aucun programme ne peut recevoir plus de %2 octets en un argument</translation>
     </message>
 </context>
 <context>
@@ -487,6 +564,19 @@
     <message>
         <source>Could not add the entry %1: %2</source>
         <translation>Impossible d&apos;ajouter l&apos;entrée %1&#xa0;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::store</name>
+    <message>
+        <source>The caption is %1 characters long: a menu entry takes at most %2</source>
+        <extracomment>%1 is the caption&apos;s length, %2 the most a menu entry takes.</extracomment>
+        <translation>Le libellé fait %1 caractères&#xa0;: une entrée de menu en accepte %2 au plus</translation>
+    </message>
+    <message>
+        <source>The program &quot;%1&quot; in %2 is passed over. %3.</source>
+        <extracomment>%1 is the caption, %2 the list&apos;s file, %3 why its line holds no program.</extracomment>
+        <translation>Le programme «&#xa0;%1&#xa0;» de %2 est ignoré. %3.</translation>
     </message>
 </context>
 <context>

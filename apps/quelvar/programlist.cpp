@@ -65,7 +65,10 @@ int listPrograms()
     return reportingErrors([] {
         // Read whole before anything is printed: an error prints no half list. The rows are then
         // written one by one, not gathered into one text first.
-        const auto listing = store::readAllProgramsForListing();
+        QStringList passedOver;
+        const auto listing = store::readAllProgramsForListing(&passedOver);
+        for (const QString &line : std::as_const(passedOver))
+            printError(line);
         if (!listing)
             return platform::flushOut() ? 0 : platform::writeErrorStatus;
         // The file's texts are UTF-8, as this system's terminals are (Qt takes the local 8-bit

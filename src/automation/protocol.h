@@ -4,6 +4,9 @@
 
 #include <QLatin1String>
 #include <QString>
+#include <QVariantList>
+
+#include <optional>
 
 class QDBusMessage;
 
@@ -18,10 +21,12 @@ inline constexpr char kAddressVariable[] = "QUELVAR_AUTOMATION_ADDRESS";
 // offscreen platform and writes each message box to standard error as "message: TEXT".
 inline constexpr char kHeadlessVariable[] = "QUELVAR_AUTOMATION_HEADLESS";
 // Set by a host with a window on X11: its main window's id, which the add-in's windows stand over
-// (WM_TRANSIENT_FOR) so that the host never buries them, and its window class's instance name,
-// which they take too so that the desktop groups them with the host. The add-in removes both.
+// (WM_TRANSIENT_FOR) so that the host never buries them, and its window class (WM_CLASS: the
+// instance name, then the class name), which they take too so that a task bar groups them with
+// the host. The add-in removes all three.
 inline constexpr char kHostWindowVariable[] = "QUELVAR_AUTOMATION_HOST_WINDOW";
 inline constexpr char kHostWindowClassVariable[] = "QUELVAR_AUTOMATION_HOST_WINDOW_CLASS";
+inline constexpr char kHostWindowClassNameVariable[] = "QUELVAR_AUTOMATION_HOST_WINDOW_CLASS_NAME";
 
 // Interfaces of the objects on a link; every member is an operation called by name.
 inline constexpr char kObjectInterface[] = "org.quelvar.Automation.Object"; // Release(i count)
@@ -77,6 +82,21 @@ inline constexpr QLatin1String kDisconnectAddIn("DisconnectAddIn");
 inline constexpr QLatin1String kRemoveMenuItems("RemoveMenuItems");
 inline constexpr QLatin1String kAddMenuItems("AddMenuItems");
 } // namespace operation
+
+// What one message on a link may carry, far below libdbus's own limits (a message of 63 MiB or
+// more leaves QtDBus 6.4's receiving end deaf for good): at most kMaxLinkValues values of basic
+// types, whose strings and object paths hold at most kMaxLinkText UTF-16 units together (3 MiB
+// of UTF-8 at most). Both ends refuse to send more, and answer a call that brings more with
+// error 5; an error's description is shortened to fit.
+inline constexpr qsizetype kMaxLinkText = 1 << 20;
+inline constexpr qsizetype kMaxLinkValues = 16;
+
+// Error 5 saying why values cannot cross a link: too many, too much text, or a value of a kind
+// the link does not carry. Nothing when they can. They are the arguments of a call of member, or
+// the values of its reply.
+enum class Values { OfCall, OfReply };
+std::optional<platform::Error>
+beyondLinkBounds(const QString &member, const QVariantList &values, Values what = Values::OfCall);
 
 // The numbers of the errors the automation layer raises itself, as it spells them.
 using platform::AutomationFailure;

@@ -95,6 +95,19 @@ Error hostObjectGone()
                                              "The host's menu object is no longer there"));
 }
 
+// A caption no menu can show is refused before anything is added.
+void checkCaption(const QString &caption)
+{
+    if (caption.size() > host::kMaxCaptionLength)
+        //: %1 is the caption's length, %2 the most a menu entry takes.
+        throw Error(platform::InvalidProcedureCall,
+                    QCoreApplication::translate("quelvar::hostmodel",
+                                                "A caption of %1 characters is longer than a menu "
+                                                "entry takes (%2)")
+                        .arg(caption.size())
+                        .arg(host::kMaxCaptionLength));
+}
+
 } // namespace
 
 ModelApplication::ModelApplication(QMenu *addInMenu)
@@ -140,6 +153,7 @@ qint32 ModelMenuItems::count()
 
 std::shared_ptr<host::HostMenuLine> ModelMenuItems::addLine(const QString &caption)
 {
+    checkCaption(caption);
     QMenu *menu = liveMenu();
     QAction *line = menu->addAction(QString());
     setMenuCaption(*menu, *line, caption);
@@ -148,6 +162,7 @@ std::shared_ptr<host::HostMenuLine> ModelMenuItems::addLine(const QString &capti
 
 std::shared_ptr<host::HostMenu> ModelMenuItems::addMenu(const QString &caption)
 {
+    checkCaption(caption);
     QMenu *menu = liveMenu();
     QMenu *submenu = menu->addMenu(QString());
     setMenuCaption(*menu, *submenu->menuAction(), caption);

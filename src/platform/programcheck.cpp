@@ -1,5 +1,6 @@
 #include "programcheck.h"
 
+#include "commandlinelimit.h"
 #include "filetime.h"
 #include "programtostart.h"
 
@@ -27,6 +28,8 @@ std::optional<QString> checkProgramInput(const QString &commandLine, const QStri
         return QCoreApplication::translate("quelvar::platform", "Program Name must be entered");
     if (withoutSurroundingSpaces(caption).isEmpty())
         return QCoreApplication::translate("quelvar::platform", "Caption Must be entered");
+    if (const auto fault = commandLineFault(commandLine))
+        return fault;
     // The program the line names, found where the start finds it.
     const ProgramToStart start = programToStart(commandLine);
     if (!FileExists(start.path))

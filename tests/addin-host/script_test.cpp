@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace quelvar::test {
 namespace {
@@ -77,11 +78,16 @@ TEST_F(ScriptSessionTest, LoadAddsTheSubmenuWithAProgramLineEachThenTheTwoFixedL
     }
 }
 
+// The program gets the host's own environment: not the offscreen platform a script session
+// runs on, which would hide its windows.
 TEST_F(ScriptSessionTest, AClickOnAProgramLineStartsTheProgram)
 {
     const QString record = armRecorder();
     store::saveProgram({QStringLiteral("Recorder"), recorderPath() + QStringLiteral(" one two")});
-    startHost();
+    {
+        const ScopedVariable noPlatform("QT_QPA_PLATFORM", std::nullopt);
+        startHost();
+    }
     ASSERT_EQ(host->send(kLoad), kLoaded);
     ASSERT_EQ(host->menu(), menuWithPrograms({QStringLiteral("Recorder")}));
 
@@ -91,6 +97,7 @@ TEST_F(ScriptSessionTest, AClickOnAProgramLineStartsTheProgram)
     ASSERT_TRUE(start.has_value()) << "the program did not start";
     EXPECT_EQ(start->arguments, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
     EXPECT_FALSE(start->addinAddressSeen);
+    EXPECT_EQ(start->platformVariable, std::nullopt);
     EXPECT_EQ(host->takeMessages(), QStringList());
 }
 
@@ -285,6 +292,9 @@ TEST_F(ScriptSessionTest, ALastCommandWithoutALineEndIsRunToo)
 }
 
 const QString kBadAddIn = QStringLiteral("QuelvarTest.BadAddIn");
+const QString kBadAddInDescription = QStringLiteral("An add-in that ends badly");
+// What the host's messages call it: its record's description, as the Add-In Manager shows it.
+const QString kBadAddInCaption = u'"' + kBadAddInDescription + u'"';
 
 // Registers the add-in that ends as QUELVAR_TEST_ADDIN_END says (badaddin.cpp).
 void registerBadAddIn()
@@ -292,7 +302,7 @@ void registerBadAddIn()
     automation::registerClass({kBadAddIn,
                                QStringLiteral(QUELVAR_TEST_BADADDIN_CLASSID),
                                QStringLiteral("{5E1F0C2A-7B3D-4E6F-9A81-0C2D3E4F5A6C}"),
-                               QStringLiteral("An add-in that ends badly"),
+                               kBadAddInDescription,
                                QStringLiteral(QUELVAR_TEST_BADADDIN)});
 }
 
@@ -305,8 +315,9 @@ TEST_F(ScriptSessionTest, AnAddInProcessThatEndsBadlyIsReportedOnceWithHowItEnde
     const QString end = QStringLiteral("call %1 End").arg(badAddIn);
     const QString loaded = QStringLiteral("loaded ") + badAddIn;
     const QString unloaded = QStringLiteral("unloaded ") + badAddIn;
-    const QString segv = QStringLiteral("killed by signal 11 (Segmentation fault)");
-    const QString status3 = QStringLiteral("exit status 3");
+    // How it ended, once, in words without brackets inside brackets.
+    const QString segv = QStringLiteral(": Segmentation fault (signal 11)");
+    const QString status3 = QStringLiteral(": exit status 3");
 
     struct Case
     {
@@ -353,8 +364,9 @@ TEST_F(ScriptSessionTest, AnAddInProcessThatEndsBadlyIsReportedOnceWithHowItEnde
         EXPECT_EQ(run.messages.size(), c.how.isEmpty() ? 0 : 1)
             << run.messages.join(u'|').toStdString();
         for (const QString &message : run.messages) {
-            EXPECT_TRUE(message.contains(badAddIn)) << message;
+            EXPECT_TRUE(message.contains(kBadAddInCaption)) << message;
             EXPECT_TRUE(message.contains(c.how)) << message;
+            EXPECT_FALSE(message.contains(badAddIn)) << message;
         }
         EXPECT_TRUE(run.exitedCleanly) << run.errorOutput.toStdString();
     }
@@ -390,7 +402,7 @@ TEST_F(ScriptSessionTest, TheEndOfInputWaitsForTheReportOfAnAddInWhoseLinkWentFi
     EXPECT_EQ(host->takeMessages(),
               QStringList{QStringLiteral("The add-in %1 has ended unexpectedly; its menu entries "
                                          "were removed.")
-                              .arg(kBadAddIn)});
+                              .arg(kBadAddInCaption)});
 }
 
 // A stopped add-in answers nothing: whatever the host waits for, the call is given up with one
@@ -398,9 +410,9 @@ TEST_F(ScriptSessionTest, TheEndOfInputWaitsForTheReportOfAnAddInWhoseLinkWentFi
 TEST_F(ScriptSessionTest, AStoppedAddInIsGivenUpWithAMessageAndItsSubmenuGoes)
 {
     const QString notAnswering
-        = QStringLiteral("The add-in %1 did not answer within 5 seconds; it was ended and its "
+        = QStringLiteral("The add-in \"%1\" did not answer within 5 seconds; it was ended and its "
                          "menu entries were removed.")
-              .arg(kProgId);
+              .arg(QLatin1String(kQuelvarDescription));
     struct Case
     {
         const char *what;
@@ -492,9 +504,11 @@ TEST_F(ScriptSessionTest, AnAddInKilledInTheMiddleLosesItsSubmenuAndIsReportedOn
     EXPECT_EQ(host->menu(), QStringList{kManagerRow});
     const QStringList messages = host->takeMessages();
     ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
-    EXPECT_TRUE(messages.first().contains(kProgId)) << messages.first();
-    EXPECT_TRUE(messages.first().contains(QStringLiteral("killed by signal 9")))
-        << messages.first();
+    EXPECT_EQ(
+        messages.first(),
+        QStringLiteral("The add-in \"%1\" has ended unexpectedly: %2 (signal 9). Its menu "
+                       "entries were removed.")
+            .arg(QLatin1String(kQuelvarDescription), QString::fromLocal8Bit(::strsignal(SIGKILL))));
 
     // The host goes on: the add-in is no longer loaded, and loads again.
     EXPECT_TRUE(host->send(kUnload).startsWith(QStringLiteral("error: ")));
@@ -513,6 +527,21 @@ TEST_F(ScriptSessionTest, AnUnknownNameOrCommandIsAClearErrorAndTheSessionGoesOn
     EXPECT_EQ(host->send(QStringLiteral("frobnicate 1 2")),
               QStringLiteral("error: unknown command: frobnicate 1 2"));
     EXPECT_EQ(host->send(QStringLiteral("unload No.SuchClass")).left(7), QStringLiteral("error: "));
+    // Every command given too few or too many words says how it is written.
+    const std::pair<const char *, const char *> wrongCounts[] = {
+        {"load", "load PROGID"},
+        {"load a b", "load PROGID"},
+        {"menu all", "menu"},
+        {"addins now", "addins"},
+        {"click", "click POSITION"},
+        {"click 2 1", "click POSITION"},
+        {"call Quelvar.QuelvarClass", "call PROGID OPERATION"},
+        {"unload", "unload PROGID"},
+        {"pid a b", "pid PROGID"},
+        {"quit now", "quit"},
+    };
+    for (const auto &[command, form] : wrongCounts)
+        EXPECT_EQ(host->send(QLatin1String(command)), QStringLiteral("error: usage: ") + form);
 
     EXPECT_EQ(host->menu(), QStringList{kManagerRow});
     EXPECT_EQ(host->send(kLoad), kLoaded);

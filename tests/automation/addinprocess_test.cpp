@@ -33,8 +33,15 @@
 
 #include <csignal>
 
+#include <cerrno>
+#include <cstring>
+
 #include <pwd.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace quelvar;
@@ -288,6 +295,36 @@ TEST_F(AddInProcessTest, AnAddInThatDiesHasItsEntriesRemovedAndIsReportedOnce)
     EXPECT_EQ(died.size(), 1);
 }
 
+// While a call waits for an add-in that does not answer (stopped here), the host hears once that
+// it waits long, and once that it waits no more when the answer comes.
+TEST_F(AddInProcessTest, ALongWaitForAnAnswerIsToldOnceAndItsEndToo)
+{
+    QSignalSpy waiting(connection.get(), &AddInConnection::waitingLong);
+    ASSERT_FALSE(create());
+    ASSERT_FALSE(connectAddIn());
+    // Its start may have taken long on a busy machine; what counts is what follows.
+    ASSERT_TRUE(waiting.isEmpty() || waiting.last().first().toBool() == false);
+    waiting.clear();
+
+    const pid_t pid = pid_t(connection->processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+    std::optional<Outcome> outcome;
+    connection->call(QStringLiteral("AddMenuItems"),
+                     [&](const Outcome &result) { outcome = result; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !waiting.isEmpty(); }, test::kPatienceMs));
+    EXPECT_EQ(waiting.size(), 1);
+    EXPECT_TRUE(waiting.first().first().toBool());
+    EXPECT_FALSE(outcome) << "answered while stopped";
+
+    resume.dismiss();
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, test::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.size() == 2; }, test::kPatienceMs));
+    EXPECT_FALSE(waiting.last().first().toBool());
+    EXPECT_EQ(*outcome, std::nullopt);
+}
+
 TEST_F(AddInProcessTest, TheHostListensInAPrivateFolderAndRefusesASecondConnection)
 {
     ASSERT_FALSE(create());
@@ -305,6 +342,64 @@ TEST_F(AddInProcessTest, TheHostListensInAPrivateFolderAndRefusesASecondConnecti
     QDBusConnection::disconnectFromPeer("second");
     // The add-in's link is untouched.
     EXPECT_FALSE(connectAddIn());
+}
+
+// A peer that reaches the listening socket before the add-in and only begins to authenticate
+// (AUTH EXTERNAL, then it closes) takes nobody's place: the host goes on listening, and the add-in
+// that connects after it is the one loaded.
+TEST_F(AddInProcessTest, APeerThatOnlyBeginsToAuthenticateLeavesTheHostListening)
+{
+    // The add-in, held back until the peer is done.
+    const QString go = QDir(test::scratchFolder()).filePath(QStringLiteral("go"));
+    const QString heldBack = QDir(test::scratchFolder()).filePath(QStringLiteral("held-back"));
+    {
+        QFile script(heldBack);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nwhile [ ! -e '" + QFile::encodeName(go)
+                     + "' ]; do sleep 0.02; done\nexec '" + QFile::encodeName(quelvarPath())
+                     + "' \"$@\"\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(heldBack, QFile::permissions(heldBack) | QFile::ExeOwner));
+    automation::registerClass({QStringLiteral("HeldBack.Quelvar"),
+                               QString::fromLatin1(addin::kClassId),
+                               QString::fromLatin1(addin::kInterfaceId),
+                               QString(),
+                               heldBack});
+
+    bool created = false;
+    Outcome outcome;
+    connection->create(QStringLiteral("HeldBack.Quelvar"), [&](const Outcome &result) {
+        outcome = result;
+        created = true;
+    });
+    const QByteArray socketPath
+        = QFile::encodeName(connection->address().section(u',', 0, 0).section(u'=', 1));
+    const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(peer, 0);
+    const auto closePeer = qScopeGuard([peer] { ::close(peer); });
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::connect(peer, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0)
+        << std::strerror(errno);
+    const QByteArray auth
+        = QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(geteuid()).toHex() + "\r\n";
+    ASSERT_EQ(::write(peer, auth.constData(), size_t(auth.size())), auth.size());
+    // The host's D-Bus answers from its own thread: the connection is made and being
+    // authenticated when the answer is there.
+    QByteArray answer;
+    char byte = 0;
+    while (!answer.endsWith("\r\n") && ::read(peer, &byte, 1) == 1)
+        answer.append(byte);
+    EXPECT_TRUE(answer.startsWith("OK ")) << answer.constData();
+    ::shutdown(peer, SHUT_RDWR);
+
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return created; }, test::kPatienceMs));
+    ASSERT_FALSE(outcome) << outcome->description().toStdString();
+    EXPECT_FALSE(connectAddIn());
+    EXPECT_EQ(hostmodel::describeMenu(&addInMenu).value(1), QStringLiteral("2 Quelvar"));
 }
 
 struct UnsafeRuntimeCase
@@ -468,15 +563,26 @@ TEST_F(AddInProcessTest, AClassThatCannotBeCreatedGivesError429NamingIt)
     }
 }
 
+// Mute.Server: a child that connects, writes connected and then never says that it serves.
+struct MuteChild
+{
+    MuteChild()
+    {
+        automation::registerClass(
+            {"Mute.Server", QUELVAR_TEST_BADADDIN_CLASSID, "{}", "", QUELVAR_TEST_BADADDIN});
+    }
+
+    const QString connected = QDir(test::scratchFolder()).filePath("mute-connected");
+    const test::ScopedVariable startMuted{"QUELVAR_TEST_ADDIN_START",
+                                          QByteArray("mute ") + QFile::encodeName(connected)};
+};
+
 // A child that connects but never says that it serves is stuck as much as one that never
 // connects: its creation fails with 429 once the start time is up, and it is killed.
 TEST_F(AddInProcessTest, AChildThatConnectsButNeverSaysItIsReadyIsEndedAtTheStartTimeOut)
 {
-    const QString connected = QDir(test::scratchFolder()).filePath("mute-connected");
-    const test::ScopedVariable startMuted("QUELVAR_TEST_ADDIN_START",
-                                          QByteArray("mute ") + QFile::encodeName(connected));
-    automation::registerClass(
-        {"Mute.Server", QUELVAR_TEST_BADADDIN_CLASSID, "{}", "", QUELVAR_TEST_BADADDIN});
+    const MuteChild child;
+    const QString &connected = child.connected;
     AddInConnection mute;
     // Long enough for a busy machine to connect: the case is about a child that did.
     mute.setStartTimeout(3000);
@@ -488,6 +594,71 @@ TEST_F(AddInProcessTest, AChildThatConnectsButNeverSaysItIsReadyIsEndedAtTheStar
     EXPECT_TRUE(failed->description().contains("\"Mute.Server\""))
         << failed->description().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !mute.isProcessRunning(); }, test::kPatienceMs));
+}
+
+// One that connects and ends before it says that it serves closed its link early: so its creation
+// says, not that it never connected.
+TEST_F(AddInProcessTest, AChildThatConnectsAndEndsBeforeItIsReadyClosedItsLinkEarly)
+{
+    const MuteChild child;
+    AddInConnection mute;
+    mute.setStartTimeout(test::kPatienceMs);
+    bool created = false;
+    Outcome outcome;
+    mute.create("Mute.Server", [&](const Outcome &result) {
+        outcome = result;
+        created = true;
+    });
+    // The host has taken the connection in: the child's end comes after it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mute.wasConnected(); }, test::kPatienceMs))
+        << "the child did not connect";
+    ::kill(pid_t(mute.processId()), SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return created; }, test::kPatienceMs));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->description(),
+              "ActiveX component can't create object: \"Mute.Server\" closed its link before the "
+              "object was made");
+}
+
+// Killed while it keeps the link busy, a host can leave the link open behind it (here a process
+// it forked holds the socket, and nobody reads it): the add-in still ends, since it watches its
+// host's process and not only the link. Orphans come to this process, which reaps them.
+TEST(AddInLifetime, TheAddInEndsWithItsHostWhateverStateTheLinkIsIn)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const auto noLongerReaper = qScopeGuard([] { ::prctl(PR_SET_CHILD_SUBREAPER, 0); });
+    QProcess host;
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(QStringLiteral(QUELVAR_TEST_STICKYHOST), {quelvarPath()});
+    ASSERT_TRUE(host.waitForStarted(test::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.canReadLine(); }, test::kPatienceMs))
+        << "the add-in did not connect";
+    const QStringList words = QString::fromLatin1(host.readLine()).simplified().split(u' ');
+    ASSERT_EQ(words.size(), 4) << words.join(u' ').toStdString();
+    const pid_t addIn = pid_t(words.at(1).toLongLong());
+    const pid_t holder = pid_t(words.at(3).toLongLong());
+    ASSERT_GT(addIn, 0);
+    ASSERT_GT(holder, 0);
+    const auto endHolder = qScopeGuard([holder] {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+    });
+
+    ::kill(pid_t(host.processId()), SIGKILL);
+    ASSERT_TRUE(host.waitForFinished(test::kPatienceMs));
+
+    int status = 0;
+    const bool ended = QTest::qWaitFor([&] { return ::waitpid(addIn, &status, WNOHANG) == addIn; },
+                                       test::kPatienceMs);
+    if (!ended) {
+        ::kill(addIn, SIGKILL);
+        ::waitpid(addIn, nullptr, 0);
+    }
+    ASSERT_TRUE(ended) << "the add-in outlived its host";
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The link was open all along: its other end is still held.
+    EXPECT_EQ(::kill(holder, 0), 0);
 }
 
 // The give-up's words say the time in force as set, one second or a fraction of one too.

@@ -26,6 +26,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace quelvar::test {
 namespace {
 
@@ -255,6 +257,11 @@ TEST(CommandLine, ProgramListFromATerminal)
          "",
          "quelvar: Program does not exist\n",
          {toolEntry}},
+        {{"--add", QString(4097, u'c'), tool},
+         1,
+         "",
+         "quelvar: The caption is 4097 characters long: a menu entry takes at most 4096\n",
+         {toolEntry}},
         // The dialog's check: what a click can start, arguments and all; a folder says so.
         {{"--add", "&Args", tool + " --x \"two words\""}, 0, "", "", {withArguments, toolEntry}},
         {{"--delete", "&Args"}, 0, "", "", {toolEntry}},
@@ -277,6 +284,13 @@ TEST(CommandLine, ProgramListFromATerminal)
          "",
          "quelvar: No program has the caption &tool\n",
          {beta, toolEntry, odd}},
+        // An empty caption is as little stored as a blank one.
+        {{"--delete", ""}, 1, "", "quelvar: No program has the caption \n", {beta, toolEntry, odd}},
+        {{"--delete", " "},
+         1,
+         "",
+         "quelvar: No program has the caption  \n",
+         {beta, toolEntry, odd}},
         {{"--delete", "&Tool"}, 0, "", "", {beta, odd}},
         {{"--delete", " Beta "}, 0, "", "", {odd}},
         {{"--delete", "z\tb\\c"}, 0, "", "", {}},
@@ -292,6 +306,48 @@ TEST(CommandLine, ProgramListFromATerminal)
     // Managing the list registers nothing.
     EXPECT_FALSE(QFileInfo::exists(vbIni()));
     EXPECT_FALSE(QFileInfo::exists(classRecord()));
+}
+
+// An argument that is no UTF-8 is refused, naming it, and nothing is stored: decoded, each byte
+// that is none would be stored as U+FFFD, and name another caption or program than the one given.
+TEST(CommandLine, AnArgumentThatIsNoUtf8IsRefusedNamingIt)
+{
+    struct Case
+    {
+        const char *arguments; // as the shell gives them, printf making the bytes
+        QString err;           // the first line of standard error
+    };
+    const Case cases[] = {
+        {R"x(--add "$(printf 'caf\351')" /bin/true)x",
+         R"x(quelvar: Argument 2 is not valid UTF-8: "caf\xE9")x"},
+        {R"x(--add Tool "$(printf '/bin/tru\377')")x",
+         R"x(quelvar: Argument 3 is not valid UTF-8: "/bin/tru\xFF")x"},
+        // An overlong form of "/", and a surrogate encoded in UTF-8.
+        {R"x(--delete "$(printf '\300\257')")x",
+         R"x(quelvar: Argument 2 is not valid UTF-8: "\xC0\xAF")x"},
+        {R"x(--add "$(printf '\355\240\200')" /bin/true)x",
+         R"x(quelvar: Argument 2 is not valid UTF-8: "\xED\xA0\x80")x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome outcome = runProgram(QStringLiteral("/bin/sh"),
+                                           {QStringLiteral("-c"),
+                                            QStringLiteral("exec \"$0\" ") + c.arguments,
+                                            builtProgram(QStringLiteral("quelvar"))},
+                                           QProcessEnvironment::systemEnvironment());
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err.section(u'\n', 0, 0), c.err) << outcome.err.toStdString();
+        EXPECT_EQ(stored(), QList<store::ProgramEntry>());
+    }
+    // Valid UTF-8 beyond ASCII is taken as it is.
+    const Outcome valid
+        = runProgram(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral(R"x(exec "$0" --add "$(printf 'caf\303\251')" /bin/true)x"),
+                      builtProgram(QStringLiteral("quelvar"))},
+                     QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(valid.status, 0) << valid.err.toStdString();
+    EXPECT_EQ(stored(), (QList<store::ProgramEntry>{{QStringLiteral("café"), "/bin/true"}}));
 }
 
 TEST(CommandLine, MessagesAreInTheUsersLanguageAndTheListAsStored)
@@ -385,16 +441,23 @@ TEST(CommandLine, ListEscapesLineBreaksAndNulSoEveryEntryIsOneWholeLine)
     const QChar nul(0);
     store::saveProgram({QStringLiteral("two\nlines\r"), QStringLiteral("/bin/true\\x\ty")});
     // A NUL would end the text of a reader that takes C strings, and the list with it.
-    store::saveProgram({QStringLiteral("a") + nul + QStringLiteral("b"),
-                        QStringLiteral("/bin/true ") + nul + QStringLiteral("0")});
+    store::saveProgram({QStringLiteral("a") + nul + QStringLiteral("b"), QStringLiteral("/bin/0")});
     store::saveProgram({QStringLiteral("after"), QStringLiteral("/bin/true")});
+    // A command line with a NUL is no program: written by hand, it is passed over, named once.
+    QFile list(settingsFile());
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write(QByteArray("Nul=/bin/true \0 0\n", 18));
+    list.close();
     const Outcome outcome = quelvar({QStringLiteral("--list")});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out,
-              QStringLiteral("a\\0b\t/bin/true \\00\n"
+              QStringLiteral("a\\0b\t/bin/0\n"
                              "after\t/bin/true\n"
                              "two\\nlines\\r\t/bin/true\\\\x\\ty\n"));
-    EXPECT_EQ(outcome.err, QString());
+    EXPECT_EQ(outcome.err,
+              QStringLiteral("quelvar: The program \"Nul\" in %1 is passed over. The command line "
+                             "holds a NUL character, which would cut off what follows it.\n")
+                  .arg(settingsFile()));
 }
 
 // The libraries a program names for the dynamic loader (DT_NEEDED), as readelf lists them.
@@ -410,6 +473,48 @@ QStringList neededLibraries(const QString &program)
     for (auto it = needed.globalMatch(dynamic.out); it.hasNext();)
         libraries.append(it.next().captured(1));
     return libraries;
+}
+
+// Where the executable cannot know its own path (no /proc: a container, an unmounted /proc), the
+// plugin is looked for only where the build installs it: never relative to the current folder,
+// the home folder by then, where anyone's quelvar-addin.so could lie.
+TEST(CommandLine, WithoutProcThePluginIsLookedForOnlyWhereItIsInstalled)
+{
+    if (geteuid() != 0
+        || runProgram(QStringLiteral("unshare"),
+                      {QStringLiteral("--mount"), QStringLiteral("true")},
+                      environmentWithoutDisplay())
+                   .status
+               != 0)
+        GTEST_SKIP() << "hiding /proc needs a mount namespace of its own (root)";
+    const QString planted = QDir(homeFolder()).filePath(QStringLiteral("quelvar-addin.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BUILD_DIR "/quelvar-addin.so"), planted));
+    // A sanitizer build's leak check reads /proc at exit, which is hidden here.
+    QProcessEnvironment environment = environmentWithoutDisplay();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                           + QStringLiteral(":detect_leaks=0"));
+
+    const Outcome outcome = runProgram(
+        QStringLiteral("unshare"),
+        {QStringLiteral("--mount"),
+         QStringLiteral("--propagation"),
+         QStringLiteral("private"),
+         QStringLiteral("sh"),
+         QStringLiteral("-c"),
+         QStringLiteral(R"(mount -t tmpfs none /proc && cd "$HOME" && exec "$0" --quiet)"),
+         builtProgram(QStringLiteral("quelvar"))},
+        environment);
+    EXPECT_EQ(outcome.status, 1);
+    static const QRegularExpression cannotLoad(
+        QStringLiteral("^quelvar: cannot load (/\\S+/quelvar-addin\\.so): .+\n$"));
+    const QRegularExpressionMatch match = cannotLoad.match(outcome.err);
+    ASSERT_TRUE(match.hasMatch()) << outcome.err.toStdString();
+    EXPECT_NE(match.captured(1), planted);
+    EXPECT_FALSE(match.captured(1).startsWith(homeFolder())) << match.captured(1).toStdString();
+    // The planted plugin did not run: nothing is registered.
+    EXPECT_FALSE(QFileInfo::exists(vbIni()));
+    EXPECT_FALSE(QFileInfo::exists(classRecord()));
 }
 
 // The terminal commands are the executable's alone: it names QtCore and none of the GUI or D-Bus
@@ -520,6 +625,66 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsAnErrorOfBothPrograms)
     // Only the listing failed: the list is as it was.
     EXPECT_EQ(stored(),
               (QList<store::ProgramEntry>{{QStringLiteral("Tool"), QStringLiteral("/bin/true")}}));
+}
+
+// Started with 0, 1 or 2 closed, neither program lets a file it opens take that number: a closed
+// input reads as empty, and output to a closed one fails, said as GNU programs say it.
+TEST(CommandLine, AClosedStandardDescriptorIsTakenByNoFile)
+{
+    ASSERT_EQ(runQuelvarOnce(), 0) << "build/quelvar did not register";
+    // Exactly as long as an event descriptor's counter: written into Qt's, it passed for written.
+    const QByteArray row = "ed\ted s\n";
+    ASSERT_EQ(row.size(), 8);
+    store::saveProgram({QStringLiteral("ed"), QStringLiteral("ed s")});
+    const QString badDescriptor = QString::fromLocal8Bit(std::strerror(EBADF));
+    struct Case
+    {
+        const char *program;
+        QStringList arguments;
+        QByteArray input;
+        int closed;
+        int status;
+        QByteArray out;
+    };
+    const Case cases[] = {
+        {"quelvar", {"--list"}, {}, 0, 0, row},
+        {"quelvar", {"--list"}, {}, 1, 1, {}},
+        {"quelvar", {"--list"}, {}, 2, 0, row},
+        {"quelvar", {}, {}, 1, 1, {}}, // the registration line, from the plugin's copy of the layer
+        {"addin-host", {"--script"}, {}, 0, 0, {}}, // no commands
+        {"addin-host", {"--script"}, "menu\n", 1, 1, {}},
+        {"addin-host", {"--script"}, "menu\n", 2, 0, "1 &Add-In Manager...\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program + (u' ' + c.arguments.join(u' ')).toStdString() + " with "
+                     + std::to_string(c.closed) + " closed");
+        QProcess process;
+        process.setProcessEnvironment(environmentWithoutDisplay());
+        const int closed = c.closed;
+        process.setChildProcessModifier([closed] { ::close(closed); });
+        process.start(builtProgram(QLatin1String(c.program)), c.arguments);
+        ASSERT_TRUE(process.waitForStarted(kPatienceMs));
+        process.write(c.input);
+        QByteArray out;
+        if (!c.out.isEmpty() && QLatin1String(c.program) == QLatin1String("addin-host")) {
+            // Still running, waiting for the next command: what holds the number now.
+            while (!out.endsWith('\n') && process.waitForReadyRead(kPatienceMs))
+                out += process.readAllStandardOutput();
+            EXPECT_EQ(
+                QFileInfo(QStringLiteral("/proc/%1/fd/%2").arg(process.processId()).arg(closed))
+                    .symLinkTarget(),
+                QStringLiteral("/dev/null"));
+        }
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(kPatienceMs));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.status);
+        EXPECT_EQ(out + process.readAllStandardOutput(), c.out);
+        EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
+                  c.closed == 1 ? QLatin1String(c.program) + QStringLiteral(": write error: ")
+                                      + badDescriptor + u'\n'
+                                : QString());
+    }
 }
 
 TEST(CommandLine, StoreErrorsAreReportedAndTheFileStays)
