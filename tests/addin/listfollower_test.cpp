@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace quelvar;
@@ -53,6 +54,24 @@ protected:
     }
 
     static QString listFile() { return store::programListFilePath(); }
+
+    // Until a file written now gets another time than the list's last change: the file system's
+    // clock moves in steps of a few milliseconds.
+    static void waitUntilAnEditChangesTheTime()
+    {
+        const auto modified = [](const QString &path) {
+            struct stat info = {};
+            ::stat(QFile::encodeName(path).constData(), &info);
+            return std::pair(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+        };
+        const QString probe = scratchFolder() + QStringLiteral("/clock");
+        const auto listChanged = modified(listFile());
+        do {
+            QFile file(probe);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write("x"), 1);
+        } while (modified(probe) <= listChanged);
+    }
 
     // Writes text into the list's file in place, as an editor that keeps the file does.
     static void editInPlace(const QByteArray &text)
@@ -131,6 +150,13 @@ TEST_F(ListFollowerTest, TheMenuAndTheWindowShowTheListThePathLeadsToNow)
          list({"A"}),
          [] { editInPlace("[Programs]\nC=/bin/c\nB=/bin/b\n"); },
          {"B", "C"}},
+        {"a hand edit in place that keeps the file's size",
+         list({"A"}),
+         [] {
+             waitUntilAnEditChangesTheTime();
+             editInPlace("[Programs]\nB=/bin/true\n");
+         },
+         {"B"}},
         {"the file removed", list({"A"}), [] { ASSERT_TRUE(QFile::remove(listFile())); }, {}},
         {"the file made where there was none",
          [] { ASSERT_TRUE(QDir().mkpath(listFolder())); },
@@ -192,6 +218,15 @@ TEST_F(ListFollowerTest, TheMenuAndTheWindowShowTheListThePathLeadsToNow)
              linkTo(elsewhere("hop"), listFile());
          },
          [] { linkTo(elsewhere("two/settings.ini"), elsewhere("hop")); },
+         {"Two"}},
+        {"a relative link that climbs out of the config home retargeted",
+         [] {
+             writeList(elsewhere("one"), {"One"});
+             writeList(elsewhere("two"), {"Two"});
+             ASSERT_TRUE(QDir().mkpath(listFolder()));
+             linkTo(QStringLiteral("../../scratch/one/settings.ini"), listFile());
+         },
+         [] { linkTo(QStringLiteral("../../scratch/two/settings.ini"), listFile()); },
          {"Two"}},
         {"the list's file replaced by a link",
          [] {

@@ -135,3 +135,39 @@ TEST(ProgramStore, TheFirstProgramsAreTheWholeListsFirst)
         EXPECT_EQ(selection.stored, captions.size());
     }
 }
+
+// What no menu entry or start can take is no program, to the character and to the byte of UTF-8
+// a start hands over: at the bound it is one, a unit past it not.
+TEST(ProgramStore, WhatIsNoProgramIsToldAtItsBound)
+{
+    const QString longest = QString(4096, u'c');
+    const QChar twoBytes(0xE9);                                 // é, two bytes of UTF-8
+    const QString widest = "/bin/" + QString(65'533, twoBytes); // 131,071 bytes
+    const struct
+    {
+        const char *what;
+        QString caption;
+        QString command;
+        QString why; // empty: a program
+    } cases[] = {
+        {"the longest caption", longest, "/bin/true", {}},
+        {"a caption a character longer",
+         longest + u'c',
+         "/bin/true",
+         "The caption is 4097 characters long: a menu entry takes at most 4096"},
+        {"the longest command line, in characters of two bytes", "Wide", widest, {}},
+        {"a command line a character longer",
+         "Wide",
+         widest + twoBytes,
+         "The command line is 131073 bytes long: no program can be given more than 131071 bytes "
+         "in one argument"},
+        {"a command line with a NUL",
+         "Nul",
+         QStringLiteral("/bin/tr") + QChar(0) + "ue",
+         "The command line holds a NUL character, which would cut off what follows it"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(store::whyNoProgram(c.caption, c.command).value_or(QString()), c.why);
+    }
+}
