@@ -81,17 +81,20 @@ void convertFirstReleaseOnce(const QString &application)
 
 } // namespace
 
-QString settingsFilePath(const QString &application)
+QString settingsHome()
 {
     // Read from the environment on every call: XDG_CONFIG_HOME, else ~/.config.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return folder + u'/' + application + QLatin1String("/settings.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+QString settingsFilePath(const QString &application)
+{
+    return settingsHome() + u'/' + application + QLatin1String("/settings.ini");
 }
 
 QString firstReleaseFilePath(const QString &application)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return folder + u'/' + application + u'/' + application + QLatin1String(".conf");
+    return settingsHome() + u'/' + application + u'/' + application + QLatin1String(".conf");
 }
 
 std::optional<SettingsSection> readSettingsSection(const QString &application,

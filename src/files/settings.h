@@ -52,6 +52,9 @@ void SaveSetting(const QString &application,
 // not there is no error and writes nothing. Otherwise raises Error as SaveSetting does.
 bool DeleteSetting(const QString &application, const QString &section, const QString &key);
 
+// The folder every application's settings folder is in: $XDG_CONFIG_HOME, else ~/.config.
+QString settingsHome();
+
 // The file that holds an application's settings.
 QString settingsFilePath(const QString &application);
 
