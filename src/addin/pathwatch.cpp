@@ -101,11 +101,11 @@ void PathWatch::resolve()
     };
     QList<Name> names;
     if (!m_path.isEmpty()) {
-        const qsizetype passedThrough
+        const qsizetype aboveTop
             = m_top.isEmpty() || !m_path.startsWith(m_top + '/') ? 0 : namesOf(m_top).size();
         const QList<QByteArray> pathNames = namesOf(m_path);
         for (qsizetype i = 0; i < pathNames.size(); ++i)
-            names.append({pathNames.at(i), i >= passedThrough});
+            names.append({pathNames.at(i), i >= aboveTop});
     }
     QHash<int, QSet<QByteArray>> folders;
     QList<int> passedThrough;

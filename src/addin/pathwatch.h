@@ -29,9 +29,10 @@ public:
     PathWatch(const PathWatch &) = delete;
     PathWatch &operator=(const PathWatch &) = delete;
 
-    // Watches path from now on, in place of what was watched before, from top down (a folder on
-    // the way: the folder of path's first name that counts; everything when it is empty or not
-    // on the way); relative paths count from the current folder.
+    // Watches path from now on, in place of what was watched before. top is a folder path starts
+    // in, the first one watched (for the name of path's that follows it); without one, or with
+    // one path is not in, every folder of the way is. Relative paths count from the current
+    // folder.
     void watch(const QString &path, const QString &top = {});
     // Watches nothing.
     void clear();
