@@ -59,11 +59,15 @@ bool hasFile(const QString &path)
 
 } // namespace
 
-QString settingsFilePath(const QString &application)
+QString settingsHome()
 {
     // Read from the environment on every call: XDG_CONFIG_HOME, else ~/.config.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return folder + u'/' + application + QLatin1String("/settings.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+QString settingsFilePath(const QString &application)
+{
+    return settingsHome() + u'/' + application + QLatin1String("/settings.ini");
 }
 
 std::optional<SettingsSection> readSettingsSection(const QString &application,
