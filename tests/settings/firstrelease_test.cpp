@@ -5,13 +5,16 @@
 #include "settingsfixture.h"
 
 #include "files/firstreleaseform.h"
+#include "support/permissionchecks.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 using namespace quelvar;
 using namespace quelvar::test;
@@ -188,9 +191,16 @@ TEST(SettingsFirstRelease, TheFixtureReadsAsItDidAndIsConvertedOnce)
     EXPECT_EQ(readConverted().size(), kFixtureRead.size() - 1);
     EXPECT_EQ(fileBytes(firstReleasePath()), "[Programs]\nOther=/bin/other\n");
 
-    // A list its user emptied is a list of no programs, not one still to convert.
+    // A list its user emptied is a list of no programs, not one still to convert: read as it is,
+    // also where nothing may be written.
     writeFile(storePath(), "");
-    EXPECT_EQ(readConverted(), QList<SettingsRow>());
+    {
+        const QByteArray folder = QFile::encodeName(QFileInfo(storePath()).absolutePath());
+        ASSERT_EQ(::chmod(folder.constData(), 0500), 0);
+        const auto reopen = qScopeGuard([&folder] { ::chmod(folder.constData(), 0700); });
+        const PermissionChecks checks;
+        EXPECT_EQ(readConverted(), QList<SettingsRow>());
+    }
     saveConverted(QStringLiteral("Only"), QStringLiteral("/bin/only"));
     EXPECT_EQ(readConverted(), (QList<SettingsRow>{{"Only", "/bin/only"}}));
     EXPECT_EQ(readConverted(QStringLiteral("Other")), QList<SettingsRow>());
