@@ -174,8 +174,11 @@ void frmQuelvar::fillRows(const QList<store::ProgramEntry> &programs)
 
 void frmQuelvar::cmdNew_Click()
 {
+    // Unloading while the dialog is open deletes this window in the dialog's own event loop.
+    const QPointer<frmQuelvar> window(this);
     frmMaint::showModal(std::nullopt, this);
-    afterAddProgramDialog();
+    if (window)
+        window->afterAddProgramDialog();
 }
 
 void frmQuelvar::lstPrograms_DblClick()
@@ -184,9 +187,11 @@ void frmQuelvar::lstPrograms_DblClick()
     if (selected.isEmpty())
         return;
     const QListWidgetItem *row = selected.constFirst();
+    const QPointer<frmQuelvar> window(this);
     frmMaint::showModal(
         store::ProgramEntry{row->text(), row->data(SortedListItem::kCommandRole).toString()});
-    afterAddProgramDialog();
+    if (window)
+        window->afterAddProgramDialog();
 }
 
 void frmQuelvar::afterAddProgramDialog()
