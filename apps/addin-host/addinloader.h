@@ -50,12 +50,14 @@ public:
     virtual void afterPendingReports(std::function<void()> done) { done(); }
     // The host's main window on X11, given to the add-ins loaded from now on: their windows
     // stand over it and are grouped with it.
-    virtual void setHostWindow(quintptr /*id*/, const QString & /*windowClass*/) {}
+    virtual void
+    setHostWindow(quintptr /*id*/, const QString & /*instanceName*/, const QString & /*className*/)
+    {}
 
 signals:
     // The add-in's process ended without being unloaded; what it added to the menus is gone.
-    // how: how the process ended when it did not end cleanly ("killed by signal 11
-    // (Segmentation fault)", "exit status 3"), else empty.
+    // how: how the process ended when it did not end cleanly ("Segmentation fault (signal 11)",
+    // "exit status 3"), else empty.
     void addInDied(const QString &progId, const QString &how);
     // The add-in's process ended by a signal or with a non-zero status while it was unloaded
     // (the host closing too); the unload itself then reports no error of its own.

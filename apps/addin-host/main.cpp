@@ -11,7 +11,10 @@
 #include "platform/appinfo.h"
 #include "platform/basedirectories.h"
 #include "platform/options.h"
+#include "platform/standarddescriptors.h"
+#include "platform/toolkitoptions.h"
 #include "toolkit/application.h"
+#include "toolkit/applicationicon.h"
 #include "toolkit/display.h"
 #include "toolkit/messagebox.h"
 #include "toolkit/toolkitstart.h"
@@ -21,7 +24,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 using namespace quelvar;
@@ -71,7 +73,7 @@ struct HostOptions
     HostOptions()
     {
         screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
-        reader.parser.addOptions({script, load, screenshot});
+        reader.addOptions({script, load, screenshot});
     }
 
     // The exit status when the program is done already.
@@ -106,10 +108,6 @@ std::optional<int> prepareProcess(const HostOptions &options)
         platform::printError(kNoDisplay);
         return 1;
     }
-    // A closed standard input is an empty one; left closed, the next descriptor opened would
-    // take its number and be read as commands.
-    if (script && fcntl(STDIN_FILENO, F_GETFD) == -1)
-        open("/dev/null", O_RDONLY);
     return std::nullopt;
 }
 
@@ -128,17 +126,21 @@ int runScript(AddInLoader &loader, HostWindow &window, const QStringList &startu
     return code;
 }
 
-// The instance name of the host window's class, as Qt's X11 platform gives it (RESOURCE_NAME,
-// else the program's file name): the desktop entry's StartupWMClass.
-QString hostWindowClass()
+// The instance name of the host window's class, as Qt's X11 platform gives it (-name, else
+// RESOURCE_NAME, else the program's file name): the desktop entry's StartupWMClass. Its class
+// name is the application name.
+QString hostWindowInstanceName(const HostOptions &options)
 {
+    if (const QString name = options.reader.parser.value(QStringLiteral("name")); !name.isEmpty())
+        return name;
     if (const QString resource = qEnvironmentVariable("RESOURCE_NAME"); !resource.isEmpty())
         return resource;
     return QFileInfo(QCoreApplication::arguments().value(0)).fileName();
 }
 
 // The window, with the add-ins loaded in order; with a screenshot file, a picture once they are.
-int runWindow(AddInLoader &loader,
+int runWindow(const HostOptions &options,
+              AddInLoader &loader,
               HostWindow &window,
               const QStringList &startup,
               const std::optional<QString> &screenshotFile)
@@ -148,7 +150,8 @@ int runWindow(AddInLoader &loader,
     window.show();
     // Only X11 lets another process's window stand over this one.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        loader.setHostWindow(window.winId(), hostWindowClass());
+        loader.setHostWindow(
+            window.winId(), hostWindowInstanceName(options), QCoreApplication::applicationName());
     // The first load's error box too is centred on the window where the user sees it.
     window.whenShown([&loader, &window, startup, screenshotFile] {
         if (screenshotFile) {
@@ -168,6 +171,7 @@ int runWindow(AddInLoader &loader,
 
 int main(int argc, char **argv)
 {
+    platform::reserveStandardDescriptors();
     toolkit::quietRuntimeFolderWarnings();
     platform::ignoreRelativeBaseDirectories();
     HostOptions options;
@@ -184,12 +188,16 @@ int main(int argc, char **argv)
     const bool platformForScript = script && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     if (platformForScript)
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    toolkit::Application app(argc, argv, kNoDisplay);
+    // Qt's options alone, in the form Qt reads; they live as long as the application object.
+    platform::ArgumentVector toolkitArguments(options.reader.toolkitArguments());
+    toolkit::Application app(toolkitArguments.count(), toolkitArguments.values(), kNoDisplay);
     if (platformForScript)
         qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("addin-host"));
     toolkit::installTranslations();
     QApplication::setApplicationDisplayName(HostWindow::tr("Development Environment"));
+    // Every window's icon, the desktop entry's too: the host and Quelvar come as one package.
+    QApplication::setWindowIcon(toolkit::applicationIcon());
     showBusyPointerWhileWritesWait();
 
     const QStringList startup = startupAddIns(options.requestedAddIns());
@@ -200,5 +208,5 @@ int main(int argc, char **argv)
 
     if (script)
         return runScript(*loader, window, startup);
-    return runWindow(*loader, window, startup, options.screenshotFile());
+    return runWindow(options, *loader, window, startup, options.screenshotFile());
 }

@@ -71,6 +71,7 @@ void AddInConnection::create(const QString &progId, Completion done)
     m_progId = progId;
     m_state = State::Starting;
     m_creationDone = std::move(done);
+    updateWaiting();
 
     try {
         const ResolvedClass resolved = resolveClass(progId);
@@ -125,9 +126,11 @@ void AddInConnection::makeProcess()
         environment.remove(QLatin1String(kHeadlessVariable));
     environment.remove(QLatin1String(kHostWindowVariable));
     environment.remove(QLatin1String(kHostWindowClassVariable));
+    environment.remove(QLatin1String(kHostWindowClassNameVariable));
     if (m_hostWindow != 0 && !m_headless) {
         environment.insert(QLatin1String(kHostWindowVariable), QString::number(m_hostWindow));
         environment.insert(QLatin1String(kHostWindowClassVariable), m_hostWindowClass);
+        environment.insert(QLatin1String(kHostWindowClassNameVariable), m_hostWindowClassName);
     }
     m_process->setProcessEnvironment(environment);
     if (m_standardErrorFile.isEmpty()) {
@@ -169,7 +172,9 @@ void AddInConnection::processFinished(int exitCode, QProcess::ExitStatus status)
 {
     // Known before the link's end is told: whoever hears of it can say how the process ended.
     m_abnormalEnd = describeProcessEnd(exitCode, status);
-    if (m_state == State::Starting && !m_link)
+    if (m_state == State::Starting && !m_link && m_connected)
+        failCreation(linkClosedEarly());
+    else if (m_state == State::Starting && !m_link)
         failCreation(
             cannotCreate(m_progId,
                          QCoreApplication::translate("quelvar::automation",
@@ -198,6 +203,7 @@ void AddInConnection::accept(const QDBusConnection &connection)
         return;
     }
     m_candidates.push_back(candidate);
+    m_connected = true;
     connect(candidate, &Link::ended, this, [this, candidate] {
         if (candidate == m_link)
             return;
@@ -213,6 +219,13 @@ void AddInConnection::accept(const QDBusConnection &connection)
     candidate->exportAt(QLatin1String(kHostLinkPath), std::move(hostLink));
 }
 
+Error AddInConnection::linkClosedEarly() const
+{
+    return cannotCreate(m_progId,
+                        QCoreApplication::translate("quelvar::automation",
+                                                    "closed its link before the object was made"));
+}
+
 void AddInConnection::takeLink(Link *link)
 {
     if (m_link || m_state != State::Starting || !m_startTimer->isActive())
@@ -224,6 +237,8 @@ void AddInConnection::takeLink(Link *link)
     connect(m_link, &Link::ended, this, &AddInConnection::linkEnded);
     auto *watch = new AnswerWatch(m_link, answerTimeoutMs(), this);
     connect(watch, &AnswerWatch::notAnswering, this, &AddInConnection::giveUp);
+    connect(m_link, &Link::callSent, this, &AddInConnection::updateWaiting);
+    connect(m_link, &Link::callAnswered, this, &AddInConnection::updateWaiting);
     // From the event loop: this runs inside a call on one of the server's connections.
     QMetaObject::invokeMethod(this, &AddInConnection::stopListening, Qt::QueuedConnection);
     childReady();
@@ -274,6 +289,7 @@ void AddInConnection::askFactory()
                               return;
                           }
                           self->m_state = State::Ready;
+                          self->updateWaiting();
                           if (Completion done = std::exchange(self->m_creationDone, nullptr))
                               done(std::nullopt);
                       });
@@ -284,6 +300,7 @@ void AddInConnection::failCreation(const Error &error, bool stuck)
     if (m_state != State::Starting)
         return;
     m_state = State::Ended;
+    updateWaiting();
     m_released = true; // a creation that failed is reported once, by its completion
     if (m_startTimer)
         m_startTimer->stop();
@@ -331,13 +348,11 @@ void AddInConnection::linkEnded()
     const bool wasReady = m_state == State::Ready;
     const int removed = removeAddedEntries(*m_link);
     if (m_state == State::Starting) {
-        failCreation(
-            cannotCreate(m_progId,
-                         QCoreApplication::translate(
-                             "quelvar::automation", "closed its link before the object was made")));
+        failCreation(linkClosedEarly());
         return;
     }
     m_state = State::Ended;
+    updateWaiting();
     emit ended(removed);
     if (wasReady && !m_released)
         emit died();
@@ -393,6 +408,7 @@ void AddInConnection::release()
     if (m_link)
         m_link->close();
     m_state = State::Ended;
+    updateWaiting();
 }
 
 void AddInConnection::unload(Completion done)
@@ -426,6 +442,39 @@ bool AddInConnection::isProcessRunning() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
+bool AddInConnection::waiting() const
+{
+    // A ping counts too: while it is out, the add-in has not answered yet.
+    return m_state == State::Starting
+           || (m_link && m_link->isOpen() && m_link->pendingCallCount() > 0);
+}
+
+void AddInConnection::updateWaiting()
+{
+    if (!waiting()) {
+        if (m_waitTimer)
+            m_waitTimer->stop();
+        if (std::exchange(m_waitingLong, false))
+            emit waitingLong(false);
+        return;
+    }
+    if (m_waitingLong)
+        return;
+    if (!m_waitTimer) {
+        m_waitTimer = new QTimer(this);
+        m_waitTimer->setSingleShot(true);
+        m_waitTimer->setInterval(kLongWaitMs);
+        connect(m_waitTimer, &QTimer::timeout, this, [this] {
+            if (waiting() && !m_waitingLong) {
+                m_waitingLong = true;
+                emit waitingLong(true);
+            }
+        });
+    }
+    if (!m_waitTimer->isActive())
+        m_waitTimer->start();
+}
+
 QString AddInConnection::abnormalEnd() const
 {
     return isProcessRunning() ? QString() : m_abnormalEnd;
@@ -434,11 +483,12 @@ QString AddInConnection::abnormalEnd() const
 QString describeProcessEnd(int exitCode, QProcess::ExitStatus status)
 {
     if (status == QProcess::CrashExit) {
+        // The system's name of the signal says what happened ("Killed", "Segmentation fault").
         const char *name = ::strsignal(exitCode);
-        return name ? QCoreApplication::translate("quelvar::automation", "killed by signal %1 (%2)")
-                          .arg(exitCode)
+        return name ? QCoreApplication::translate("quelvar::automation", "%1 (signal %2)")
                           .arg(QString::fromLocal8Bit(name))
-                    : QCoreApplication::translate("quelvar::automation", "killed by signal %1")
+                          .arg(exitCode)
+                    : QCoreApplication::translate("quelvar::automation", "ended by signal %1")
                           .arg(exitCode);
     }
     return exitCode == 0

@@ -47,19 +47,13 @@ Error wrongArguments(const QString &member, const QString &expected, const QStri
             .arg(member, expected, given));
 }
 
-QString replyName(const QString &member)
-{
-    //: %1 is the operation's name.
-    return QCoreApplication::translate("quelvar::automation", "The reply to %1").arg(member);
-}
-
 // The values of a reply to member, or the error it is: the one the other end sent, or error 5 for
 // values beyond the link's bounds, which this end takes no more than it sends.
 QVariantList replyValues(const QString &member, const QDBusMessage &reply)
 {
     if (reply.type() != QDBusMessage::ReplyMessage)
         throw errorFromReply(reply);
-    if (auto refused = beyondLinkBounds(replyName(member), reply.arguments()))
+    if (auto refused = beyondLinkBounds(member, reply.arguments(), Values::OfReply))
         throw *refused;
     return reply.arguments();
 }
@@ -273,7 +267,7 @@ void Link::serve(const QDBusMessage &message)
         if (auto refused = beyondLinkBounds(member, message.arguments()))
             throw *refused;
         const QVariantList values = operation->run(message.arguments());
-        if (auto refused = beyondLinkBounds(replyName(member), values))
+        if (auto refused = beyondLinkBounds(member, values, Values::OfReply))
             throw *refused;
         reply = message.createReply(values);
     } catch (...) {
@@ -330,6 +324,7 @@ void Link::callAsync(const QDBusObjectPath &path,
             return;
         const ReplyHandler handler = std::move(found->second);
         m_pendingCalls.erase(found);
+        emit callAnswered();
         QVariantList values;
         try {
             values = replyValues(member, watcher->reply());

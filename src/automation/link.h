@@ -126,6 +126,8 @@ signals:
     void ended();
     // An asynchronous call was sent; its reply is pending.
     void callSent();
+    // The reply of an asynchronous call came; emitted before its handler runs.
+    void callAnswered();
 
 private slots:
     void otherEndGone();

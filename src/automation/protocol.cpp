@@ -88,12 +88,18 @@ std::optional<qsizetype> textOf(const QVariant &value)
     return std::nullopt;
 }
 
-Error beyondBounds(const QString &what, const QString &why)
+// Error 5 for the values of a call of member, or of its reply, that cannot cross: why says why.
+Error beyondBounds(const QString &member, Values what, const QString &why)
 {
+    //: %1 is the operation's name.
+    const QString named
+        = what == Values::OfReply
+              ? QCoreApplication::translate("quelvar::automation", "The reply to %1").arg(member)
+              : member;
     //: %1 names the call or reply, %2 says what it carries that a link does not.
     return Error(platform::InvalidProcedureCall,
                  QCoreApplication::translate("quelvar::automation", "%1 cannot cross the link: %2")
-                     .arg(what, why));
+                     .arg(named, why));
 }
 
 // A description shortened to what a link carries.
@@ -106,10 +112,12 @@ QString withinBounds(const QString &description)
 
 } // namespace
 
-std::optional<Error> beyondLinkBounds(const QString &what, const QVariantList &values)
+std::optional<Error>
+beyondLinkBounds(const QString &member, const QVariantList &values, Values what)
 {
     if (values.size() > kMaxLinkValues)
-        return beyondBounds(what,
+        return beyondBounds(member,
+                            what,
                             QCoreApplication::translate("quelvar::automation",
                                                         "%1 values, and a link carries %2 at most")
                                 .arg(values.size())
@@ -118,7 +126,8 @@ std::optional<Error> beyondLinkBounds(const QString &what, const QVariantList &v
     for (const QVariant &value : values) {
         const auto length = textOf(value);
         if (!length)
-            return beyondBounds(what,
+            return beyondBounds(member,
+                                what,
                                 QCoreApplication::translate("quelvar::automation",
                                                             "a value of type %1, which no "
                                                             "operation takes")
@@ -126,7 +135,8 @@ std::optional<Error> beyondLinkBounds(const QString &what, const QVariantList &v
         text += *length;
     }
     if (text > kMaxLinkText)
-        return beyondBounds(what,
+        return beyondBounds(member,
+                            what,
                             QCoreApplication::translate("quelvar::automation",
                                                         "%1 characters of text, and a link "
                                                         "carries %2 at most")

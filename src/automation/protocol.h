@@ -21,10 +21,12 @@ inline constexpr char kAddressVariable[] = "QUELVAR_AUTOMATION_ADDRESS";
 // offscreen platform and writes each message box to standard error as "message: TEXT".
 inline constexpr char kHeadlessVariable[] = "QUELVAR_AUTOMATION_HEADLESS";
 // Set by a host with a window on X11: its main window's id, which the add-in's windows stand over
-// (WM_TRANSIENT_FOR) so that the host never buries them, and its window class's instance name,
-// which they take too so that the desktop groups them with the host. The add-in removes both.
+// (WM_TRANSIENT_FOR) so that the host never buries them, and its window class (WM_CLASS: the
+// instance name, then the class name), which they take too so that a task bar groups them with
+// the host. The add-in removes all three.
 inline constexpr char kHostWindowVariable[] = "QUELVAR_AUTOMATION_HOST_WINDOW";
 inline constexpr char kHostWindowClassVariable[] = "QUELVAR_AUTOMATION_HOST_WINDOW_CLASS";
+inline constexpr char kHostWindowClassNameVariable[] = "QUELVAR_AUTOMATION_HOST_WINDOW_CLASS_NAME";
 
 // Interfaces of the objects on a link; every member is an operation called by name.
 inline constexpr char kObjectInterface[] = "org.quelvar.Automation.Object"; // Release(i count)
@@ -90,8 +92,11 @@ inline constexpr qsizetype kMaxLinkText = 1 << 20;
 inline constexpr qsizetype kMaxLinkValues = 16;
 
 // Error 5 saying why values cannot cross a link: too many, too much text, or a value of a kind
-// the link does not carry. Nothing when they can. what names them for the message ("AddLine").
-std::optional<platform::Error> beyondLinkBounds(const QString &what, const QVariantList &values);
+// the link does not carry. Nothing when they can. They are the arguments of a call of member, or
+// the values of its reply.
+enum class Values { OfCall, OfReply };
+std::optional<platform::Error>
+beyondLinkBounds(const QString &member, const QVariantList &values, Values what = Values::OfCall);
 
 // The numbers of the errors the automation layer raises itself, as it spells them.
 using platform::AutomationFailure;

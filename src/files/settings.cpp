@@ -59,11 +59,15 @@ bool hasFile(const QString &path)
 
 } // namespace
 
-QString settingsFilePath(const QString &application)
+QString settingsHome()
 {
     // Read from the environment on every call: XDG_CONFIG_HOME, else ~/.config.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return folder + u'/' + application + QLatin1String("/settings.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+QString settingsFilePath(const QString &application)
+{
+    return settingsHome() + u'/' + application + QLatin1String("/settings.ini");
 }
 
 std::optional<SettingsSection> readSettingsSection(const QString &application,
@@ -121,6 +125,29 @@ void SaveSetting(const QString &application,
     changeFile(path, [&](std::optional<QByteArray> current) {
         IniDocument document(LineDocument(std::move(current).value_or(QByteArray())),
                              settingsRules());
+        document.setValue(section.toUtf8(), settingsKeyText(key), value.toUtf8());
+        return std::optional<QByteArray>(document.toBytes());
+    });
+}
+
+void ReplaceSetting(const QString &application,
+                    const QString &section,
+                    const QString &oldKey,
+                    const QString &key,
+                    const QString &value)
+{
+    checkApplication(application);
+    checkSection(section);
+    checkName(oldKey);
+    checkName(key);
+    checkValue(value);
+    const QString path = settingsFilePath(application);
+    makeFoldersFor(path);
+    changeFile(path, [&](std::optional<QByteArray> current) {
+        IniDocument document(LineDocument(std::move(current).value_or(QByteArray())),
+                             settingsRules());
+        if (oldKey != key)
+            document.removeKey(section.toUtf8(), settingsKeyText(oldKey));
         document.setValue(section.toUtf8(), settingsKeyText(key), value.toUtf8());
         return std::optional<QByteArray>(document.toBytes());
     });

@@ -1,6 +1,7 @@
 #include "programtostart.h"
 
 #include "commandline.h"
+#include "commandlinelimit.h"
 #include "programlookup.h"
 #include "scriptinterpreter.h"
 #include "starterror.h"
@@ -62,6 +63,12 @@ ProgramToStart resolveProgram(const QString &program)
 
 ProgramToStart programToStart(const QString &commandLine)
 {
+    // A line that no start can hand over names no program, whatever it holds.
+    if (auto fault = commandLineFault(commandLine)) {
+        ProgramToStart nothing;
+        nothing.failure = Error(InvalidProcedureCall, *fault);
+        return nothing;
+    }
     const CommandLine parsed = parseCommandLine(commandLine);
     if (parsed.program.isEmpty()) {
         ProgramToStart nothing;

@@ -2,6 +2,8 @@
 
 #include "form.h"
 
+#include "store/programstore.h"
+
 #include <QDialog>
 
 class QListWidget;
@@ -17,9 +19,10 @@ class frmQuelvar : public QDialog, public Form<frmQuelvar>
 public:
     // Shows the window modeless, as it was left if it is loaded already.
     static void showModeless();
-    // The list changed on disk: a loaded window, shown or hidden, fills its rows again and keeps
-    // the selected caption selected where it is still there.
-    static void refillIfLoaded();
+    // The list changed on disk: a loaded window, shown or hidden, fills its rows again with
+    // programs, as read for the menu too, and keeps the selected caption selected where it is
+    // still there.
+    static void refillIfLoaded(const QList<store::ProgramEntry> &programs);
 
     QListWidget *lstPrograms = nullptr;
     QPushButton *cmdNew = nullptr;
@@ -34,6 +37,7 @@ public slots:
     void reject() override;
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     // The close box closes the window as Close does, so that a change still reaches the menu.
     void closeEvent(QCloseEvent *event) override;
 
@@ -43,9 +47,14 @@ private:
     void formLoad();
 
     void FillProgramList();
+    void fillRows(const QList<store::ProgramEntry> &programs);
     void cmdNew_Click();
+    // A double-click on a row: the add-program dialog with that program, to change it.
+    void lstPrograms_DblClick();
     void cmdDelete_Click();
     void cmdClose_Click();
+    // After the add-program dialog closed: the rows and the flag as New has them.
+    void afterAddProgramDialog();
 
     bool bChanged = false;
 };

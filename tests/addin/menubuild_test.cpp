@@ -208,7 +208,7 @@ class SlotLimitTest : public AddInTest, public testing::WithParamInterface<int>
 };
 
 // With more programs than slots, the first in the store's order get the program slots, the two
-// fixed lines always come after them, and one message says what was left out.
+// fixed lines always come after them, and one message a connection says what was left out.
 TEST_P(SlotLimitTest, TheFixedLinesAlwaysComeAndTheMessageOnce)
 {
     const int programs = GetParam();
@@ -235,15 +235,20 @@ TEST_P(SlotLimitTest, TheFixedLinesAlwaysComeAndTheMessageOnce)
     addin->AfterClick();
     EXPECT_EQ(windows->programsWindowShown, 1);
 
-    // A rebuild shows the message again, once.
+    // A rebuild of the same connection has said it already.
     addin->AddMenuItems();
-    EXPECT_EQ(takeMessages().size(), programs <= 99 ? 0 : 1);
+    EXPECT_TRUE(takeMessages().isEmpty());
     EXPECT_EQ(submenuCaptions().size(), shown + 2);
 
     // The menu stays consistent: a disconnect takes every line and the submenu away.
     addin->DisconnectAddIn(0);
     EXPECT_EQ(menuRows(), QStringList{"1 &Add-In Manager..."});
     EXPECT_EQ(windows->windowsUnloaded, 1);
+
+    // The next connection says it once more.
+    addin->ConnectAddIn(host);
+    EXPECT_EQ(takeMessages().size(), programs <= 99 ? 0 : 1);
+    addin->DisconnectAddIn(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots,

@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +59,15 @@ private:
     automation::Link *m_addIn = nullptr;
     QString m_addInConnectionName;
     std::atomic<bool> m_addInReady = false;
+};
+
+// A test on a link pair whose ends are up.
+class LinkPairTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(pair.isUp()); }
+
+    LinkPair pair;
 };
 
 } // namespace quelvar::test

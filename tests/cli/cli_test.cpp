@@ -489,6 +489,11 @@ TEST(CommandLine, WithoutProcThePluginIsLookedForOnlyWhereItIsInstalled)
         GTEST_SKIP() << "hiding /proc needs a mount namespace of its own (root)";
     const QString planted = QDir(homeFolder()).filePath(QStringLiteral("quelvar-addin.so"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BUILD_DIR "/quelvar-addin.so"), planted));
+    // A sanitizer build's leak check reads /proc at exit, which is hidden here.
+    QProcessEnvironment environment = environmentWithoutDisplay();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                           + QStringLiteral(":detect_leaks=0"));
 
     const Outcome outcome = runProgram(
         QStringLiteral("unshare"),
@@ -499,7 +504,7 @@ TEST(CommandLine, WithoutProcThePluginIsLookedForOnlyWhereItIsInstalled)
          QStringLiteral("-c"),
          QStringLiteral(R"(mount -t tmpfs none /proc && cd "$HOME" && exec "$0" --quiet)"),
          builtProgram(QStringLiteral("quelvar"))},
-        environmentWithoutDisplay());
+        environment);
     EXPECT_EQ(outcome.status, 1);
     static const QRegularExpression cannotLoad(
         QStringLiteral("^quelvar: cannot load (/\\S+/quelvar-addin\\.so): .+\n$"));
@@ -620,6 +625,66 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsAnErrorOfBothPrograms)
     // Only the listing failed: the list is as it was.
     EXPECT_EQ(stored(),
               (QList<store::ProgramEntry>{{QStringLiteral("Tool"), QStringLiteral("/bin/true")}}));
+}
+
+// Started with 0, 1 or 2 closed, neither program lets a file it opens take that number: a closed
+// input reads as empty, and output to a closed one fails, said as GNU programs say it.
+TEST(CommandLine, AClosedStandardDescriptorIsTakenByNoFile)
+{
+    ASSERT_EQ(runQuelvarOnce(), 0) << "build/quelvar did not register";
+    // Exactly as long as an event descriptor's counter: written into Qt's, it passed for written.
+    const QByteArray row = "ed\ted s\n";
+    ASSERT_EQ(row.size(), 8);
+    store::saveProgram({QStringLiteral("ed"), QStringLiteral("ed s")});
+    const QString badDescriptor = QString::fromLocal8Bit(std::strerror(EBADF));
+    struct Case
+    {
+        const char *program;
+        QStringList arguments;
+        QByteArray input;
+        int closed;
+        int status;
+        QByteArray out;
+    };
+    const Case cases[] = {
+        {"quelvar", {"--list"}, {}, 0, 0, row},
+        {"quelvar", {"--list"}, {}, 1, 1, {}},
+        {"quelvar", {"--list"}, {}, 2, 0, row},
+        {"quelvar", {}, {}, 1, 1, {}}, // the registration line, from the plugin's copy of the layer
+        {"addin-host", {"--script"}, {}, 0, 0, {}}, // no commands
+        {"addin-host", {"--script"}, "menu\n", 1, 1, {}},
+        {"addin-host", {"--script"}, "menu\n", 2, 0, "1 &Add-In Manager...\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program + (u' ' + c.arguments.join(u' ')).toStdString() + " with "
+                     + std::to_string(c.closed) + " closed");
+        QProcess process;
+        process.setProcessEnvironment(environmentWithoutDisplay());
+        const int closed = c.closed;
+        process.setChildProcessModifier([closed] { ::close(closed); });
+        process.start(builtProgram(QLatin1String(c.program)), c.arguments);
+        ASSERT_TRUE(process.waitForStarted(kPatienceMs));
+        process.write(c.input);
+        QByteArray out;
+        if (!c.out.isEmpty() && QLatin1String(c.program) == QLatin1String("addin-host")) {
+            // Still running, waiting for the next command: what holds the number now.
+            while (!out.endsWith('\n') && process.waitForReadyRead(kPatienceMs))
+                out += process.readAllStandardOutput();
+            EXPECT_EQ(
+                QFileInfo(QStringLiteral("/proc/%1/fd/%2").arg(process.processId()).arg(closed))
+                    .symLinkTarget(),
+                QStringLiteral("/dev/null"));
+        }
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(kPatienceMs));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.status);
+        EXPECT_EQ(out + process.readAllStandardOutput(), c.out);
+        EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
+                  c.closed == 1 ? QLatin1String(c.program) + QStringLiteral(": write error: ")
+                                      + badDescriptor + u'\n'
+                                : QString());
+    }
 }
 
 TEST(CommandLine, StoreErrorsAreReportedAndTheFileStays)

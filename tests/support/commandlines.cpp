@@ -127,6 +127,13 @@ const QList<CommandLineCase> &commandLineCases()
          {},
          {},
          5},
+        // A NUL would end the program's name, or an argument, early: no start can hand it over.
+        {"NulInTheLine",
+         QStringLiteral("{home}/tool") + QChar(0) + QStringLiteral(" -R"),
+         "The command line holds a NUL character, which would cut off what follows it",
+         {},
+         {},
+         5},
     };
     return cases;
 }

@@ -20,7 +20,7 @@ const char *const kFolders[] = {"home", "config", "data", "cache", "runtime", "w
 
 // In /tmp whatever TMPDIR names: the path of a socket in the runtime folder must stay short, and
 // the second user must reach the folders a test shares with it.
-IsolatedEnvironment::IsolatedEnvironment()
+IsolatedEnvironment::IsolatedEnvironment(ConfigHome configHome)
     : m_root(QStringLiteral("/tmp/quelvar-test-XXXXXX"))
 {
     QDir root(m_root.path());
@@ -38,6 +38,9 @@ IsolatedEnvironment::IsolatedEnvironment()
         qputenv(name.constData(),
                 QFile::encodeName(root.filePath(QString::fromLatin1(kFolders[i]))));
     }
+    if (configHome == ConfigHome::NotMadeYet)
+        qputenv("XDG_CONFIG_HOME",
+                QFile::encodeName(root.filePath(QStringLiteral("new/home/.config"))));
     qputenv("QUELVAR_TEST_SCRATCH", QFile::encodeName(root.filePath(QStringLiteral("scratch"))));
 }
 

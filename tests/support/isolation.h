@@ -13,7 +13,10 @@ namespace quelvar::test {
 class IsolatedEnvironment
 {
 public:
-    IsolatedEnvironment();
+    // NotMadeYet: as on a fresh account, XDG_CONFIG_HOME names a folder several levels of which
+    // do not exist yet (configFolder() says which).
+    enum class ConfigHome { Made, NotMadeYet };
+    explicit IsolatedEnvironment(ConfigHome configHome = ConfigHome::Made);
     ~IsolatedEnvironment();
     IsolatedEnvironment(const IsolatedEnvironment &) = delete;
     IsolatedEnvironment &operator=(const IsolatedEnvironment &) = delete;
