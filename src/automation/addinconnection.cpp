@@ -186,6 +186,7 @@ void AddInConnection::accept(const QDBusConnection &connection)
     }
     m_link = new Link(connection, LinkEnd::Host, this);
     connect(m_link, &Link::ended, this, &AddInConnection::linkEnded);
+    connect(m_link, &Link::settled, this, &AddInConnection::settled);
     auto *watch = new AnswerWatch(m_link, answerTimeoutMs(), this);
     connect(watch, &AnswerWatch::notAnswering, this, &AddInConnection::giveUp);
     stopListening();

@@ -120,6 +120,8 @@ signals:
     void died();
     // The add-in process ended.
     void processEnded(int exitCode, QProcess::ExitStatus status);
+    // The add-in is back in its event loop after a run of calls into the host (a menu's build).
+    void settled();
 
 private:
     // The steps of create(); each raises Error 429 when it fails.

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,29 @@ TEST_F(LinkTest, AnErrorRaisedInAServedCallArrivesWithItsNumberAndDescription)
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->number(), 53);
     EXPECT_EQ(outcome->description(), "File not found: /no/such/program");
+}
+
+// A run of the add-in's calls (one event of its own) ends with one Settled, which the host gets
+// after the run's last call and never between two of them.
+TEST_F(LinkTest, TheAddInsEndTellsTheEndOfEachRunOfCallsOnce)
+{
+    QSignalSpy settled(&pair.host(), &Link::settled);
+    QList<int> settledAtCalls;
+    const auto items
+        = std::make_shared<RaisingItems>([&] { settledAtCalls.append(int(settled.count())); });
+    for (int run = 1; run <= 2; ++run) {
+        const QDBusObjectPath path = automation::reference(pair.host(), items);
+        pair.onAddIn([&](Link &link) {
+            const auto proxy = automation::object<host::HostMenuItems>(link, path);
+            for (int call = 0; call < 3; ++call)
+                proxy->count();
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return settled.count() == run; }, test::kPatienceMs));
+    }
+    EXPECT_EQ(settledAtCalls, (QList<int>{0, 0, 0, 1, 1, 1}));
+    // An add-in idle in its event loop says nothing more.
+    QTest::qWait(100);
+    EXPECT_EQ(settled.count(), 2);
 }
 
 // The add-in builds a submenu in the host's real menu through proxies; what it passes back (a
