@@ -1,10 +1,11 @@
 // quelvar --list as the list grows, for captions of every shape and in two locales, against
-// "sort -f --parallel=1" of the same captions (one a line, in a file of their own) in the same
-// locale, run in turn with it in every iteration (the order turning). A listing reads every
-// caption and puts them in the user's order without regard to case: what a single-threaded
-// sort -f does, in the same locale, is the least that takes. It prints no commands, so it is a
-// floor below the listing's; below 100,000 programs an empty QCoreApplication's start is added
-// to it, which a Qt program cannot avoid (empty_qt_ms).
+// "sort -f --parallel=1" in the same locale of the same programs as the listing prints them
+// ("caption<TAB>command" a line, in file order, in a file of their own), run in turn with it in
+// every iteration (the order turning). A listing reads every program, puts them in the user's
+// order without regard to case and writes them out: a single-threaded sort -f of the same rows
+// does that much and no more (it does not even read the settings file's form). Below 100,000
+// programs an empty QCoreApplication's start is added to it, which a Qt program cannot avoid
+// (empty_qt_ms).
 //  BM_List/N/SHAPE/LOCALE  SHAPE 0 shared beginnings, 1 accents and mixed case, 2 the same with
 //                          long command lines; LOCALE 0 C.UTF-8, 1 en_US.UTF-8
 // Counters: sort_f_ms, empty_qt_ms, floor_ms (what the ratio divides by), ratio, peak_per_file
@@ -38,10 +39,10 @@ void BM_List(benchmark::State &state)
         state.SkipWithError("en_US.UTF-8 could not be compiled (localedef)");
         return;
     }
-    const QString captions = QDir(test::scratchFolder()).filePath(QStringLiteral("captions"));
-    const QString file = bench::writeProgramList(count, shape, captions);
+    const QString rows = QDir(test::scratchFolder()).filePath(QStringLiteral("rows"));
+    const QString file = bench::writeProgramList(count, shape, rows);
     const QString quelvar = bench::quelvarExecutable();
-    const QStringList sortArguments{QStringLiteral("-f"), QStringLiteral("--parallel=1"), captions};
+    const QStringList sortArguments{QStringLiteral("-f"), QStringLiteral("--parallel=1"), rows};
     bench::Totals totals;
     double sortF = 0;
     double emptyQt = 0;
@@ -76,24 +77,25 @@ void BM_List(benchmark::State &state)
     state.SetLabel(std::string(bench::shapeName(shape)) + ' ' + locale.toStdString());
 }
 
-// Every shape in both locales at the two ends; the steps between for one shape; long lists by
-// count, so that the program ends in about a minute.
-void shapesAndLocales(benchmark::internal::Benchmark *benchmark, int count)
+// Every shape in both locales at the two ends (long lines at 200,000 programs, a file of some 130
+// MB); the steps between and two million for one shape; long lists by count, so that the program
+// ends in about a minute.
+void shapesAndLocales(benchmark::internal::Benchmark *benchmark, int count, int longCount)
 {
     for (int shape = 0; shape < 3; ++shape) {
         for (int locale = 0; locale < 2; ++locale)
-            benchmark->Args({count, shape, locale});
+            benchmark->Args({shape == 2 ? longCount : count, shape, locale});
     }
 }
 
-BENCHMARK(BM_List)->Apply([](auto *b) { shapesAndLocales(b, 10); }) -> Args({10'000, 1, 1})
+BENCHMARK(BM_List)->Apply([](auto *b) { shapesAndLocales(b, 10, 10); }) -> Args({10'000, 1, 1})
     -> MinTime(0.2) -> UseManualTime() -> Unit(benchmark::kMillisecond);
 BENCHMARK(BM_List)
     ->Args({100'000, 1, 1})
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_List)->Apply([](auto *b) { shapesAndLocales(b, 1'000'000); })
+BENCHMARK(BM_List)->Apply([](auto *b) { shapesAndLocales(b, 1'000'000, 200'000); })
     -> Args({2'000'000, 1, 1}) -> Iterations(2) -> UseManualTime() -> Unit(benchmark::kMillisecond);
 
 } // namespace
