@@ -1,7 +1,7 @@
 // Splitting random command lines: no crash; and a line that names an existing file is always that
 // file, without arguments.
 
-#include "platform/shell.h"
+#include "platform/commandline.h"
 
 #include <QDir>
 #include <QFile>

@@ -122,6 +122,10 @@
         <source>No program has the caption %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; cannot be stored as a command line that starts the same program</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quelvar::automation</name>
@@ -150,10 +154,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>connected, but the link failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>did not answer within %1 seconds</source>
         <translation type="unfinished"></translation>
     </message>
@@ -179,10 +179,6 @@
     </message>
     <message>
         <source>The server&apos;s path &quot;%1&quot; is not absolute</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>is served by %1, which is not there</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -294,6 +290,45 @@
         <source>did not answer within 1 second</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>is served by %1, which is not there (class record %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The class record %1 names a program that is not there and was passed over: %2 was loaded from %3. Remove the record so that it is not looked at again.</source>
+        <extracomment>%1 the record files passed over, %2 the programmatic name, %3 the program used instead.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the host (process %1) has ended</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The reply to %1</source>
+        <extracomment>%1 is the operation&apos;s name.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Release(%1) of %2, which is not exported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot cross the link: %2</source>
+        <extracomment>%1 names the call or reply, %2 says what it carries that a link does not.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 values, and a link carries %2 at most</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a value of type %1, which no operation takes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 characters of text, and a link carries %2 at most</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quelvar::files</name>
@@ -389,6 +424,11 @@
         <source>No handler is connected with id %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A caption of %1 characters is longer than a menu entry takes (%2)</source>
+        <extracomment>%1 is the caption&apos;s length, %2 the most a menu entry takes.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quelvar::platform</name>
@@ -423,6 +463,20 @@
     </message>
     <message>
         <source>Program does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot;, the interpreter of &quot;%3&quot;</source>
+        <extracomment>%1 is the system&apos;s reason, %2 the interpreter a script names, %3 the script.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The command line holds a NUL character, which would cut off what follows it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The command line is %1 bytes long: no program can be given more than %2 bytes in one argument</source>
+        <extracomment>%1 is the command line&apos;s length, %2 the most a program can be given.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -472,6 +526,19 @@
     <name>quelvar::startup</name>
     <message>
         <source>Could not add the entry %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::store</name>
+    <message>
+        <source>The caption is %1 characters long: a menu entry takes at most %2</source>
+        <extracomment>%1 is the caption&apos;s length, %2 the most a menu entry takes.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The program &quot;%1&quot; in %2 is passed over. %3.</source>
+        <extracomment>%1 is the caption, %2 the list&apos;s file, %3 why its line holds no program.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>

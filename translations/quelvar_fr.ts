@@ -122,6 +122,10 @@
         <source>No program has the caption %1</source>
         <translation>Aucun programme n&apos;a le libellé %1</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; cannot be stored as a command line that starts the same program</source>
+        <translation>«&#xa0;%1&#xa0;» ne peut pas être enregistré comme une ligne de commande qui lance le même programme</translation>
+    </message>
 </context>
 <context>
     <name>quelvar::automation</name>
@@ -146,10 +150,6 @@
         <translation>s&apos;est terminé avant de se connecter (code de sortie %1)</translation>
     </message>
     <message>
-        <source>connected, but the link failed</source>
-        <translation>s&apos;est connecté, mais la liaison a échoué</translation>
-    </message>
-    <message>
         <source>closed its link before the object was made</source>
         <translation>a fermé sa liaison avant que l&apos;objet soit créé</translation>
     </message>
@@ -172,10 +172,6 @@
     <message>
         <source>The server&apos;s path &quot;%1&quot; is not absolute</source>
         <translation>Le chemin du serveur «&#xa0;%1&#xa0;» n&apos;est pas absolu</translation>
-    </message>
-    <message>
-        <source>is served by %1, which is not there</source>
-        <translation>est servi par %1, qui n&apos;existe pas</translation>
     </message>
     <message>
         <source>cannot connect to the host at %1: %2</source>
@@ -294,6 +290,45 @@
         <source>did not answer within 1 second</source>
         <translation>n&apos;a pas répondu en 1 seconde</translation>
     </message>
+    <message>
+        <source>is served by %1, which is not there (class record %2)</source>
+        <translation>est servi par %1, qui n&apos;existe pas (fiche de classe %2)</translation>
+    </message>
+    <message>
+        <source>The class record %1 names a program that is not there and was passed over: %2 was loaded from %3. Remove the record so that it is not looked at again.</source>
+        <extracomment>%1 the record files passed over, %2 the programmatic name, %3 the program used instead.</extracomment>
+        <translation>La fiche de classe %1 désigne un programme qui n&apos;existe pas et a été ignorée&#xa0;: %2 a été chargé depuis %3. Supprimez cette fiche pour qu&apos;elle ne soit plus consultée.</translation>
+    </message>
+    <message>
+        <source>the host (process %1) has ended</source>
+        <translation>l&apos;hôte (processus %1) a pris fin</translation>
+    </message>
+    <message>
+        <source>The reply to %1</source>
+        <extracomment>%1 is the operation&apos;s name.</extracomment>
+        <translation>La réponse à %1</translation>
+    </message>
+    <message>
+        <source>Release(%1) of %2, which is not exported</source>
+        <translation>Release(%1) de %2, qui n&apos;est pas exporté</translation>
+    </message>
+    <message>
+        <source>%1 cannot cross the link: %2</source>
+        <extracomment>%1 names the call or reply, %2 says what it carries that a link does not.</extracomment>
+        <translation>%1 ne peut pas passer par la liaison&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>%1 values, and a link carries %2 at most</source>
+        <translation>%1 valeurs, et une liaison en transporte %2 au plus</translation>
+    </message>
+    <message>
+        <source>a value of type %1, which no operation takes</source>
+        <translation>une valeur de type %1, qu&apos;aucune opération ne prend</translation>
+    </message>
+    <message>
+        <source>%1 characters of text, and a link carries %2 at most</source>
+        <translation>%1 caractères de texte, et une liaison en transporte %2 au plus</translation>
+    </message>
 </context>
 <context>
     <name>quelvar::files</name>
@@ -389,6 +424,11 @@
         <source>No handler is connected with id %1</source>
         <translation>Aucun gestionnaire n&apos;est connecté avec l&apos;identifiant %1</translation>
     </message>
+    <message>
+        <source>A caption of %1 characters is longer than a menu entry takes (%2)</source>
+        <extracomment>%1 is the caption&apos;s length, %2 the most a menu entry takes.</extracomment>
+        <translation>Un libellé de %1 caractères est plus long que ce qu&apos;une entrée de menu accepte (%2)</translation>
+    </message>
 </context>
 <context>
     <name>quelvar::platform</name>
@@ -424,6 +464,20 @@
         <source>%1: &quot;%2&quot;</source>
         <extracomment>%1 is why the program cannot start, %2 the program as the command line names it.</extracomment>
         <translation>%1&#xa0;: «&#xa0;%2&#xa0;»</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot;, the interpreter of &quot;%3&quot;</source>
+        <extracomment>%1 is the system&apos;s reason, %2 the interpreter a script names, %3 the script.</extracomment>
+        <translation>%1&#xa0;: «&#xa0;%2&#xa0;», l&apos;interpréteur de «&#xa0;%3&#xa0;»</translation>
+    </message>
+    <message>
+        <source>The command line holds a NUL character, which would cut off what follows it</source>
+        <translation>La ligne de commande contient un caractère NUL, qui couperait ce qui le suit</translation>
+    </message>
+    <message>
+        <source>The command line is %1 bytes long: no program can be given more than %2 bytes in one argument</source>
+        <extracomment>%1 is the command line&apos;s length, %2 the most a program can be given.</extracomment>
+        <translation>La ligne de commande fait %1 octets&#xa0;: aucun programme ne peut recevoir plus de %2 octets en un argument</translation>
     </message>
 </context>
 <context>
@@ -473,6 +527,19 @@
     <message>
         <source>Could not add the entry %1: %2</source>
         <translation>Impossible d&apos;ajouter l&apos;entrée %1&#xa0;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>quelvar::store</name>
+    <message>
+        <source>The caption is %1 characters long: a menu entry takes at most %2</source>
+        <extracomment>%1 is the caption&apos;s length, %2 the most a menu entry takes.</extracomment>
+        <translation>Le libellé fait %1 caractères&#xa0;: une entrée de menu en accepte %2 au plus</translation>
+    </message>
+    <message>
+        <source>The program &quot;%1&quot; in %2 is passed over. %3.</source>
+        <extracomment>%1 is the caption, %2 the list&apos;s file, %3 why its line holds no program.</extracomment>
+        <translation>Le programme «&#xa0;%1&#xa0;» de %2 est ignoré. %3.</translation>
     </message>
 </context>
 <context>

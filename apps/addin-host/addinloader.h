@@ -66,6 +66,8 @@ signals:
     void addInNotAnswering(const QString &progId);
     // The add-ins loaded() gives changed.
     void loadedChanged();
+    // A load passed over class records whose programs are gone; message names their files.
+    void classRecordsPassedOver(const QString &message);
 };
 
 // Loads the add-ins one after the other, so that their menus come in this order; shows the error

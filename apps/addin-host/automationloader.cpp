@@ -144,21 +144,26 @@ void AutomationLoader::load(const QString &progId, Completion done)
     connect(connection, &AddInConnection::died, this, [this, connection, progId] {
         reportDeath(connection, progId);
     });
-    connection->create(progId, [this, connection, done](const Outcome &failed) {
-        if (failed) {
+    connection->create(progId, [this, connection, done](const Outcome &notCreated) {
+        if (notCreated) {
             forget(connection);
-            done(failed);
+            done(notCreated);
             return;
         }
-        connection->connectAddIn(m_application, [this, connection, done](const Outcome &failed) {
-            // An add-in that could not even be connected is of no use: it goes again.
-            if (failed) {
-                disconnect(connection, &AddInConnection::died, this, nullptr);
-                connection->release();
-                forget(connection);
-            }
-            done(failed);
-        });
+        // Told once the load is under way, before its outcome: the user's own stale record
+        // would otherwise go on being passed over unsaid.
+        if (const QString stale = connection->staleRecordsMessage(); !stale.isEmpty())
+            emit classRecordsPassedOver(stale);
+        connection->connectAddIn(
+            m_application, [this, connection, done](const Outcome &notConnected) {
+                // An add-in that could not even be connected is of no use: it goes again.
+                if (notConnected) {
+                    disconnect(connection, &AddInConnection::died, this, nullptr);
+                    connection->release();
+                    forget(connection);
+                }
+                done(notConnected);
+            });
     });
 }
 

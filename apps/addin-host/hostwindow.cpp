@@ -57,6 +57,9 @@ void HostWindow::setLoader(AddInLoader *loader)
                     tr("The add-in %1 was unloaded, but its process ended abnormally: %2.")
                         .arg(progId, how));
             });
+    connect(m_loader, &AddInLoader::classRecordsPassedOver, this, [](const QString &message) {
+        toolkit::MsgBox(message);
+    });
     connect(m_loader, &AddInLoader::addInNotAnswering, this, [](const QString &progId) {
         //: %2 is how it failed, as "did not answer within 5 seconds" is translated.
         toolkit::MsgBox(tr("The add-in %1 %2; it was ended and its menu entries were removed.")

@@ -11,6 +11,7 @@
 #include "platform/appinfo.h"
 #include "platform/basedirectories.h"
 #include "platform/options.h"
+#include "platform/standarddescriptors.h"
 #include "toolkit/application.h"
 #include "toolkit/display.h"
 #include "toolkit/messagebox.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 using namespace quelvar;
@@ -106,13 +106,6 @@ std::optional<int> prepareProcess(const HostOptions &options)
         platform::printError(kNoDisplay);
         return 1;
     }
-    // Without a window the menus still have to exist, and no display may be needed.
-    if (script && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A closed standard input is an empty one; left closed, the next descriptor opened would
-    // take its number and be read as commands.
-    if (script && fcntl(STDIN_FILENO, F_GETFD) == -1)
-        open("/dev/null", O_RDONLY);
     return std::nullopt;
 }
 
@@ -171,6 +164,7 @@ int runWindow(AddInLoader &loader,
 
 int main(int argc, char **argv)
 {
+    platform::reserveStandardDescriptors();
     toolkit::quietRuntimeFolderWarnings();
     platform::ignoreRelativeBaseDirectories();
     HostOptions options;
@@ -180,7 +174,16 @@ int main(int argc, char **argv)
     if (const auto failed = prepareProcess(options))
         return *failed;
 
+    // Without a window the menus still have to exist, and no display may be needed. Only the
+    // toolkit reads the platform from the environment: set for it alone, it is taken out again
+    // once the toolkit runs, so that the add-ins, and the programs they start, get the host's
+    // own environment.
+    const bool platformForScript = script && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    if (platformForScript)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     toolkit::Application app(argc, argv, kNoDisplay);
+    if (platformForScript)
+        qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("addin-host"));
     toolkit::installTranslations();
     QApplication::setApplicationDisplayName(HostWindow::tr("Development Environment"));

@@ -139,8 +139,8 @@ void ScriptSession::run(const QString &line)
         unload(words);
     else if (command == QLatin1String("pid"))
         pid(words);
-    else if (command == QLatin1String("quit") && words.size() == 1)
-        quit();
+    else if (command == QLatin1String("quit"))
+        words.size() == 1 ? quit() : done(usage("quit"));
     else
         done(errorLine(QStringLiteral("unknown command: ") + line.trimmed()));
 }

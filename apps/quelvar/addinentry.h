@@ -19,6 +19,8 @@ struct QuelvarAddInStart
     int headless;
     unsigned long long hostWindow;
     const char *hostWindowClass; // empty when none
+    // This process's parent as the executable found it first thing: the host, when it started it.
+    long long hostProcess;
     // What the command line said: --quiet, and -platform.
     int quiet;
     int platformChosen;

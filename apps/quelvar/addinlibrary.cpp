@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 #include <dlfcn.h>
 
 namespace quelvar::app {
@@ -13,16 +15,25 @@ namespace quelvar::app {
 namespace {
 
 // The folder of the executable's own file, symbolic links resolved: a link to it in another
-// folder still finds the plugin installed beside the real file.
-QString executableFolder()
+// folder still finds the plugin installed beside the real file. Nothing where it cannot be known
+// (no /proc): a path made from nothing would be relative to the current folder, the home folder
+// by now, and whatever lay there would be loaded and run.
+std::optional<QString> executableFolder()
 {
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+    const QString file = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    if (file.isEmpty() || QDir::isRelativePath(file))
+        return std::nullopt;
+    return QFileInfo(file).absolutePath();
 }
 
-// Beside the executable first, then where an install puts it relative to the executable.
+// Beside the executable first, then where an install puts it relative to the executable; where
+// the executable's folder is not known, only where the build was configured to install it.
 QStringList addInLibraryCandidates()
 {
-    const QDir folder(executableFolder());
+    const std::optional<QString> known = executableFolder();
+    if (!known)
+        return {QStringLiteral(QUELVAR_ADDIN_INSTALLED)};
+    const QDir folder(*known);
     return {folder.filePath(QLatin1String(kAddInFileName)),
             QDir::cleanPath(folder.filePath(QStringLiteral(QUELVAR_ADDIN_FROM_BIN "/")
                                             + QLatin1String(kAddInFileName)))};

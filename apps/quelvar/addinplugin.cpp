@@ -169,8 +169,9 @@ int serveTheHost(const QuelvarAddInStart &start)
     toolkit::standOverTheFocusWindowOr(quintptr(start.hostWindow));
 
     // A host shows no box for it at every load: the line goes to standard error, the host's.
+    // The class record is left alone: it is the user's (quelvar run by hand) or the package's,
+    // and one written here would name this program for good, also once its install is gone.
     toolkit::runHandler([] { startup::Main(platform::printError); });
-    toolkit::runHandler(app::registerQuelvarClass);
 
     // The programs window is modeless and only hidden; closing it must not end the process.
     app.setQuitOnLastWindowClosed(false);
@@ -183,7 +184,7 @@ int serveTheHost(const QuelvarAddInStart &start)
         app.quit();
     });
     try {
-        server.serve(QString::fromLocal8Bit(start.address));
+        server.serve(QString::fromLocal8Bit(start.address), pid_t(start.hostProcess));
     } catch (const platform::Error &error) {
         platform::printError(error.description());
         return 1;

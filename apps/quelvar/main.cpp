@@ -10,15 +10,20 @@
 #include "addinlibrary.h"
 #include "homefolder.h"
 #include "programlist.h"
+#include "terminalcommandline.h"
 
 #include "automation/protocol.h"
 #include "platform/appinfo.h"
 #include "platform/basedirectories.h"
 #include "platform/options.h"
+#include "platform/standarddescriptors.h"
 #include "toolkit/toolkitstart.h"
 #include "toolkit/translations.h"
 
 #include <QCoreApplication>
+#include <QDir>
+
+#include <unistd.h>
 
 using namespace quelvar;
 
@@ -34,6 +39,7 @@ struct Options
         {QStringLiteral("[--quiet]"),
          QStringLiteral("--list"),
          QStringLiteral("--add CAPTION COMMAND-LINE"),
+         QStringLiteral("--add CAPTION -- PROGRAM [ARGUMENT]..."),
          QStringLiteral("--delete CAPTION")}};
     QCommandLineOption quiet{QStringLiteral("quiet"),
                              QStringLiteral("Say nothing when the registration went well.")};
@@ -43,9 +49,11 @@ struct Options
                        "line\" a line (\\, tab, line breaks and NUL escaped).")};
     QCommandLineOption add{QStringLiteral("add"),
                            QStringLiteral("Add (or replace) the program of this caption; its "
-                                          "command line follows, as one argument. A relative "
-                                          "path counts from the home folder, where it will "
-                                          "start."),
+                                          "command line follows, as one argument, or as words "
+                                          "after --. A program path with a / that does not "
+                                          "start with one counts from the current folder and "
+                                          "is stored absolute; a bare name is looked for on "
+                                          "PATH when it starts."),
                            QStringLiteral("CAPTION")};
     QCommandLineOption remove{QStringLiteral("delete"),
                               QStringLiteral("Delete the program of this caption."),
@@ -56,6 +64,10 @@ struct Options
     // What remains to do after reading the command line: its exit status when nothing does.
     std::optional<int> read(int argc, char **argv)
     {
+        // Named first: the usage error of a stray option starts with it.
+        platform::takeProgramName(argc > 0 ? argv[0] : "");
+        if (const auto stray = strayOptionAfterTheCaption(argc, argv))
+            return reader.usageError(*stray);
         if (const auto done = reader.parse(argc, argv))
             return done;
         const QCommandLineParser &parser = reader.parser;
@@ -69,13 +81,25 @@ struct Options
             return reader.usageError(QStringLiteral("--add adds one program at a time."));
         if (parser.values(remove).size() > 1)
             return reader.usageError(QStringLiteral("--delete deletes one program at a time."));
-        const qsizetype wanted = parser.isSet(add) ? 1 : 0;
-        if (parser.positionalArguments().size() < wanted)
+        const QStringList positional = parser.positionalArguments();
+        if (!parser.isSet(add)) {
+            if (!positional.isEmpty())
+                return reader.usageError(
+                    QStringLiteral("Unexpected argument '%1'.").arg(positional.constFirst()));
+            return std::nullopt;
+        }
+        if (positional.isEmpty())
             return reader.usageError(
                 QStringLiteral("--add needs a command line after its caption."));
-        if (parser.positionalArguments().size() > wanted)
-            return reader.usageError(QStringLiteral("Unexpected argument '%1'.")
-                                         .arg(parser.positionalArguments().at(wanted)));
+        if (m_wordsAfterSeparator) {
+            m_addedWords = positional;
+            m_addedFrom = QDir::currentPath();
+            return std::nullopt;
+        }
+        if (positional.size() > 1)
+            return reader.usageError(oneCommandLine(positional));
+        // Parsed here, before the move to the home folder: a relative path counts from this one.
+        m_addedLine = app::commandLineFromTerminal(positional.constFirst());
         return std::nullopt;
     }
 
@@ -89,16 +113,83 @@ struct Options
         const QCommandLineParser &parser = reader.parser;
         if (parser.isSet(list))
             return app::listPrograms();
-        if (parser.isSet(add))
-            return app::addProgram(parser.value(add), parser.positionalArguments().constFirst());
+        if (parser.isSet(add)) {
+            // Quoted from the home folder, where the start parses it.
+            const std::optional<QString> line
+                = m_addedWords.isEmpty() ? m_addedLine
+                                         : app::commandLineFromWords(m_addedWords, m_addedFrom);
+            if (!line)
+                return app::cannotBeOneCommandLine(parser.positionalArguments().join(u' '));
+            return app::addProgram(parser.value(add), *line);
+        }
         return app::deleteProgram(parser.value(remove));
     }
+
+private:
+    // What to say when the words of a command line were given as words of quelvar's own.
+    static QString oneCommandLine(const QStringList &words)
+    {
+        return QStringLiteral("--add takes the command line as one argument: quote it ('%1'), or "
+                              "give it after --: quelvar --add CAPTION -- %1")
+            .arg(words.join(u' '));
+    }
+
+    // A word starting with "-" after --add's caption (before any "--") is the command line's,
+    // which Qt's parser would take for one of ours, or swallow as one of Qt's own (-name x).
+    std::optional<QString> strayOptionAfterTheCaption(int argc, char **argv)
+    {
+        int first = -1; // where the command line's words begin
+        for (int i = 1; i < argc; ++i) {
+            const QByteArrayView argument(argv[i]);
+            if (argument == "--") {
+                if (first >= 0 && i >= first)
+                    m_wordsAfterSeparator = true;
+                break;
+            }
+            if (first < 0 && (argument == "--add" || argument == "-add")) {
+                first = i + 2;
+                continue;
+            }
+            if (first < 0 && (argument.startsWith("--add=") || argument.startsWith("-add="))) {
+                first = i + 1;
+                continue;
+            }
+            if (first >= 0 && i >= first && argument.size() > 1 && argument.front() == '-'
+                && !isOwnOption(argument)) {
+                QStringList words;
+                for (int j = first; j < argc && QByteArrayView(argv[j]) != "--"; ++j)
+                    words.append(QString::fromLocal8Bit(argv[j]));
+                return oneCommandLine(words);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // One of quelvar's own commands, which the parser then takes as such (--add twice says so).
+    static bool isOwnOption(QByteArrayView argument)
+    {
+        QByteArrayView name = argument.sliced(argument.startsWith("--") ? 2 : 1);
+        if (const qsizetype equals = name.indexOf('='); equals >= 0)
+            name = name.first(equals);
+        // Not -h or -v, which many a program takes too (vim -v).
+        for (const QByteArrayView own : {"quiet", "list", "add", "delete"}) {
+            if (name == own)
+                return true;
+        }
+        return false;
+    }
+
+    bool m_wordsAfterSeparator = false;
+    std::optional<QString> m_addedLine;
+    QStringList m_addedWords;
+    QString m_addedFrom;
 };
 
 // What a host hands its add-in process in the environment.
 struct HostHandOver
 {
     bool startedByHost = false;
+    pid_t host = 0; // the parent, which a host is of the process it starts
     QByteArray address;
     bool headless = false;
     unsigned long long hostWindow = 0; // on X11, with the instance name of its class
@@ -109,6 +200,7 @@ struct HostHandOver
 HostHandOver takeHostHandOver()
 {
     HostHandOver handOver;
+    handOver.host = ::getppid();
     handOver.startedByHost = qEnvironmentVariableIsSet(automation::kAddressVariable);
     handOver.address = qgetenv(automation::kAddressVariable);
     handOver.headless = qgetenv(automation::kHeadlessVariable) == "1";
@@ -126,6 +218,7 @@ HostHandOver takeHostHandOver()
 
 int main(int argc, char **argv)
 {
+    platform::reserveStandardDescriptors();
     // Before anything else, so that no program this process starts ever sees them.
     const HostHandOver handOver = takeHostHandOver();
     toolkit::quietRuntimeFolderWarnings();
@@ -149,6 +242,7 @@ int main(int argc, char **argv)
                                   handOver.headless,
                                   handOver.hostWindow,
                                   handOver.hostWindowClass.constData(),
+                                  handOver.host,
                                   options.reader.parser.isSet(options.quiet),
                                   options.reader.platformChosen()};
     return app::runAddInLibrary(start);

@@ -70,7 +70,10 @@ int listPrograms()
     return reportingErrors([] {
         // Read whole before anything is printed: an error prints no half list. The rows are then
         // written as they are made, not gathered into one text first.
-        const auto listing = store::readAllProgramsForListing();
+        QStringList passedOver;
+        const auto listing = store::readAllProgramsForListing(&passedOver);
+        for (const QString &line : std::as_const(passedOver))
+            printError(line);
         if (!listing)
             return platform::flushOut() ? 0 : platform::writeErrorStatus;
         // The file's texts are UTF-8, as this system's terminals are (Qt takes the local 8-bit
@@ -111,6 +114,15 @@ int addProgram(const QString &caption, const QString &commandLine)
         store::saveProgram({caption, commandLine});
         return 0;
     });
+}
+
+int cannotBeOneCommandLine(const QString &typed)
+{
+    printError(QCoreApplication::translate(
+                   "quelvar::app",
+                   "\"%1\" cannot be stored as a command line that starts the same program")
+                   .arg(typed));
+    return 1;
 }
 
 int deleteProgram(const QString &caption)

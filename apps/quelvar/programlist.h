@@ -14,9 +14,14 @@ namespace quelvar::app {
 // two fields and no program reading the list stops short at a NUL.
 int listPrograms();
 
-// Saves the entry after the dialog's three checks; a relative program path is checked from the
-// current folder, which is the home folder, where the menu will start it.
+// Saves the entry after the dialog's three checks, made from the current folder, the home folder,
+// where the menu will start it (terminalcommandline.h makes a path relative to the folder --add
+// ran in absolute first).
 int addProgram(const QString &caption, const QString &commandLine);
+
+// Says that what was typed cannot be stored as a command line that starts the same program (a
+// program path with both a blank and a double quote); gives 1.
+int cannotBeOneCommandLine(const QString &typed);
 
 // Removes the entry of exactly this caption; one that is not stored is an error here, so that a
 // mistyped caption does not pass for done.

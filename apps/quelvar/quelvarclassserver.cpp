@@ -4,6 +4,7 @@
 #include "addin/registration.h"
 #include "automation/classregistry.h"
 #include "automation/hostobjects.h"
+#include "automation/hostservants.h"
 #include "automation/protocol.h"
 
 #include <QCoreApplication>

@@ -26,7 +26,8 @@ class NoWindows : public addin::AddInWindows
         void AfterClick() override {}
     };
     void showProgramsWindow() override {}
-    void refillProgramsWindow() override {}
+    bool programsWindowLoaded() override { return false; }
+    void refillProgramsWindow(const QList<store::ProgramEntry> &) override {}
     std::shared_ptr<host::ClickHandler> newAboutHandler() override
     {
         return std::make_shared<Handler>();

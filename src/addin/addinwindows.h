@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/host.h"
+#include "store/programstore.h"
 
 #include <memory>
 
@@ -15,8 +16,11 @@ public:
 
     // Shows the programs window modeless.
     virtual void showProgramsWindow() = 0;
-    // The list changed on disk: a loaded programs window, shown or hidden, fills its rows again.
-    virtual void refillProgramsWindow() = 0;
+    // Whether the programs window is loaded, shown or hidden.
+    virtual bool programsWindowLoaded() = 0;
+    // The list changed on disk: the loaded programs window fills its rows again with programs,
+    // every stored one in the store's order.
+    virtual void refillProgramsWindow(const QList<store::ProgramEntry> &programs) = 0;
     // A new handler for the About line.
     virtual std::shared_ptr<host::ClickHandler> newAboutHandler() = 0;
     // Closes the programs window, the add-program dialog and the about window, in this order.

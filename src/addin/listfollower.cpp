@@ -1,7 +1,10 @@
 #include "listfollower.h"
 
 #include "addinwindows.h"
+#include "menuprograms.h"
 #include "menustate.h"
+#include "passedover.h"
+#include "pathwatch.h"
 #include "quelvarclass.h"
 
 #include "store/programstore.h"
@@ -9,13 +12,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -54,19 +56,6 @@ struct FileIdentity
     }
 };
 
-// The nearest folder on the way to path that exists: a folder made later shows as a change there.
-QString nearestExistingFolder(const QString &path)
-{
-    QString folder = QFileInfo(path).absolutePath();
-    while (!QFileInfo(folder).isDir()) {
-        const QString up = QFileInfo(folder).path();
-        if (up == folder)
-            break;
-        folder = up;
-    }
-    return folder;
-}
-
 FileIdentity identityNow()
 {
     return FileIdentity::of(store::programListFilePath());
@@ -79,19 +68,56 @@ FileIdentity &menuBuiltFrom()
     return identity;
 }
 
+// The submenu and the programs window show the list anew from one read of it: a list that cannot
+// be read is said once, and both stay as they were.
+void showTheListAgain(bool rebuildMenu)
+{
+    struct Shown
+    {
+        store::ProgramSelection menu;
+        std::optional<QList<store::ProgramEntry>> window; // every program, for a loaded window
+    };
+    std::optional<Shown> shown;
+    toolkit::runHandler([&] {
+        const bool window = addInWindows().programsWindowLoaded();
+        if (!rebuildMenu && !window)
+            return;
+        if (rebuildMenu)
+            noteMenuBuildReadsTheList();
+        if (!window) {
+            shown = Shown{readMenuPrograms(), std::nullopt};
+            return;
+        }
+        QList<store::ProgramEntry> all;
+        store::ProgramSelection menu = readAllMenuPrograms(all);
+        shown = Shown{std::move(menu), std::move(all)};
+    });
+    if (!shown)
+        return;
+    if (rebuildMenu)
+        toolkit::runHandler(
+            [&] { std::make_shared<QuelvarClass>()->AddMenuItemsFrom(shown->menu); });
+    if (shown->window) {
+        toolkit::runHandler([&] {
+            // Said once whoever reads them: the build above has, if there was one.
+            tellPassedOver(shown->menu.passedOver);
+            addInWindows().refillProgramsWindow(*shown->window);
+        });
+    }
+}
+
 // Made once per process and kept: closing a kernel watch waits for every reader of the file
 // system's events to pass, milliseconds on a busy machine, which a host waiting for the next
-// connection would wait too. Between connections it only stops acting on what it sees.
+// connection would wait too. Between connections it watches nothing.
 class ListFollower : public QObject
 {
 public:
     explicit ListFollower(QObject *parent)
         : QObject(parent)
+        , m_watch([this] { changed(); })
     {
         m_settle.setSingleShot(true);
         m_settle.setInterval(kListSettleMs);
-        connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &ListFollower::changed);
-        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ListFollower::changed);
         connect(&m_settle, &QTimer::timeout, this, &ListFollower::settled);
     }
 
@@ -101,7 +127,7 @@ public:
             return;
         m_following = true;
         m_seen = identityNow();
-        watch();
+        m_watch.watch(store::programListFilePath());
     }
 
     // No more rebuilds from now on, also when called from inside one (a build's message box runs
@@ -110,46 +136,15 @@ public:
     {
         m_following = false;
         m_settle.stop();
+        m_watch.clear();
     }
 
 private:
-    // The file itself for edits in place; its folder, since a save renames a new file over it
-    // and a file that appears shows only there; the folder of the file a link leads to, where
-    // saves land.
-    void watch()
-    {
-        const QString file = store::programListFilePath();
-        const QFileInfo info(file);
-        QStringList folders{nearestExistingFolder(file)};
-        if (const QString resolved = info.canonicalFilePath(); !resolved.isEmpty())
-            folders.append(QFileInfo(resolved).absolutePath());
-        folders.removeDuplicates();
-        // Folders that are no longer on the way go; the file's watch is made afresh, since one on
-        // a file that was replaced follows the file that is gone.
-        QStringList gone = m_watcher.files();
-        for (const QString &watched : m_watcher.directories()) {
-            if (!folders.contains(watched))
-                gone.append(watched);
-        }
-        if (!gone.isEmpty())
-            m_watcher.removePaths(gone);
-        QStringList added;
-        for (const QString &folder : folders) {
-            if (!m_watcher.directories().contains(folder))
-                added.append(folder);
-        }
-        if (info.exists())
-            added.append(file);
-        if (!added.isEmpty())
-            m_watcher.addPaths(added);
-    }
-
+    // Each change starts the quiet time again: a burst gives one rebuild, after its last change.
     void changed()
     {
-        if (!m_following)
-            return;
-        watch();
-        m_settle.start();
+        if (m_following)
+            m_settle.start();
     }
 
     void settled()
@@ -169,14 +164,12 @@ private:
         m_seen = now;
         // A build since the change (Close after the window's own change, the host's) has it
         // already: a second one would only take the lines from under a user in the menu.
-        if (menuState().gProgramMenu && now != menuBuiltFrom())
-            toolkit::runHandler([] { std::make_shared<QuelvarClass>()->AddMenuItems(); });
-        toolkit::runHandler([] { addInWindows().refillProgramsWindow(); });
+        showTheListAgain(menuState().gProgramMenu && now != menuBuiltFrom());
     }
 
     bool m_following = false;
     FileIdentity m_seen;
-    QFileSystemWatcher m_watcher;
+    PathWatch m_watch;
     QTimer m_settle;
 };
 

@@ -32,19 +32,32 @@ void showSignOfLife()
     }
 }
 
+// A read that may be long runs on a thread of its own, sharing nothing with this one, which only
+// waits for it: the one-thread rule of the process holds for everything else.
+template<typename Read> auto readWhileTheHostWaits(const Read &read) -> decltype(read())
+{
+    if (QFileInfo(store::programListFilePath()).size() < kReadInPlaceBytes)
+        return read();
+    auto reading = std::async(std::launch::async, read);
+    while (reading.wait_for(kSignOfLifeInterval) != std::future_status::ready)
+        showSignOfLife();
+    return reading.get();
+}
+
 } // namespace
 
 store::ProgramSelection readMenuPrograms()
 {
-    if (QFileInfo(store::programListFilePath()).size() < kReadInPlaceBytes)
-        return store::readFirstPrograms(kProgramSlots);
-    // The reading thread shares nothing with this one, which only waits for it: the one-thread
-    // rule of the process holds for everything else.
-    auto reading
-        = std::async(std::launch::async, [] { return store::readFirstPrograms(kProgramSlots); });
-    while (reading.wait_for(kSignOfLifeInterval) != std::future_status::ready)
-        showSignOfLife();
-    return reading.get();
+    return readWhileTheHostWaits([] { return store::readFirstPrograms(kProgramSlots); });
+}
+
+store::ProgramSelection readAllMenuPrograms(QList<store::ProgramEntry> &all)
+{
+    return readWhileTheHostWaits([&all] {
+        QStringList passedOver;
+        all = store::readAllPrograms(&passedOver).value_or(QList<store::ProgramEntry>());
+        return store::ProgramSelection{all.mid(0, kProgramSlots), all.size(), passedOver};
+    });
 }
 
 bool showsInMenu(const QString &caption)

@@ -18,6 +18,10 @@ inline constexpr int kProgramSlots = kMenuSlots - 2;
 // it alive and does not give it up as hung. Nothing else runs on this thread until it is done.
 store::ProgramSelection readMenuPrograms();
 
+// The same from one read of every stored program, which all gets in the store's order: for a
+// change that the programs window shows as well as the submenu, so that both share this read.
+store::ProgramSelection readAllMenuPrograms(QList<store::ProgramEntry> &all);
+
 // Whether the program of this caption has a line in a submenu built from the list as stored now.
 bool showsInMenu(const QString &caption);
 

@@ -27,6 +27,8 @@ struct MenuState
     std::array<bool, kMenuSlots> gInMenu{};
     std::array<std::shared_ptr<LaunchItemClass>, kMenuSlots> gLaunchItems;
     std::shared_ptr<host::ClickHandler> gAboutItem;
+    // Whether a build of this connection has said that programs were left out: once is enough.
+    bool toldOfProgramsLeftOut = false;
 };
 
 MenuState &menuState();

@@ -4,6 +4,7 @@
 #include "listfollower.h"
 #include "menuprograms.h"
 #include "menustate.h"
+#include "passedover.h"
 
 #include "platform/error.h"
 #include "store/programstore.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <utility>
 
 namespace quelvar::addin {
 
@@ -79,8 +81,9 @@ void QuelvarClass::ConnectAddIn(const std::shared_ptr<host::HostApplication> &VB
         state.gVBInstance = VBInst;
         const auto items = required(required(state.gVBInstance)->addInMenu())->menuItems();
         state.gProgramMenu = required(items)->addMenu(kSubmenuCaption);
-        // The lines of an earlier connection's submenu are none of this one's.
+        // The lines of an earlier connection's submenu are none of this one's, nor what it said.
         state.gInMenu.fill(false);
+        state.toldOfProgramsLeftOut = false;
         // Before the build reads the list: a change made while it reads is one more rebuild.
         followTheList();
         AddMenuItems();
@@ -126,11 +129,23 @@ void QuelvarClass::RemoveMenuItems()
 
 void QuelvarClass::AddMenuItems()
 {
-    MenuState &state = menuState();
-    const auto items = required(required(state.gProgramMenu)->menuItems());
+    required(menuState().gProgramMenu);
     // Read before anything goes: a list that cannot be read leaves the submenu as it was.
     noteMenuBuildReadsTheList();
     const store::ProgramSelection programs = readMenuPrograms();
+    AddMenuItemsFrom(programs);
+
+    // The menu is whole, Maintenance included, so the user can make room: this is no failure of
+    // the build, only word of the programs left out.
+    MenuState &state = menuState();
+    if (programs.stored > kProgramSlots && !std::exchange(state.toldOfProgramsLeftOut, true))
+        toolkit::MsgBox(tooManyPrograms(programs.stored));
+}
+
+void QuelvarClass::AddMenuItemsFrom(const store::ProgramSelection &programs)
+{
+    MenuState &state = menuState();
+    const auto items = required(required(state.gProgramMenu)->menuItems());
     // A second build takes the first one's lines away, so the submenu never holds two.
     if (std::find(state.gInMenu.begin(), state.gInMenu.end(), true) != state.gInMenu.end())
         RemoveMenuItems();
@@ -146,11 +161,9 @@ void QuelvarClass::AddMenuItems()
     addConnectedLine(state, *items, slot++, translated(kMaintenanceCaption), shared_from_this());
     state.gAboutItem = addInWindows().newAboutHandler();
     addConnectedLine(state, *items, slot, translated(kAboutCaption), state.gAboutItem);
-
-    // The menu is whole, Maintenance included, so the user can make room: this is no failure of
-    // the build, only word of the programs left out.
-    if (programs.stored > kProgramSlots)
-        toolkit::MsgBox(tooManyPrograms(programs.stored));
+    // The lines that hold no program are said once, whatever the build: the others are in the
+    // menu.
+    tellPassedOver(programs.passedOver);
 }
 
 } // namespace quelvar::addin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/host.h"
+#include "store/programstore.h"
 
 #include <memory>
 
@@ -25,8 +26,11 @@ public:
     void RemoveMenuItems();
     // Fills the submenu: a line per stored program that fits (the first in the store's order),
     // then the Maintenance and About lines, always. With more programs than fit, a message box
-    // says so once the lines are in.
+    // says so once the lines are in, at the first such build of the connection.
     void AddMenuItems();
+    // The same from programs read already, for a change of the list made elsewhere: the user is
+    // not told again of programs left out.
+    void AddMenuItemsFrom(const store::ProgramSelection &programs);
 };
 
 } // namespace quelvar::addin

@@ -3,6 +3,8 @@
 #include "answerwatch.h"
 #include "classregistry.h"
 #include "hostobjects.h"
+#include "hostproxies.h"
+#include "hostservants.h"
 #include "privatefolder.h"
 #include "protocol.h"
 
@@ -45,6 +47,7 @@ AddInConnection::~AddInConnection()
     m_released = true;
     m_creationDone = nullptr;
     stopListening();
+    closeCandidates();
     if (m_link)
         m_link->close();
     if (m_process && m_process->state() != QProcess::NotRunning) {
@@ -70,7 +73,9 @@ void AddInConnection::create(const QString &progId, Completion done)
     m_creationDone = std::move(done);
 
     try {
-        const ClassRecord record = resolveClass(progId);
+        const ResolvedClass resolved = resolveClass(progId);
+        const ClassRecord &record = resolved.record;
+        m_staleRecordsMessage = automation::staleRecordsMessage(resolved);
         m_classId = record.classId;
         makePrivateFolder();
         listen();
@@ -180,35 +185,63 @@ void AddInConnection::processFinished(int exitCode, QProcess::ExitStatus status)
 void AddInConnection::accept(const QDBusConnection &connection)
 {
     if (m_link || m_state != State::Starting) {
-        // Exactly one connection: a second one is closed for good when the server goes.
+        // Exactly one connection: any other is closed for good when the server goes.
         QDBusConnection::disconnectFromPeer(connection.name());
         return;
     }
-    m_link = new Link(connection, LinkEnd::Host, this);
+    // Not the child's yet: a connection comes before D-Bus has authenticated its peer, and one
+    // that only begins to authenticate must not take the child's place. Its first message,
+    // Ready, comes only once D-Bus has taken it for this user.
+    auto *candidate = new Link(connection, LinkEnd::Host, this);
+    if (!candidate->isOpen()) {
+        delete candidate;
+        return;
+    }
+    m_candidates.push_back(candidate);
+    connect(candidate, &Link::ended, this, [this, candidate] {
+        if (candidate == m_link)
+            return;
+        std::erase(m_candidates, candidate);
+        candidate->deleteLater();
+    });
+    auto hostLink
+        = std::make_unique<Servant>(LocalObject{}, QStringList{QLatin1String(kHostLinkInterface)});
+    hostLink->add(operation::kReady, {QString(), [this, candidate](const QVariantList &) {
+                                          takeLink(candidate);
+                                          return QVariantList{};
+                                      }});
+    candidate->exportAt(QLatin1String(kHostLinkPath), std::move(hostLink));
+}
+
+void AddInConnection::takeLink(Link *link)
+{
+    if (m_link || m_state != State::Starting || !m_startTimer->isActive())
+        return;
+    m_link = link;
+    std::erase(m_candidates, link);
+    closeCandidates();
+    disconnect(m_link, &Link::ended, this, nullptr);
     connect(m_link, &Link::ended, this, &AddInConnection::linkEnded);
     connect(m_link, &Link::settled, this, &AddInConnection::settled);
     auto *watch = new AnswerWatch(m_link, answerTimeoutMs(), this);
     connect(watch, &AnswerWatch::notAnswering, this, &AddInConnection::giveUp);
-    stopListening();
-    if (!m_link->isOpen()) {
-        failCreation(cannotCreate(
-            m_progId,
-            QCoreApplication::translate("quelvar::automation", "connected, but the link failed")));
-        return;
+    // From the event loop: this runs inside a call on one of the server's connections.
+    QMetaObject::invokeMethod(this, &AddInConnection::stopListening, Qt::QueuedConnection);
+    childReady();
+}
+
+void AddInConnection::closeCandidates()
+{
+    for (Link *candidate : std::exchange(m_candidates, {})) {
+        disconnect(candidate, nullptr, this, nullptr);
+        candidate->close();
+        candidate->deleteLater();
     }
-    // The factory is asked once the child says it serves; the start timer runs until then.
-    auto hostLink
-        = std::make_unique<Servant>(LocalObject{}, QStringList{QLatin1String(kHostLinkInterface)});
-    hostLink->add(operation::kReady, {QString(), [this](const QVariantList &) {
-                                          childReady();
-                                          return QVariantList{};
-                                      }});
-    m_link->exportAt(QLatin1String(kHostLinkPath), std::move(hostLink));
 }
 
 void AddInConnection::childReady()
 {
-    if (m_state == State::Starting && m_object.path().isEmpty() && m_startTimer->isActive()) {
+    if (m_state == State::Starting && m_object.path().isEmpty()) {
         m_startTimer->stop();
         askFactory();
     }
@@ -256,6 +289,7 @@ void AddInConnection::failCreation(const Error &error, bool stuck)
     if (m_startTimer)
         m_startTimer->stop();
     stopListening();
+    closeCandidates();
     if (m_link)
         m_link->close();
     // A child that never connected, or never said it serves, is stuck: the link's end would not

@@ -65,8 +65,9 @@ public:
 
     // Creates a new object of progId: resolves it through the class registry, listens in a
     // private folder (mode 0700), starts the executable with the address in
-    // QUELVAR_AUTOMATION_ADDRESS, accepts exactly one connection (the child's) and, once the
-    // child says Ready, asks its class factory for the object. done gets nothing when the object
+    // QUELVAR_AUTOMATION_ADDRESS, and listens until a connection, authenticated by D-Bus as this
+    // user, says Ready: that one is the child's, the only one kept; then it asks the child's
+    // class factory for the object. done gets nothing when the object
     // is ready, else the error: 429 naming progId when it is not registered or the process failed
     // to start, to connect or to say Ready in time (it is killed then), or what the factory
     // raised. Once only.
@@ -103,6 +104,9 @@ public:
     // answerTimeoutMs(), so its process was killed and its link closed (died() follows when it
     // was not being released).
     bool givenUp() const { return m_givenUp; }
+    // Once create() has resolved the class: what to tell the user of class records that name a
+    // program that is gone and were passed over for the one used; empty when there were none.
+    QString staleRecordsMessage() const { return m_staleRecordsMessage; }
     // Why, for a user: "did not answer within 5 seconds".
     static QString notAnsweringText();
     // The address the host listened on (no longer listening once the child connected).
@@ -134,6 +138,8 @@ private:
     void processFinished(int exitCode, QProcess::ExitStatus status);
     void failCreation(const platform::Error &error, bool stuck = false);
     void accept(const class QDBusConnection &connection);
+    void takeLink(Link *link);
+    void closeCandidates();
     void childReady();
     void askFactory();
     void linkEnded();
@@ -157,9 +163,12 @@ private:
     QTimer *m_startTimer = nullptr;
     QProcess *m_process = nullptr;
     Link *m_link = nullptr;
+    // Connections that have not said Ready yet: none of them is the child's until it does.
+    std::vector<Link *> m_candidates;
     QDBusObjectPath m_object;
     std::vector<Completion> m_waitingForExit;
     QString m_abnormalEnd;
+    QString m_staleRecordsMessage;
 };
 
 // How a process ended, for a user: "killed by signal 11 (Segmentation fault)" or "exit status 3";

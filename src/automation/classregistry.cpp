@@ -87,6 +87,37 @@ std::optional<ClassRecord> findInFolder(const QString &folder, const QString &pr
     return file ? readRecord(*file, progId) : std::nullopt;
 }
 
+struct FoundRecord
+{
+    ClassRecord record;
+    QString file;
+};
+
+// Every record of progId, in lookup order, up to the first loadable one.
+QList<FoundRecord> recordsUpToLoadable(const QString &progId)
+{
+    QList<FoundRecord> found;
+    for (const QString &folder : classRegistryFolders()) {
+        const auto file = existingRecordFile(folder, progId);
+        if (!file)
+            continue;
+        if (auto record = readRecord(*file, progId)) {
+            found.append({std::move(*record), *file});
+            if (isLoadable(found.constLast().record))
+                break;
+        }
+    }
+    return found;
+}
+
+// The one of them findClass() gives: the loadable one, else the first.
+const FoundRecord *chosen(const QList<FoundRecord> &found)
+{
+    if (found.isEmpty())
+        return nullptr;
+    return isLoadable(found.constLast().record) ? &found.constLast() : &found.constFirst();
+}
+
 // A value as an entry line gives it back: the reader takes off the blanks around a value and one
 // pair of matching quotes, so a value that would lose either is quoted.
 QByteArray entryValue(const QString &text)
@@ -170,31 +201,33 @@ void registerClass(const ClassRecord &record)
     files::changeFile(file, [&](const std::optional<QByteArray> &) { return bytes; });
 }
 
+bool isLoadable(const ClassRecord &record)
+{
+    const QFileInfo executable(record.executable);
+    return executable.isAbsolute() && executable.isFile() && executable.isExecutable();
+}
+
 std::optional<ClassRecord> findClass(const QString &progId)
 {
-    for (const QString &folder : classRegistryFolders()) {
-        if (auto record = findInFolder(folder, progId))
-            return record;
-    }
+    const QList<FoundRecord> found = recordsUpToLoadable(progId);
+    if (const FoundRecord *record = chosen(found))
+        return record->record;
     return std::nullopt;
 }
 
 QList<ClassRecord> registeredClasses()
 {
     QList<ClassRecord> records;
-    const auto known = [&records](const QString &progId) {
-        return std::any_of(records.cbegin(), records.cend(), [&](const ClassRecord &record) {
-            return record.progId.compare(progId, Qt::CaseInsensitive) == 0;
-        });
-    };
+    QStringList looked;
     for (const QString &folder : classRegistryFolders()) {
         const QDir recordFolder(folder);
         for (const QString &name : recordFolder.entryList({QStringLiteral("*.ini")}, QDir::Files)) {
             const QString progId = name.chopped(4);
-            if (!isProgId(progId) || known(progId))
+            if (!isProgId(progId) || looked.contains(progId, Qt::CaseInsensitive))
                 continue;
+            looked.append(progId);
             // The lookup's own answer, so that the list never offers what a load would not find.
-            if (auto record = findInFolder(folder, progId))
+            if (auto record = findClass(progId))
                 records.append(*record);
         }
     }
@@ -204,9 +237,10 @@ QList<ClassRecord> registeredClasses()
     return records;
 }
 
-ClassRecord resolveClass(const QString &progId)
+ResolvedClass resolveClass(const QString &progId)
 {
-    const auto record = findClass(progId);
+    const QList<FoundRecord> found = recordsUpToLoadable(progId);
+    const FoundRecord *record = chosen(found);
     if (!record)
         throw cannotCreate(progId,
                            QCoreApplication::translate(
@@ -215,13 +249,32 @@ ClassRecord resolveClass(const QString &progId)
                                "its package is installed, or when its program is run once (for "
                                "Quelvar: run \"quelvar\"), which writes its record into %1")
                                .arg(classRegistryFolder()));
-    const QFileInfo executable(record->executable);
-    if (!executable.isAbsolute() || !executable.isFile() || !executable.isExecutable())
+    if (!isLoadable(record->record))
         throw cannotCreate(progId,
                            QCoreApplication::translate("quelvar::automation",
-                                                       "is served by %1, which is not there")
-                               .arg(record->executable));
-    return *record;
+                                                       "is served by %1, which is not there "
+                                                       "(class record %2)")
+                               .arg(record->record.executable, record->file));
+    ResolvedClass resolved{record->record, {}};
+    for (const FoundRecord &stale : found) {
+        if (&stale != record)
+            resolved.staleRecordFiles.append(stale.file);
+    }
+    return resolved;
+}
+
+QString staleRecordsMessage(const ResolvedClass &resolved)
+{
+    if (resolved.staleRecordFiles.isEmpty())
+        return {};
+    //: %1 the record files passed over, %2 the programmatic name, %3 the program used instead.
+    return QCoreApplication::translate(
+               "quelvar::automation",
+               "The class record %1 names a program that is not there and was passed over: %2 "
+               "was loaded from %3. Remove the record so that it is not looked at again.")
+        .arg(resolved.staleRecordFiles.join(QStringLiteral(", ")),
+             resolved.record.progId,
+             resolved.record.executable);
 }
 
 } // namespace quelvar::automation

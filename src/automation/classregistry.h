@@ -38,18 +38,34 @@ QStringList classRegistryFolders();
 // text with a line break; 75 naming the file when the record cannot be read or written.
 void registerClass(const ClassRecord &record);
 
-// The record of progId; its letters match without regard to case, as programmatic names do.
-// Nothing when no such class is registered. Raises Error 75 naming the file when its record
-// cannot be read.
+// Whether the record's executable is there to be run.
+bool isLoadable(const ClassRecord &record);
+
+// The record of progId; its letters match without regard to case, as programmatic names do. The
+// first record in lookup order whose executable is there: one whose program is gone (an
+// install removed) does not hide the next. When none is loadable, the first found. Nothing when no
+// such class is registered. Raises Error 75 naming the file when a record cannot be read.
 std::optional<ClassRecord> findClass(const QString &progId);
 
 // Every registered class, each as findClass() finds it, in the order of their programmatic names.
 // A file that is not a record is passed over; raises as findClass() does.
 QList<ClassRecord> registeredClasses();
 
-// The record of progId, for creating its object. Raises Error 429 naming progId when no such
-// class is registered (saying how a class gets registered) or its executable is gone, 75 as
-// findClass() does.
-ClassRecord resolveClass(const QString &progId);
+// The record of progId, for creating its object, as findClass() finds it, with the files of the
+// records passed over on the way because their programs are gone, so that the user can be told
+// which to remove.
+struct ResolvedClass
+{
+    ClassRecord record;
+    QStringList staleRecordFiles;
+};
+// Raises Error 429 naming progId when no such class is registered (saying how a class gets
+// registered) or no record of it names a program that is there (naming the record's file), 75
+// as findClass() does.
+ResolvedClass resolveClass(const QString &progId);
+
+// What to tell the user of the records resolved passed over: one text naming their files and the
+// record used instead; empty when none was passed over.
+QString staleRecordsMessage(const ResolvedClass &resolved);
 
 } // namespace quelvar::automation

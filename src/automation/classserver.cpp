@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "hostprocesswatch.h"
 #include "protocol.h"
 
 #include <QDBusConnection>
@@ -20,8 +21,16 @@ void ClassServer::addClass(const QString &classId, ObjectMaker makeObject)
     m_classes.insert_or_assign(classId.toUpper(), std::move(makeObject));
 }
 
-void ClassServer::serve(const QString &address)
+void ClassServer::serve(const QString &address, pid_t host)
 {
+    auto *watch = new HostProcessWatch(host, this);
+    if (watch->hostGone())
+        throw automationError(
+            AutomationFailure,
+            QCoreApplication::translate("quelvar::automation", "the host (process %1) has ended")
+                .arg(host));
+    connect(watch, &HostProcessWatch::ended, this, &ClassServer::end);
+
     // A name of its own: connectToPeer gives the existing connection for a name in use.
     static int lastConnection = 0;
     const QDBusConnection connection = QDBusConnection::connectToPeer(
@@ -35,7 +44,7 @@ void ClassServer::serve(const QString &address)
                                   .arg(address, reason));
     }
     m_link = new Link(connection, LinkEnd::AddIn, this);
-    connect(m_link, &Link::ended, this, &ClassServer::ended);
+    connect(m_link, &Link::ended, this, &ClassServer::end);
 
     auto factory = std::make_unique<Servant>(LocalObject{},
                                              QStringList{QLatin1String(kClassFactoryInterface)});
@@ -52,8 +61,8 @@ void ClassServer::serve(const QString &address)
                       return QVariantList{QVariant::fromValue(found->second(*m_link))};
                   }});
     m_link->exportAt(QLatin1String(kClassFactoryPath), std::move(factory));
-    auto addInLink = std::make_unique<Servant>(LocalObject{},
-                                               QStringList{QLatin1String(kAddInLinkInterface)});
+    auto addInLink
+        = std::make_unique<Servant>(LocalObject{}, QStringList{QLatin1String(kAddInLinkInterface)});
     addInLink->add(operation::kPing, {QString(), [](const QVariantList &) {
                                           return QVariantList{};
                                       }});
@@ -61,6 +70,12 @@ void ClassServer::serve(const QString &address)
     m_link->notify(QDBusObjectPath(QLatin1String(kHostLinkPath)),
                    QLatin1String(kHostLinkInterface),
                    operation::kReady);
+}
+
+void ClassServer::end()
+{
+    if (!std::exchange(m_ended, true))
+        emit ended();
 }
 
 } // namespace quelvar::automation

@@ -47,6 +47,17 @@ Error wrongArguments(const QString &member, const QString &expected, const QStri
             .arg(member, expected, given));
 }
 
+// The values of a reply to member, or the error it is: the one the other end sent, or error 5 for
+// values beyond the link's bounds, which this end takes no more than it sends.
+QVariantList replyValues(const QString &member, const QDBusMessage &reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        throw errorFromReply(reply);
+    if (auto refused = beyondLinkBounds(member, reply.arguments(), Values::OfReply))
+        throw *refused;
+    return reply.arguments();
+}
+
 } // namespace
 
 void completeLater(ReplyHandler done, const Error &error)
@@ -210,10 +221,14 @@ int Link::exportCount() const
 void Link::release(const QString &path, int count)
 {
     const auto found = m_exports.find(path);
-    if (found == m_exports.end() || found->second.fixed)
-        return;
-    // The other end can give back only references it was given: any other count is its fault,
-    // and the export stays as it was.
+    // The other end can give back only references it was given: a path it was never given, or
+    // any other count, is its fault, and the exports stay as they were.
+    if (found == m_exports.end())
+        throw Error(platform::InvalidProcedureCall,
+                    QCoreApplication::translate("quelvar::automation",
+                                                "Release(%1) of %2, which is not exported")
+                        .arg(count)
+                        .arg(path));
     if (count <= 0 || count > found->second.references)
         throw Error(platform::InvalidProcedureCall,
                     QCoreApplication::translate("quelvar::automation",
@@ -266,7 +281,12 @@ void Link::serve(const QDBusMessage &message)
             throw automationError(NotSupported, member);
         if (message.signature() != operation->signature)
             throw wrongArguments(member, operation->signature, message.signature());
-        reply = message.createReply(operation->run(message.arguments()));
+        if (auto refused = beyondLinkBounds(member, message.arguments()))
+            throw *refused;
+        const QVariantList values = operation->run(message.arguments());
+        if (auto refused = beyondLinkBounds(member, values, Values::OfReply))
+            throw *refused;
+        reply = message.createReply(values);
     } catch (...) {
         reply = errorReply(message, platform::currentError([](const QString &detail) {
                                return automationError(AutomationFailure, detail);
@@ -283,15 +303,15 @@ QVariantList Link::call(const QDBusObjectPath &path,
 {
     if (!m_open)
         throw objectDisconnected();
+    if (auto refused = beyondLinkBounds(member, arguments))
+        throw *refused;
     QDBusMessage message
         = QDBusMessage::createMethodCall(QString(), path.path(), interface, member);
     message.setArguments(arguments);
     const QDBusMessage reply = m_connection.call(message, QDBus::Block);
     if (m_runEnd && !m_runEnd->isActive())
         m_runEnd->start();
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        throw errorFromReply(reply);
-    return reply.arguments();
+    return replyValues(member, reply);
 }
 
 void Link::callAsync(const QDBusObjectPath &path,
@@ -304,6 +324,10 @@ void Link::callAsync(const QDBusObjectPath &path,
         deliverLater({std::move(done)}, objectDisconnected());
         return;
     }
+    if (auto refused = beyondLinkBounds(member, arguments)) {
+        deliverLater({std::move(done)}, *refused);
+        return;
+    }
     QDBusMessage message
         = QDBusMessage::createMethodCall(QString(), path.path(), interface, member);
     message.setArguments(arguments);
@@ -312,18 +336,21 @@ void Link::callAsync(const QDBusObjectPath &path,
     const quint64 id = ++m_lastCallId;
     m_pendingCalls.emplace(id, std::move(done));
     auto *watcher = new QDBusPendingCallWatcher(pending, this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id, watcher] {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id, watcher, member] {
         watcher->deleteLater();
         const auto found = m_pendingCalls.find(id);
         if (found == m_pendingCalls.end())
             return;
         const ReplyHandler handler = std::move(found->second);
         m_pendingCalls.erase(found);
-        const QDBusMessage reply = watcher->reply();
-        if (reply.type() == QDBusMessage::ReplyMessage)
-            handler(std::nullopt, reply.arguments());
-        else
-            handler(errorFromReply(reply), {});
+        QVariantList values;
+        try {
+            values = replyValues(member, watcher->reply());
+        } catch (const Error &error) {
+            handler(error, {});
+            return;
+        }
+        handler(std::nullopt, values);
     });
     emit callSent();
 }
@@ -333,7 +360,7 @@ void Link::notify(const QDBusObjectPath &path,
                   const QString &member,
                   const QVariantList &arguments)
 {
-    if (!m_open)
+    if (!m_open || beyondLinkBounds(member, arguments))
         return;
     QDBusMessage message
         = QDBusMessage::createMethodCall(QString(), path.path(), interface, member);

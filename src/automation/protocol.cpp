@@ -4,6 +4,8 @@
 
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusSignature>
 
 #include <limits>
 #include <optional>
@@ -60,7 +62,88 @@ std::optional<int> numberFromName(const QString &name)
     return int(number);
 }
 
+// The text a value brings, or nothing for a value of a kind no operation takes or gives.
+std::optional<qsizetype> textOf(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return 0;
+    case QMetaType::QString:
+        return value.toString().size();
+    default:
+        break;
+    }
+    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return value.value<QDBusObjectPath>().path().size();
+    if (value.metaType() == QMetaType::fromType<QDBusSignature>())
+        return value.value<QDBusSignature>().signature().size();
+    return std::nullopt;
+}
+
+// Error 5 for the values of a call of member, or of its reply, that cannot cross: why says why.
+Error beyondBounds(const QString &member, Values what, const QString &why)
+{
+    //: %1 is the operation's name.
+    const QString named
+        = what == Values::OfReply
+              ? QCoreApplication::translate("quelvar::automation", "The reply to %1").arg(member)
+              : member;
+    //: %1 names the call or reply, %2 says what it carries that a link does not.
+    return Error(platform::InvalidProcedureCall,
+                 QCoreApplication::translate("quelvar::automation", "%1 cannot cross the link: %2")
+                     .arg(named, why));
+}
+
+// A description shortened to what a link carries.
+QString withinBounds(const QString &description)
+{
+    if (description.size() <= kMaxLinkText)
+        return description;
+    return description.first(kMaxLinkText - 1) + QChar(0x2026);
+}
+
 } // namespace
+
+std::optional<Error>
+beyondLinkBounds(const QString &member, const QVariantList &values, Values what)
+{
+    if (values.size() > kMaxLinkValues)
+        return beyondBounds(member,
+                            what,
+                            QCoreApplication::translate("quelvar::automation",
+                                                        "%1 values, and a link carries %2 at most")
+                                .arg(values.size())
+                                .arg(kMaxLinkValues));
+    qsizetype text = 0;
+    for (const QVariant &value : values) {
+        const auto length = textOf(value);
+        if (!length)
+            return beyondBounds(member,
+                                what,
+                                QCoreApplication::translate("quelvar::automation",
+                                                            "a value of type %1, which no "
+                                                            "operation takes")
+                                    .arg(QString::fromLatin1(value.metaType().name())));
+        text += *length;
+    }
+    if (text > kMaxLinkText)
+        return beyondBounds(member,
+                            what,
+                            QCoreApplication::translate("quelvar::automation",
+                                                        "%1 characters of text, and a link "
+                                                        "carries %2 at most")
+                                .arg(text)
+                                .arg(kMaxLinkText));
+    return std::nullopt;
+}
 
 Error automationError(int number, const QString &detail)
 {
@@ -82,7 +165,7 @@ Error objectDisconnected()
 
 QDBusMessage errorReply(const QDBusMessage &call, const Error &error)
 {
-    return call.createErrorReply(errorName(error.number()), error.description());
+    return call.createErrorReply(errorName(error.number()), withinBounds(error.description()));
 }
 
 Error errorFromReply(const QDBusMessage &reply)

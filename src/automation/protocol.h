@@ -4,6 +4,9 @@
 
 #include <QLatin1String>
 #include <QString>
+#include <QVariantList>
+
+#include <optional>
 
 class QDBusMessage;
 
@@ -80,6 +83,21 @@ inline constexpr QLatin1String kDisconnectAddIn("DisconnectAddIn");
 inline constexpr QLatin1String kRemoveMenuItems("RemoveMenuItems");
 inline constexpr QLatin1String kAddMenuItems("AddMenuItems");
 } // namespace operation
+
+// What one message on a link may carry, far below libdbus's own limits (a message of 63 MiB or
+// more leaves QtDBus 6.4's receiving end deaf for good): at most kMaxLinkValues values of basic
+// types, whose strings and object paths hold at most kMaxLinkText UTF-16 units together (3 MiB
+// of UTF-8 at most). Both ends refuse to send more, and answer a call that brings more with
+// error 5; an error's description is shortened to fit.
+inline constexpr qsizetype kMaxLinkText = 1 << 20;
+inline constexpr qsizetype kMaxLinkValues = 16;
+
+// Error 5 saying why values cannot cross a link: too many, too much text, or a value of a kind
+// the link does not carry. Nothing when they can. They are the arguments of a call of member, or
+// the values of its reply.
+enum class Values { OfCall, OfReply };
+std::optional<platform::Error>
+beyondLinkBounds(const QString &member, const QVariantList &values, Values what = Values::OfCall);
 
 // The numbers of the errors the automation layer raises itself, as it spells them.
 using platform::AutomationFailure;

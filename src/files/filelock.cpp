@@ -127,14 +127,20 @@ private:
     bool m_armed = false;
 };
 
-// Waits until fd's lock is taken (true) or deadline has passed (false).
-bool waitForLock(const QString &file, int fd, const QDeadlineTimer &deadline)
+// Waits until fd's lock is taken (true) or deadline has passed (false). armed runs once the
+// bound is armed: whatever it takes counts toward the wait, and a signal that comes meanwhile is
+// the one the repeat of the bound's timer makes up for.
+bool waitForLock(const QString &file,
+                 int fd,
+                 const QDeadlineTimer &deadline,
+                 const std::function<void()> &armed)
 {
     if (deadline.hasExpired())
         return false;
     const WaitBound bound(deadline.remainingTime());
     if (!bound.isArmed())
         raiseLockError(file, QString::fromLocal8Bit(std::strerror(errno)));
+    armed();
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR)
             raiseLockError(file, QString::fromLocal8Bit(std::strerror(errno)));
@@ -185,10 +191,12 @@ FileLock::FileLock(const QString &file)
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK)
                 raiseLockError(file, QString::fromLocal8Bit(std::strerror(errno)));
-            if (!waiting && lockWaitHook())
-                lockWaitHook()(true);
-            waiting = true;
-            if (!waitForLock(file, fd, deadline))
+            const auto beginWait = [&waiting] {
+                if (!waiting && lockWaitHook())
+                    lockWaitHook()(true);
+                waiting = true;
+            };
+            if (!waitForLock(file, fd, deadline, beginWait))
                 raiseLockError(
                     file,
                     QCoreApplication::translate("quelvar::files",

@@ -11,6 +11,11 @@ namespace quelvar::host {
 
 class HostMenu;
 class HostMenuItems;
+
+// The longest caption a menu entry takes, in UTF-16 units (QString's length): a menu shortens a
+// long one and shows it whole in a tool tip, and one of 4,096 characters is several screens
+// wide there already. addLine and addMenu raise error 5 for a longer one.
+inline constexpr qsizetype kMaxCaptionLength = 4096;
 class HostMenuLine;
 
 // Anything the add-in gives the host to call when a menu line is clicked.

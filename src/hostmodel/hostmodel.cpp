@@ -96,6 +96,19 @@ Error hostObjectGone()
                                              "The host's menu object is no longer there"));
 }
 
+// A caption no menu can show is refused before anything is added.
+void checkCaption(const QString &caption)
+{
+    if (caption.size() > host::kMaxCaptionLength)
+        //: %1 is the caption's length, %2 the most a menu entry takes.
+        throw Error(platform::InvalidProcedureCall,
+                    QCoreApplication::translate("quelvar::hostmodel",
+                                                "A caption of %1 characters is longer than a menu "
+                                                "entry takes (%2)")
+                        .arg(caption.size())
+                        .arg(host::kMaxCaptionLength));
+}
+
 } // namespace
 
 ModelApplication::ModelApplication(QMenu *addInMenu)
@@ -141,6 +154,7 @@ qint32 ModelMenuItems::count()
 
 std::shared_ptr<host::HostMenuLine> ModelMenuItems::addLine(const QString &caption)
 {
+    checkCaption(caption);
     QMenu *menu = liveMenu();
     auto *line = new QAction(menu);
     setMenuCaption(*menu, *line, caption);
@@ -150,6 +164,7 @@ std::shared_ptr<host::HostMenuLine> ModelMenuItems::addLine(const QString &capti
 
 std::shared_ptr<host::HostMenu> ModelMenuItems::addMenu(const QString &caption)
 {
+    checkCaption(caption);
     QMenu *menu = liveMenu();
     auto *submenu = new QMenu(menu);
     setMenuCaption(*menu, *submenu->menuAction(), caption);

@@ -14,4 +14,13 @@ QDateTime FileDateTime(const QString &path)
     return info.lastModified();
 }
 
+bool FileExists(const QString &path)
+{
+    try {
+        return FileDateTime(path).isValid();
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace quelvar::platform

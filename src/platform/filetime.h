@@ -9,4 +9,9 @@ namespace quelvar::platform {
 // such file.
 QDateTime FileDateTime(const QString &path);
 
+// Whether path is there, as the file system's date and time of it says: asked with every error
+// suppressed, true exactly when a date and time came back. A folder is there too; a command line
+// with arguments is no path of anything.
+bool FileExists(const QString &path);
+
 } // namespace quelvar::platform

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +10,21 @@
 namespace quelvar::platform {
 
 namespace {
+
+// An argument as a message can show it: printable ASCII as it is, every other byte as \xNN.
+QString escapedBytes(QByteArrayView bytes)
+{
+    QString shown;
+    for (const char byte : bytes) {
+        const auto unit = static_cast<unsigned char>(byte);
+        if (unit >= 0x20 && unit < 0x7f && unit != '\\')
+            shown.append(QLatin1Char(byte));
+        else
+            shown += QStringLiteral("\\x")
+                     + QString::number(unit, 16).toUpper().rightJustified(2, u'0');
+    }
+    return shown;
+}
 
 bool &outputFailed()
 {
@@ -142,10 +158,18 @@ bool OptionParser::platformChosen() const
 
 std::optional<int> OptionParser::parse(int argc, char **argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
     takeProgramName(argc > 0 ? argv[0] : "");
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        // Decoded with U+FFFD in place of what is no UTF-8, it would be stored so and name
+        // another file or caption than the one given.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        arguments.append(decoder(QByteArrayView(argv[i])));
+        if (decoder.hasError() && i > 0)
+            return usageError(QStringLiteral("Argument %1 is not valid UTF-8: \"%2\"")
+                                  .arg(i)
+                                  .arg(escapedBytes(argv[i])));
+    }
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());

@@ -1,6 +1,8 @@
 #include "programcheck.h"
 
-#include "shell.h"
+#include "commandlinelimit.h"
+#include "filetime.h"
+#include "programtostart.h"
 
 #include <QCoreApplication>
 
@@ -26,8 +28,11 @@ std::optional<QString> checkProgramInput(const QString &commandLine, const QStri
         return QCoreApplication::translate("quelvar::platform", "Program Name must be entered");
     if (withoutSurroundingSpaces(caption).isEmpty())
         return QCoreApplication::translate("quelvar::platform", "Caption Must be entered");
+    if (const auto fault = commandLineFault(commandLine))
+        return fault;
+    // The program the line names, found where the start finds it.
     const ProgramToStart start = programToStart(commandLine);
-    if (start.programMissing)
+    if (!FileExists(start.path))
         return QCoreApplication::translate("quelvar::platform", "Program does not exist");
     if (start.failure)
         return start.failure->description();

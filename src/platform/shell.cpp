@@ -1,14 +1,13 @@
 #include "shell.h"
 
-#include "error.h"
+#include "programtostart.h"
+#include "scriptinterpreter.h"
+#include "starterror.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
-#include <QStandardPaths>
-
-#include <utility>
 
 #include <cerrno>
 #include <cstring>
@@ -16,152 +15,15 @@
 
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char **environ;
 
-using namespace Qt::StringLiterals;
-
 namespace quelvar::platform {
 
 namespace {
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-// Relative to the current folder, bare names too: the platform looks there before PATH, and so
-// does findProgram().
-bool namesExistingFile(QStringView candidate)
-{
-    return QFileInfo(expandHome(candidate.toString())).isFile();
-}
-
-bool namesAnything(QStringView candidate)
-{
-    return QFileInfo::exists(expandHome(candidate.toString()));
-}
-
-// Backslashes are literal unless they run up to a double quote: then each pair gives one
-// backslash, and an odd one left over makes the quote literal.
-QStringList splitArguments(QStringView text)
-{
-    QStringList arguments;
-    QString current;
-    bool inArgument = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\\') {
-            qsizetype end = i;
-            while (end < text.size() && text.at(end) == u'\\')
-                ++end;
-            const qsizetype count = end - i;
-            if (end < text.size() && text.at(end) == u'"') {
-                current.append(QString(count / 2, u'\\'));
-                if (count % 2) {
-                    current.append(u'"');
-                    i = end; // the quote is consumed as a literal
-                } else {
-                    i = end - 1; // the quote is handled next round
-                }
-            } else {
-                current.append(text.mid(i, count));
-                i = end - 1;
-            }
-            inArgument = true;
-        } else if (c == u'"') {
-            quoted = !quoted;
-            inArgument = true;
-        } else if (isBlank(c) && !quoted) {
-            if (inArgument)
-                arguments.append(std::exchange(current, {}));
-            inArgument = false;
-        } else {
-            current.append(c);
-            inArgument = true;
-        }
-    }
-    if (inArgument)
-        arguments.append(current);
-    return arguments;
-}
-
-QString describe(const QString &reason, const QString &program)
-{
-    //: %1 is why the program cannot start, %2 the program as the command line names it.
-    return QCoreApplication::translate("quelvar::platform", "%1: \"%2\"").arg(reason, program);
-}
-
-Error startError(int error, const QString &program)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return Error(FileNotFound, describe(Error::standardDescription(FileNotFound), program));
-    case EACCES:
-    case EPERM:
-        return Error(PermissionDenied,
-                     describe(Error::standardDescription(PermissionDenied), program));
-    default:
-        return Error(InvalidProcedureCall,
-                     describe(QString::fromLocal8Bit(std::strerror(error)), program));
-    }
-}
-
-Error notAProgram(int number, const QString &why, const QString &program)
-{
-    return Error(number, QStringLiteral("\"%1\" %2").arg(program, why));
-}
-
-bool missing(int error)
-{
-    return error == ENOENT || error == ENOTDIR;
-}
-
-// The absolute path of the program to run, or the error a start would meet, with its name.
-// What exists but cannot be run says what it is, rather than that nothing was found.
-ProgramToStart resolveProgram(const QString &program)
-{
-    ProgramToStart start;
-    const auto fail = [&](Error error, bool nothingThere = false) {
-        start.failure = std::move(error);
-        start.programMissing = nothingThere;
-        return start;
-    };
-    const QString found = findProgram(program);
-    if (found.isEmpty())
-        return fail(startError(ENOENT, program), true);
-    const QByteArray path = QFile::encodeName(found);
-    struct stat info = {};
-    if (::stat(path.constData(), &info) != 0)
-        return fail(startError(errno, program), missing(errno));
-    if (S_ISDIR(info.st_mode))
-        return fail(notAProgram(
-            FileNotFound,
-            QCoreApplication::translate("quelvar::platform", "is a folder, not a program"),
-            program));
-    if (!S_ISREG(info.st_mode))
-        return fail(
-            notAProgram(FileNotFound,
-                        QCoreApplication::translate("quelvar::platform", "is not a program"),
-                        program));
-    if (::access(path.constData(), X_OK) != 0) {
-        if (errno == EACCES)
-            return fail(
-                notAProgram(PermissionDenied,
-                            QCoreApplication::translate("quelvar::platform", "is not executable"),
-                            program));
-        return fail(startError(errno, program), missing(errno));
-    }
-    // Absolute, because the child changes to the home folder before it runs the program.
-    start.path = QFileInfo(found).absoluteFilePath();
-    return start;
-}
 
 QString startFolder()
 {
@@ -236,93 +98,18 @@ void reapWhenDone(pid_t pid)
     });
 }
 
+// What a failed exec of a file that is there says: a missing file is then the script's
+// interpreter or the program's loader, which the start names where it can.
+Error spawnError(int error, const QString &path, const QString &program)
+{
+    if (!isMissing(error) || !QFileInfo::exists(path))
+        return startError(error, program);
+    if (auto interpreter = interpreterFailure(path, program))
+        return *interpreter;
+    return cannotRun(error, program);
+}
+
 } // namespace
-
-QString expandHome(const QString &path)
-{
-    for (const QLatin1StringView home : {"~"_L1, "$HOME"_L1, "${HOME}"_L1}) {
-        if (path == home || path.startsWith(home + u'/'))
-            return QDir::homePath() + path.mid(home.size());
-    }
-    return path;
-}
-
-QString findProgram(const QString &program)
-{
-    const QString expanded = expandHome(program);
-    if (expanded.isEmpty() || expanded.contains(u'/'))
-        return expanded;
-    const QFileInfo here(expanded);
-    if (here.isFile())
-        return here.absoluteFilePath();
-    if (const QString onPath = QStandardPaths::findExecutable(expanded); !onPath.isEmpty())
-        return onPath;
-    // Not a file, but something: the start then says what it is.
-    return here.exists() ? here.absoluteFilePath() : QString();
-}
-
-CommandLine parseCommandLine(const QString &commandLine)
-{
-    // Before anything is trimmed: a file's name may end in a blank here.
-    if (namesExistingFile(commandLine))
-        return {commandLine, {}};
-    QStringView line(commandLine);
-    while (!line.isEmpty() && isBlank(line.front()))
-        line = line.mid(1);
-    while (!line.isEmpty() && isBlank(line.back()))
-        line.chop(1);
-    if (line.isEmpty())
-        return {};
-
-    if (namesExistingFile(line))
-        return {line.toString(), {}};
-
-    if (line.front() == u'"') {
-        const qsizetype close = line.indexOf(u'"', 1);
-        if (close < 0)
-            return {line.mid(1).toString(), {}};
-        return {line.mid(1, close - 1).toString(), splitArguments(line.mid(close + 1))};
-    }
-
-    qsizetype firstBlank = -1;
-    for (qsizetype i = 1; i < line.size(); ++i) {
-        if (!isBlank(line.at(i)))
-            continue;
-        if (firstBlank < 0)
-            firstBlank = i;
-        if (namesExistingFile(line.left(i)))
-            return {line.left(i).toString(), splitArguments(line.mid(i))};
-    }
-    // A folder (or anything else that is no file) named whole is what the line names, blanks and
-    // all, so that the start says what it is rather than that its first word is missing.
-    if (firstBlank < 0 || namesAnything(line))
-        return {line.toString(), {}};
-    return {line.left(firstBlank).toString(), splitArguments(line.mid(firstBlank))};
-}
-
-ProgramToStart programToStart(const QString &commandLine)
-{
-    const CommandLine parsed = parseCommandLine(commandLine);
-    if (parsed.program.isEmpty()) {
-        ProgramToStart nothing;
-        nothing.failure = Error(InvalidProcedureCall);
-        nothing.programMissing = true;
-        return nothing;
-    }
-    ProgramToStart start = resolveProgram(parsed.program);
-    start.program = parsed.program;
-    start.arguments = parsed.arguments;
-    // When no file was found, the program is only the line's first word; a line like
-    // "/opt/Old Tools/gone --x" is then reported whole, so the user recognises the entry.
-    if (start.failure && parsed.program != commandLine.trimmed()) {
-        start.failure
-            = Error(start.failure->number(),
-                    start.failure->description()
-                        + QCoreApplication::translate("quelvar::platform", " (command line: %1)")
-                              .arg(commandLine));
-    }
-    return start;
-}
 
 qint64 Shell(const QString &commandLine, int windowStyle)
 {
@@ -347,7 +134,7 @@ qint64 Shell(const QString &commandLine, int windowStyle)
     const int error = posix_spawn(
         &pid, path.constData(), &setup.actions, &setup.attributes, argv.data(), environment.data());
     if (error != 0)
-        throw startError(error, start.program);
+        throw spawnError(error, start.path, start.program);
     reapWhenDone(pid);
     return pid;
 }

@@ -4,6 +4,10 @@
 
 #include "files/settings.h"
 #include "platform/appinfo.h"
+#include "platform/commandlinelimit.h"
+#include "platform/error.h"
+
+#include <QCoreApplication>
 
 namespace quelvar::store {
 
@@ -14,50 +18,141 @@ QString section()
     return QStringLiteral("Programs");
 }
 
-std::optional<QList<ProgramEntry>> readInFileOrder()
+std::optional<QString> captionFault(QStringView caption)
+{
+    if (caption.size() <= host::kMaxCaptionLength)
+        return std::nullopt;
+    //: %1 is the caption's length, %2 the most a menu entry takes.
+    return QCoreApplication::translate("quelvar::store",
+                                       "The caption is %1 characters long: a menu entry takes at "
+                                       "most %2")
+        .arg(caption.size())
+        .arg(host::kMaxCaptionLength);
+}
+
+// What a message shows of a caption: a long one would hide the rest of the message.
+QString captionForMessage(QStringView caption)
+{
+    constexpr qsizetype kShown = 60;
+    if (caption.size() <= kShown)
+        return caption.toString();
+    return caption.first(kShown).toString() + QChar(0x2026);
+}
+
+// Names a line passed over as no program, why being whyNoProgram()'s words.
+void tellPassedOver(QStringList *passedOver, QStringView caption, const QString &why)
+{
+    if (!passedOver)
+        return;
+    //: %1 is the caption, %2 the list's file, %3 why its line holds no program.
+    passedOver->append(QCoreApplication::translate("quelvar::store",
+                                                   "The program \"%1\" in %2 is passed over. %3.")
+                           .arg(captionForMessage(caption), programListFilePath(), why));
+}
+
+std::optional<QList<ProgramEntry>> readInFileOrder(QStringList *passedOver)
 {
     auto rows = files::GetAllSettings(platform::App::title(), section());
     if (!rows)
         return std::nullopt;
     QList<ProgramEntry> entries;
     entries.reserve(rows->size());
-    for (files::SettingsRow &row : *rows)
-        entries.append({std::move(row.key), std::move(row.value)});
+    for (files::SettingsRow &row : *rows) {
+        if (const auto why = whyNoProgram(row.key, row.value))
+            tellPassedOver(passedOver, row.key, *why);
+        else
+            entries.append({std::move(row.key), std::move(row.value)});
+    }
+    if (entries.isEmpty())
+        return std::nullopt;
     return entries;
 }
 
-// The positions of a section's programs in the store's order, the first `most` of them.
-std::vector<qsizetype> inStoreOrder(const files::SettingsSection &programs, qsizetype most)
+// Why setting i holds no program, or nothing. A caption is decoded only when its line is long
+// enough to hold one that is too long (a UTF-16 unit takes a byte at least, an escape three).
+std::optional<QString> whyNoProgramAt(const files::SettingsSection &rows, qsizetype i)
 {
-    return CaptionOrder().positions(
-        programs.size(),
+    if (rows.keyBytes(i).size() > host::kMaxCaptionLength) {
+        if (auto why = captionFault(rows.key(i)))
+            return why;
+    }
+    return platform::commandLineFault(rows.valueBytes(i));
+}
+
+// The positions of the settings that are programs, each other one named in passedOver; nothing
+// when every setting is one, as in almost every list, which then costs no list of positions.
+std::optional<std::vector<qsizetype>> programsAmong(const files::SettingsSection &rows,
+                                                    QStringList *passedOver)
+{
+    qsizetype i = 0;
+    while (i < rows.size() && !whyNoProgramAt(rows, i))
+        ++i;
+    if (i == rows.size())
+        return std::nullopt;
+    std::vector<qsizetype> programs;
+    programs.reserve(size_t(rows.size()) - 1);
+    for (qsizetype kept = 0; kept < i; ++kept)
+        programs.push_back(kept);
+    for (; i < rows.size(); ++i) {
+        if (const auto why = whyNoProgramAt(rows, i))
+            tellPassedOver(passedOver, rows.key(i), *why);
+        else
+            programs.push_back(i);
+    }
+    return programs;
+}
+
+// The positions of a section's programs (all of its settings, or those of programs) in the
+// store's order, the first `most` of them.
+std::vector<qsizetype> inStoreOrder(const files::SettingsSection &rows,
+                                    const std::optional<std::vector<qsizetype>> &programs,
+                                    qsizetype most)
+{
+    const auto at = [&programs](qsizetype j) {
+        return programs ? (*programs)[size_t(j)] : j;
+    };
+    std::vector<qsizetype> order = CaptionOrder().positions(
+        programs ? qsizetype(programs->size()) : rows.size(),
         most,
-        [&programs](qsizetype i) { return programs.key(i); },
-        [&programs](qsizetype i) -> std::optional<QByteArrayView> {
-            if (!programs.keyIsPlain(i))
+        [&rows, &at](qsizetype j) { return rows.key(at(j)); },
+        [&rows, &at](qsizetype j) -> std::optional<QByteArrayView> {
+            if (!rows.keyIsPlain(at(j)))
                 return std::nullopt;
-            return programs.keyBytes(i);
+            return rows.keyBytes(at(j));
         });
+    if (programs) {
+        for (qsizetype &position : order)
+            position = at(position);
+    }
+    return order;
 }
 
 } // namespace
 
-std::optional<QList<ProgramEntry>> readAllPrograms()
+std::optional<QString> whyNoProgram(QStringView caption, QStringView command)
 {
-    auto entries = readInFileOrder();
+    if (auto why = captionFault(caption))
+        return why;
+    return platform::commandLineFault(command);
+}
+
+std::optional<QList<ProgramEntry>> readAllPrograms(QStringList *passedOver)
+{
+    auto entries = readInFileOrder(passedOver);
     if (entries)
         CaptionOrder().sort(*entries, &ProgramEntry::caption);
     return entries;
 }
 
-std::optional<ProgramListing> readAllProgramsForListing()
+std::optional<ProgramListing> readAllProgramsForListing(QStringList *passedOver)
 {
-    std::optional<files::SettingsSection> programs
+    std::optional<files::SettingsSection> rows
         = files::readSettingsSection(platform::App::title(), section());
-    if (!programs)
+    if (!rows)
         return std::nullopt;
-    std::vector<qsizetype> order = inStoreOrder(*programs, programs->size());
-    return ProgramListing{std::move(*programs), std::move(order)};
+    const auto programs = programsAmong(*rows, passedOver);
+    std::vector<qsizetype> order = inStoreOrder(*rows, programs, rows->size());
+    return ProgramListing{std::move(*rows), std::move(order)};
 }
 
 ProgramSelection readFirstPrograms(qsizetype count)
@@ -65,16 +160,18 @@ ProgramSelection readFirstPrograms(qsizetype count)
     // Commands stay in the file's bytes until their program is one of those kept, and in the C
     // locale most captions are compared as they stand there: a list of a million programs then
     // decodes some hundred texts, not two million.
+    ProgramSelection selection;
     const std::optional<files::SettingsSection> rows
         = files::readSettingsSection(platform::App::title(), section());
     if (!rows)
-        return {};
-    QList<ProgramEntry> entries;
-    const std::vector<qsizetype> first = inStoreOrder(*rows, count);
-    entries.reserve(qsizetype(first.size()));
+        return selection;
+    const auto programs = programsAmong(*rows, &selection.passedOver);
+    const std::vector<qsizetype> first = inStoreOrder(*rows, programs, count);
+    selection.first.reserve(qsizetype(first.size()));
     for (const qsizetype i : first)
-        entries.append({rows->key(i), rows->value(i)});
-    return {std::move(entries), rows->size()};
+        selection.first.append({rows->key(i), rows->value(i)});
+    selection.stored = programs ? qsizetype(programs->size()) : rows->size();
+    return selection;
 }
 
 QString programListFilePath()
@@ -84,11 +181,16 @@ QString programListFilePath()
 
 void saveProgram(const ProgramEntry &entry)
 {
+    if (const auto why = whyNoProgram(entry.caption, entry.command))
+        throw platform::Error(platform::InvalidProcedureCall, *why);
     files::SaveSetting(platform::App::title(), section(), entry.caption, entry.command);
 }
 
 bool deleteProgram(const QString &caption)
 {
+    // No program has an empty caption: it is not stored, as a blank one is not.
+    if (caption.isEmpty())
+        return false;
     return files::DeleteSetting(platform::App::title(), section(), caption);
 }
 

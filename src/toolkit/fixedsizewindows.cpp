@@ -104,8 +104,12 @@ protected:
 
 void honourMaximise(QWindow *window)
 {
-    if (QGuiApplication::platformName() != QLatin1String("wayland"))
-        return;
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        honourMaximiseOnAnyPlatform(window);
+}
+
+void honourMaximiseOnAnyPlatform(QWindow *window)
+{
     if (!window->findChild<MaximiseWatch *>(kWatchName, Qt::FindDirectChildrenOnly))
         new MaximiseWatch(window);
 }

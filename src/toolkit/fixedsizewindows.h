@@ -13,6 +13,8 @@ namespace quelvar::toolkit {
 // Watches window from now on (once; again is harmless). Only on Wayland: elsewhere the window
 // manager offers no maximise to a window of a fixed size.
 void honourMaximise(QWindow *window);
+// The same on any platform, for tests where no compositor offers a maximise.
+void honourMaximiseOnAnyPlatform(QWindow *window);
 
 // Calls honourMaximise() for every window of this process as it is shown.
 void honourMaximiseOfEveryWindow();

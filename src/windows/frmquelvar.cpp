@@ -3,6 +3,7 @@
 #include "frmmaint.h"
 #include "look.h"
 
+#include "addin/passedover.h"
 #include "addin/quelvarclass.h"
 #include "store/captionorder.h"
 #include "store/programstore.h"
@@ -119,7 +120,7 @@ void frmQuelvar::showModeless()
     showFromMenu(instance());
 }
 
-void frmQuelvar::refillIfLoaded()
+void frmQuelvar::refillIfLoaded(const QList<store::ProgramEntry> &programs)
 {
     frmQuelvar *window = loaded();
     if (!window)
@@ -129,7 +130,8 @@ void frmQuelvar::refillIfLoaded()
     // FillProgramList leaves the rows of a list that has become empty; this window shows the list
     // as it is on disk.
     window->lstPrograms->clear();
-    window->FillProgramList();
+    if (!programs.isEmpty())
+        window->fillRows(programs);
     if (selected.isEmpty())
         return;
     // Captions are keys: exactly one row can have this text.
@@ -141,13 +143,19 @@ void frmQuelvar::refillIfLoaded()
 
 void frmQuelvar::FillProgramList()
 {
-    const auto programs = store::readAllPrograms();
+    QStringList passedOver;
+    const auto programs = store::readAllPrograms(&passedOver);
+    addin::tellPassedOver(passedOver);
     // An empty store leaves the rows, and the flag, as they are.
-    if (!programs)
-        return;
+    if (programs)
+        fillRows(*programs);
+}
+
+void frmQuelvar::fillRows(const QList<store::ProgramEntry> &programs)
+{
     lstPrograms->clear();
     const auto order = std::make_shared<const store::CaptionOrder>();
-    for (const store::ProgramEntry &program : *programs)
+    for (const store::ProgramEntry &program : programs)
         lstPrograms->addItem(new SortedListItem(program.caption, order));
     bChanged = false;
 }

@@ -2,6 +2,8 @@
 
 #include "form.h"
 
+#include "store/programstore.h"
+
 #include <QDialog>
 
 class QListWidget;
@@ -17,9 +19,10 @@ class frmQuelvar : public QDialog, public Form<frmQuelvar>
 public:
     // Shows the window modeless, as it was left if it is loaded already.
     static void showModeless();
-    // The list changed on disk: a loaded window, shown or hidden, fills its rows again and keeps
-    // the selected caption selected where it is still there.
-    static void refillIfLoaded();
+    // The list changed on disk: a loaded window, shown or hidden, fills its rows again with
+    // programs, as read for the menu too, and keeps the selected caption selected where it is
+    // still there.
+    static void refillIfLoaded(const QList<store::ProgramEntry> &programs);
 
     QListWidget *lstPrograms = nullptr;
     QPushButton *cmdNew = nullptr;
@@ -43,6 +46,7 @@ private:
     void formLoad();
 
     void FillProgramList();
+    void fillRows(const QList<store::ProgramEntry> &programs);
     void cmdNew_Click();
     void cmdDelete_Click();
     void cmdClose_Click();

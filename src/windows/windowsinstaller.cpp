@@ -17,7 +17,11 @@ class AddInWindowsImpl : public addin::AddInWindows
 {
 public:
     void showProgramsWindow() override { frmQuelvar::showModeless(); }
-    void refillProgramsWindow() override { frmQuelvar::refillIfLoaded(); }
+    bool programsWindowLoaded() override { return frmQuelvar::loaded() != nullptr; }
+    void refillProgramsWindow(const QList<store::ProgramEntry> &programs) override
+    {
+        frmQuelvar::refillIfLoaded(programs);
+    }
     std::shared_ptr<host::ClickHandler> newAboutHandler() override
     {
         return std::make_shared<AboutClass>();

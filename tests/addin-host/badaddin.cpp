@@ -192,7 +192,7 @@ int main(int argc, char **argv)
     server.addClass(QStringLiteral(QUELVAR_TEST_BADADDIN_CLASSID), newBadAddIn);
     QObject::connect(&server, &automation::ClassServer::ended, &app, &QCoreApplication::quit);
     try {
-        server.serve(address);
+        server.serve(address, ::getppid());
     } catch (const platform::Error &error) {
         std::fputs((error.description() + u'\n').toUtf8().constData(), stderr);
         return 1;

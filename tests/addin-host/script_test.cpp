@@ -77,11 +77,16 @@ TEST_F(ScriptSessionTest, LoadAddsTheSubmenuWithAProgramLineEachThenTheTwoFixedL
     }
 }
 
+// The program gets the host's own environment: not the offscreen platform a script session
+// runs on, which would hide its windows.
 TEST_F(ScriptSessionTest, AClickOnAProgramLineStartsTheProgram)
 {
     const QString record = armRecorder();
     store::saveProgram({QStringLiteral("Recorder"), recorderPath() + QStringLiteral(" one two")});
-    startHost();
+    {
+        const ScopedVariable noPlatform("QT_QPA_PLATFORM", std::nullopt);
+        startHost();
+    }
     ASSERT_EQ(host->send(kLoad), kLoaded);
     ASSERT_EQ(host->menu(), menuWithPrograms({QStringLiteral("Recorder")}));
 
@@ -91,6 +96,7 @@ TEST_F(ScriptSessionTest, AClickOnAProgramLineStartsTheProgram)
     ASSERT_TRUE(start.has_value()) << "the program did not start";
     EXPECT_EQ(start->arguments, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
     EXPECT_FALSE(start->addinAddressSeen);
+    EXPECT_EQ(start->platformVariable, std::nullopt);
     EXPECT_EQ(host->takeMessages(), QStringList());
 }
 
@@ -513,6 +519,21 @@ TEST_F(ScriptSessionTest, AnUnknownNameOrCommandIsAClearErrorAndTheSessionGoesOn
     EXPECT_EQ(host->send(QStringLiteral("frobnicate 1 2")),
               QStringLiteral("error: unknown command: frobnicate 1 2"));
     EXPECT_EQ(host->send(QStringLiteral("unload No.SuchClass")).left(7), QStringLiteral("error: "));
+    // Every command given too few or too many words says how it is written.
+    const std::pair<const char *, const char *> wrongCounts[] = {
+        {"load", "load PROGID"},
+        {"load a b", "load PROGID"},
+        {"menu all", "menu"},
+        {"addins now", "addins"},
+        {"click", "click POSITION"},
+        {"click 2 1", "click POSITION"},
+        {"call Quelvar.QuelvarClass", "call PROGID OPERATION"},
+        {"unload", "unload PROGID"},
+        {"pid a b", "pid PROGID"},
+        {"quit now", "quit"},
+    };
+    for (const auto &[command, form] : wrongCounts)
+        EXPECT_EQ(host->send(QLatin1String(command)), QStringLiteral("error: usage: ") + form);
 
     EXPECT_EQ(host->menu(), QStringList{kManagerRow});
     EXPECT_EQ(host->send(kLoad), kLoaded);

@@ -27,7 +27,14 @@ public:
     };
 
     void showProgramsWindow() override { ++programsWindowShown; }
-    void refillProgramsWindow() override { ++programsWindowRefills; }
+    bool programsWindowLoaded() override { return programsWindowIsLoaded; }
+    void refillProgramsWindow(const QList<store::ProgramEntry> &programs) override
+    {
+        ++programsWindowRefills;
+        programsWindowRows.clear();
+        for (const store::ProgramEntry &program : programs)
+            programsWindowRows.append(program.caption);
+    }
     std::shared_ptr<host::ClickHandler> newAboutHandler() override
     {
         ++aboutHandlersMade;
@@ -35,8 +42,10 @@ public:
     }
     void unloadWindows() override { ++windowsUnloaded; }
 
+    bool programsWindowIsLoaded = true;
     int programsWindowShown = 0;
     int programsWindowRefills = 0;
+    QStringList programsWindowRows; // the captions of the last refill
     int aboutHandlersMade = 0;
     int aboutClicks = 0;
     int windowsUnloaded = 0;

@@ -11,10 +11,14 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace quelvar;
 using namespace quelvar::test;
@@ -59,69 +63,256 @@ protected:
     }
 };
 
-TEST_F(ListFollowerTest, AnyChangeOnDiskRebuildsTheMenuAndRefillsTheWindow)
+// A list's file with these programs, each starting /bin/true, in folder (made as needed).
+void writeList(const QString &folder, const QStringList &captions)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QByteArray text = "[Programs]\n";
+    for (const QString &caption : captions)
+        text += caption.toUtf8() + "=/bin/true\n";
+    QFile file(QDir(folder).filePath(QStringLiteral("settings.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(text), text.size());
+}
+
+// `ln -sfn target link`, as a user retargets a link.
+void linkTo(const QString &target, const QString &link)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ln"), {QStringLiteral("-sfn"), target, link}), 0)
+        << link.toStdString();
+}
+
+void moveAway(const QString &path)
+{
+    ASSERT_TRUE(QDir().rename(path, path + QStringLiteral(".old"))) << path.toStdString();
+}
+
+// The folders of a case's layout: the config home, the list's folder in it, and a scratch folder
+// for what links lead to.
+QString configHome()
+{
+    return configFolder();
+}
+QString listFolder()
+{
+    return configFolder() + QStringLiteral("/Quelvar");
+}
+QString elsewhere(const QString &name)
+{
+    return scratchFolder() + u'/' + name;
+}
+
+// Whatever part of the list's path changes, the menu and the window show what the list at the
+// configured path holds now, and every later change is seen.
+TEST_F(ListFollowerTest, TheMenuAndTheWindowShowTheListThePathLeadsToNow)
 {
     struct Case
     {
         const char *what;
+        std::function<void()> arrange; // before the add-in connects
         std::function<void()> change;
-        QStringList lines;
+        QStringList programs; // what the menu and the window show then
+        IsolatedEnvironment::ConfigHome configHome = IsolatedEnvironment::ConfigHome::Made;
+    };
+    const auto list = [](const QStringList &captions) {
+        return [captions] {
+            writeList(listFolder(), captions);
+        };
     };
     const Case cases[] = {
         {"a save (a new file renamed over the old one)",
+         list({"A"}),
          [] {
              store::saveProgram({QStringLiteral("B"), QStringLiteral("/bin/b")});
          },
          {"A", "B"}},
-        {"a delete", [] { store::deleteProgram(QStringLiteral("A")); }, {"B"}},
+        {"a delete", list({"A", "B"}), [] { store::deleteProgram(QStringLiteral("A")); }, {"B"}},
         {"a hand edit in place",
+         list({"A"}),
          [] { editInPlace("[Programs]\nC=/bin/c\nB=/bin/b\n"); },
          {"B", "C"}},
-        {"the file removed", [] { ASSERT_TRUE(QFile::remove(listFile())); }, {}},
-        {"the file back", [] { editInPlace("[Programs]\nD=/bin/d\n"); }, {"D"}},
+        {"the file removed", list({"A"}), [] { ASSERT_TRUE(QFile::remove(listFile())); }, {}},
+        {"the file made where there was none",
+         [] { ASSERT_TRUE(QDir().mkpath(listFolder())); },
+         [] { editInPlace("[Programs]\nD=/bin/d\n"); },
+         {"D"}},
+        {"the list's folder made later",
+         [] {},
+         [] {
+             store::saveProgram({QStringLiteral("First"), QStringLiteral("/bin/true")});
+         },
+         {"First"}},
+        {"a fresh account: the config home and the folders above it made later",
+         [] { ASSERT_FALSE(QFileInfo::exists(QFileInfo(configHome()).path())); },
+         [] {
+             store::saveProgram({QStringLiteral("First"), QStringLiteral("/bin/true")});
+         },
+         {"First"},
+         IsolatedEnvironment::ConfigHome::NotMadeYet},
+        {"the list's folder renamed away", list({"A"}), [] { moveAway(listFolder()); }, {}},
+        {"the list's folder removed",
+         list({"A"}),
+         [] { ASSERT_TRUE(QDir(listFolder()).removeRecursively()); },
+         {}},
+        {"the list's folder replaced by another folder",
+         [] {
+             writeList(listFolder(), {"A"});
+             writeList(elsewhere("new"), {"N"});
+         },
+         [] {
+             moveAway(listFolder());
+             ASSERT_TRUE(QDir().rename(elsewhere("new"), listFolder()));
+         },
+         {"N"}},
+        {"the list's folder replaced by a link",
+         [] {
+             writeList(listFolder(), {"A"});
+             writeList(elsewhere("dots"), {"D"});
+         },
+         [] {
+             moveAway(listFolder());
+             linkTo(elsewhere("dots"), listFolder());
+         },
+         {"D"}},
+        {"a link to the list's folder retargeted",
+         [] {
+             writeList(elsewhere("one"), {"One"});
+             writeList(elsewhere("two"), {"Two"});
+             ASSERT_TRUE(QDir().mkpath(configHome()));
+             linkTo(elsewhere("one"), listFolder());
+         },
+         [] { linkTo(elsewhere("two"), listFolder()); },
+         {"Two"}},
+        {"a link in the middle of a chain to the list retargeted",
+         [] {
+             writeList(elsewhere("one"), {"One"});
+             writeList(elsewhere("two"), {"Two"});
+             linkTo(elsewhere("one/settings.ini"), elsewhere("hop"));
+             ASSERT_TRUE(QDir().mkpath(listFolder()));
+             linkTo(elsewhere("hop"), listFile());
+         },
+         [] { linkTo(elsewhere("two/settings.ini"), elsewhere("hop")); },
+         {"Two"}},
+        {"the list's file replaced by a link",
+         [] {
+             writeList(listFolder(), {"A"});
+             writeList(elsewhere("other"), {"O"});
+         },
+         [] { linkTo(elsewhere("other/settings.ini"), listFile()); },
+         {"O"}},
+        {"the config home renamed away", list({"A"}), [] { moveAway(configHome()); }, {}},
+        {"a folder on the way to a link's target replaced",
+         [] {
+             writeList(elsewhere("dots/Quelvar"), {"Old"});
+             ASSERT_TRUE(QDir().mkpath(configHome()));
+             linkTo(elsewhere("dots/Quelvar"), listFolder());
+         },
+         [] {
+             moveAway(elsewhere("dots"));
+             writeList(elsewhere("dots/Quelvar"), {"New"});
+         },
+         {"New"}},
+        {"all at once: the config home replaced by a link to a folder whose list's folder is a "
+         "link, which is retargeted at once",
+         [] {
+             writeList(listFolder(), {"A"});
+             writeList(elsewhere("store/v1"), {"V1"});
+             writeList(elsewhere("store/v2"), {"V2"});
+             ASSERT_TRUE(QDir().mkpath(elsewhere("home2")));
+             linkTo(elsewhere("store/v1"), elsewhere("home2/Quelvar"));
+         },
+         [] {
+             moveAway(configHome());
+             linkTo(elsewhere("home2"), configHome());
+             linkTo(elsewhere("store/v2"), elsewhere("home2/Quelvar"));
+         },
+         {"V2"}},
     };
-    store::saveProgram({QStringLiteral("A"), QStringLiteral("/bin/a")});
-    addin->ConnectAddIn(host);
-    ASSERT_EQ(programLines(), QStringList{"A"});
-
-    int refills = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        c.change();
-        EXPECT_TRUE(waitFor([&] { return windows->programsWindowRefills > refills; }));
+        const IsolatedEnvironment environment(c.configHome);
+        ASSERT_NO_FATAL_FAILURE(c.arrange());
+        addin->ConnectAddIn(host);
+        const auto shows = [this](const QStringList &programs, int refillsBefore) {
+            return waitFor([&] {
+                return programLines() == programs && windows->programsWindowRows == programs
+                       && windows->programsWindowRefills > refillsBefore;
+            });
+        };
+
+        int refills = windows->programsWindowRefills;
+        ASSERT_NO_FATAL_FAILURE(c.change());
+        EXPECT_TRUE(shows(c.programs, refills))
+            << "menu: " << programLines().join(u'|').toStdString()
+            << ", window: " << windows->programsWindowRows.join(u'|').toStdString();
+
         refills = windows->programsWindowRefills;
-        EXPECT_EQ(programLines(), c.lines);
-        EXPECT_EQ(submenuCaptions().mid(c.lines.size()), (QStringList{kMaintenance, kAbout}));
+        store::saveProgram({QStringLiteral("Zulu"), QStringLiteral("/bin/true")});
+        EXPECT_TRUE(shows(c.programs + QStringList{"Zulu"}, refills)) << "a later save";
+        EXPECT_EQ(submenuCaptions().mid(c.programs.size() + 1),
+                  (QStringList{kMaintenance, kAbout}));
+        EXPECT_TRUE(takeMessages().isEmpty());
+        addin->DisconnectAddIn(0);
     }
-    EXPECT_TRUE(takeMessages().isEmpty());
 }
 
-TEST_F(ListFollowerTest, AListWhoseFolderAppearsLaterIsFollowed)
-{
-    ASSERT_FALSE(QFileInfo::exists(QFileInfo(listFile()).path()));
-    addin->ConnectAddIn(host);
-
-    store::saveProgram({QStringLiteral("First"), QStringLiteral("/bin/true")});
-
-    EXPECT_TRUE(waitFor([&] { return programLines() == QStringList{"First"}; }))
-        << programLines().join(u'|').toStdString();
-    EXPECT_EQ(windows->programsWindowRefills, 1);
-}
-
+// Each change starts the quiet time again: a burst gives one rebuild, however long it lasts.
 TEST_F(ListFollowerTest, ABurstOfChangesGivesOneRebuild)
 {
+    constexpr int kSaves = 8;
+    struct Case
+    {
+        const char *what;
+        // Between two saves: the event loop runs, so the watch sees the save before, then this
+        // passes without it.
+        std::chrono::milliseconds pause;
+    };
+    const Case cases[] = {
+        // As a script's adds are for a loop kept busy.
+        {"made before the event loop runs again", std::chrono::milliseconds(0)},
+        {"spread over more than the quiet time",
+         std::chrono::milliseconds(2 * addin::kListSettleMs / kSaves)},
+    };
     addin->ConnectAddIn(host);
-    const int aboutHandlersBefore = windows->aboutHandlersMade;
-    // All made before the event loop runs again, as a script's adds are for a loop kept busy.
-    for (int i = 0; i < 20; ++i)
-        store::saveProgram(
-            {QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("/bin/true")});
-
-    ASSERT_TRUE(waitFor([&] { return windows->programsWindowRefills > 0; }));
-    QTest::qWait(kLongerThanASettleMs);
-    EXPECT_EQ(windows->programsWindowRefills, 1);
-    EXPECT_EQ(windows->aboutHandlersMade - aboutHandlersBefore, 1) << "one build of the menu";
-    EXPECT_EQ(programLines().size(), 20);
+    int saved = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Only a burst whose every save was seen within the quiet time of the one before counts:
+        // a machine that stalled the test longer than that made two bursts of it.
+        bool oneBurst = false;
+        const QDeadlineTimer patience(kPatienceMs);
+        while (!oneBurst && !patience.hasExpired()) {
+            const int refillsBefore = windows->programsWindowRefills;
+            const int buildsBefore = windows->aboutHandlersMade;
+            QElapsedTimer clock;
+            clock.start();
+            qint64 lastSaved = 0;
+            oneBurst = true;
+            for (int i = 0; i < kSaves; ++i) {
+                store::saveProgram({QStringLiteral("P%1").arg(saved++, 3, 10, QLatin1Char('0')),
+                                    QStringLiteral("/bin/true")});
+                const qint64 done = clock.elapsed();
+                if (c.pause.count() == 0)
+                    continue;
+                QCoreApplication::processEvents();
+                QCoreApplication::processEvents();
+                if (i > 0 && clock.elapsed() - lastSaved >= addin::kListSettleMs)
+                    oneBurst = false;
+                lastSaved = done;
+                std::this_thread::sleep_for(c.pause);
+            }
+            if (c.pause.count() > 0)
+                EXPECT_GT(clock.elapsed(), addin::kListSettleMs) << "not spread enough";
+            ASSERT_TRUE(waitFor([&] { return windows->programsWindowRefills > refillsBefore; }));
+            QTest::qWait(kLongerThanASettleMs);
+            if (!oneBurst)
+                continue; // stalled: once more
+            EXPECT_EQ(windows->programsWindowRefills - refillsBefore, 1);
+            EXPECT_EQ(windows->aboutHandlersMade - buildsBefore, 1) << "one build of the menu";
+            EXPECT_EQ(programLines().size(), saved);
+        }
+        EXPECT_TRUE(oneBurst) << "every burst was stalled";
+    }
 }
 
 // Close rebuilds after the window's own change, and so may the host: the menu is not built a
@@ -185,28 +376,67 @@ TEST_F(ListFollowerTest, NothingIsFollowedAfterDisconnect)
     EXPECT_TRUE(takeMessages().isEmpty());
 }
 
-// A build's message box runs an event loop, in which the host may disconnect the add-in.
-TEST_F(ListFollowerTest, ADisconnectDuringARebuildsMessageEndsTheFollowingCleanly)
+// The slots' message says once what the connection's menu leaves out; a change made elsewhere
+// rebuilds without a word.
+TEST_F(ListFollowerTest, ChangesMadeElsewhereSayNothingOfProgramsLeftOut)
 {
     storePrograms(100);
     addin->ConnectAddIn(host);
-    ASSERT_EQ(takeMessages().size(), 1);
+    EXPECT_EQ(takeMessages().size(), 1);
+
+    // First in the store's order, so the menu shows it.
+    store::saveProgram({QStringLiteral("A new one"), QStringLiteral("/bin/true")});
+    EXPECT_TRUE(waitFor([&] { return programLines().value(0) == QStringLiteral("A new one"); }));
+    store::saveProgram({QStringLiteral("Another"), QStringLiteral("/bin/true")});
+    EXPECT_TRUE(waitFor([&] { return programLines().value(1) == QStringLiteral("Another"); }));
+    EXPECT_EQ(programLines().size(), 99);
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+// One change, one read: a list that cannot be read is said once, and neither the menu nor the
+// window loses what it showed.
+TEST_F(ListFollowerTest, AListThatCannotBeReadIsSaidOnce)
+{
+    store::saveProgram({QStringLiteral("Kept"), QStringLiteral("/bin/true")});
+    addin->ConnectAddIn(host);
+    ASSERT_TRUE(QFile::remove(listFile()));
+    ASSERT_TRUE(QDir().mkpath(listFile()));
+
+    ASSERT_TRUE(waitFor([] { return !recordedMessages().isEmpty(); }));
+    EXPECT_EQ(takeMessages().size(), 1);
+    EXPECT_EQ(programLines(), QStringList{"Kept"});
+    EXPECT_EQ(windows->programsWindowRefills, 0);
+
+    ASSERT_TRUE(QDir(listFile()).removeRecursively());
+    store::saveProgram({QStringLiteral("Back"), QStringLiteral("/bin/true")});
+    EXPECT_TRUE(waitFor([&] { return windows->programsWindowRows == QStringList{"Back"}; }));
+    EXPECT_EQ(programLines(), QStringList{"Back"});
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+// A rebuild's message box runs an event loop, in which the host may disconnect the add-in.
+TEST_F(ListFollowerTest, ADisconnectDuringARebuildsMessageEndsTheFollowingCleanly)
+{
+    addin->ConnectAddIn(host);
     toolkit::setMessageBoxHandler([this](const QString &text) {
         recordedMessages().append(text);
         addin->DisconnectAddIn(0);
     });
 
-    store::saveProgram({QStringLiteral("Program 100"), QStringLiteral("/bin/true")});
+    // A list that cannot be read: a folder in its place.
+    ASSERT_TRUE(QDir().mkpath(listFile()));
     const bool shown = waitFor([] { return !recordedMessages().isEmpty(); });
     recordMessagesInsteadOfShowing();
     ASSERT_TRUE(shown);
     EXPECT_EQ(menuRows(), QStringList{"1 &Add-In Manager..."});
 
     // Nothing follows any more.
-    store::saveProgram({QStringLiteral("Program 101"), QStringLiteral("/bin/true")});
+    ASSERT_TRUE(QDir(listFile()).removeRecursively());
+    store::saveProgram({QStringLiteral("Late"), QStringLiteral("/bin/true")});
     QTest::qWait(kLongerThanASettleMs);
     EXPECT_EQ(takeMessages().size(), 1);
     EXPECT_EQ(menuRows(), QStringList{"1 &Add-In Manager..."});
+    EXPECT_EQ(windows->programsWindowRefills, 0);
 }
 
 } // namespace

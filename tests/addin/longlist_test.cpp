@@ -8,42 +8,77 @@
 #include "support/scopedvariable.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace quelvar::test {
 namespace {
 
-// Writes a list of count programs as a person could, in a scrambled order ("Program 0000000",
+// Writes a list of count programs as a person could, in a scrambled order ("Program 00000000",
 // ...), and gives the first captions of the store's order.
-QStringList writeLongList(int count, int firstCount)
+QStringList writeLongList(qint64 count, int firstCount)
 {
     const QString path = store::programListFilePath();
     EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
     QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QByteArray text = "[Programs]\n";
-    // Every step of 7919 (a prime that divides no count used here) visits every number once.
+    text.reserve(count * 28 + 12);
+    // Steps of a prime larger than any count used here visit every number once.
+    constexpr qint64 kStep = 16'777'259;
     for (qint64 i = 0; i < count; ++i)
-        text += "Program " + QByteArray::number((i * 7919) % count).rightJustified(7, '0')
+        text += "Program " + QByteArray::number((i * kStep) % count).rightJustified(8, '0')
                 + "=/bin/true\n";
     EXPECT_EQ(file.write(text), text.size());
     QStringList first;
     for (int i = 0; i < firstCount; ++i)
-        first.append(QStringLiteral("Program %1").arg(i, 7, 10, QLatin1Char('0')));
+        first.append(QStringLiteral("Program %1").arg(i, 8, 10, QLatin1Char('0')));
     return first;
 }
 
-// A million programs take the add-in longer to read than the host here waits for an answer
-// (a short wait, so that the test shows a fault quickly): the add-in still shows it is alive, and
-// the menu comes whole.
-TEST(LongList, AMillionProgramsAreReadWithoutTheAddInGivenUp)
+// How long the menu's read of the list takes in this process, with the add-in's code: the less
+// of two reads, the file cached.
+qint64 menuReadMs()
+{
+    qint64 least = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 2; ++i) {
+        QElapsedTimer read;
+        read.start();
+        store::readFirstPrograms(99);
+        least = std::min(least, read.elapsed());
+    }
+    return least;
+}
+
+// While it reads a long list the add-in shows a sign of life every 100 ms; a host that waits
+// two and a half times that for one does not take it for hung.
+constexpr qint64 kLeastWaitMs = 250;
+// A host gives up an add-in at most 1.2 times its wait after the add-in fell silent: a read twice
+// the wait long would be given up.
+constexpr qint64 kReadPerWait = 2;
+
+// A list the add-in reads for longer than the host waits for an answer (a short wait, so that
+// the test shows a fault quickly): the add-in still shows it is alive, and the menu comes whole.
+// The premise is measured, not assumed: the list is made as long as this machine needs for it.
+TEST(LongList, AListReadForLongerThanTheHostWaitsIsReadWithoutTheAddInGivenUp)
 {
     ASSERT_EQ(runQuelvarOnce(), 0) << "build/quelvar did not register";
-    const QStringList first = writeLongList(1'000'000, 99);
-    const ScopedVariable shortWait(automation::kAnswerTimeoutVariable, "700");
+    writeLongList(1'000'000, 0);
+    const qint64 millionMs = std::max<qint64>(menuReadMs(), 1);
+    // A quarter longer than the premise needs, for reads that vary.
+    const qint64 count = std::clamp<qint64>(
+        1'000'000 * kLeastWaitMs * kReadPerWait * 5 / 4 / millionMs, 1'000'000, 16'000'000);
+    const QStringList first = writeLongList(count, 99);
+    const qint64 waitMs = menuReadMs() / kReadPerWait;
+    ASSERT_GE(waitMs, kLeastWaitMs) << count << " programs are read too fast here for a wait "
+                                    << "that a live add-in surely outlives";
+    const ScopedVariable shortWait(automation::kAnswerTimeoutVariable, QByteArray::number(waitMs));
     auto host = std::make_unique<HostSession>();
     ASSERT_TRUE(host->started());
 
@@ -61,7 +96,8 @@ TEST(LongList, AMillionProgramsAreReadWithoutTheAddInGivenUp)
     // Without a display, the add-in's message box is a line of its standard error.
     EXPECT_TRUE(host->errorOutput().contains(
         QStringLiteral("message: Subscript out of range: the Quelvar menu has room for 99 "
-                       "programs and 1000000 are stored in \"%1\"")
+                       "programs and %1 are stored in \"%2\"")
+            .arg(count)
             .arg(store::programListFilePath())));
     endSession(host);
 }

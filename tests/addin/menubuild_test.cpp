@@ -7,8 +7,13 @@
 
 #include "addin/menustate.h"
 #include "files/settings.h"
+#include "platform/commandlinelimit.h"
 #include "platform/error.h"
 #include "support/raised.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <limits>
 
@@ -155,12 +160,55 @@ TEST_F(AddInTest, ABuildMadeTwiceOrAHostsOwnEntryStillGoesWholeAndAlone)
     }
 }
 
+// Lines of the list that hold no program as a hand edit leaves them: a caption longer than a
+// menu entry takes, a command line with a NUL, one longer than a program can be given. Each is
+// passed over with one message naming it, the rest of the menu comes, and a rebuild says nothing
+// more of them.
+TEST_F(AddInTest, LinesThatHoldNoProgramArePassedOverAndNamedOnce)
+{
+    const QByteArray longCaption(host::kMaxCaptionLength + 1, 'c');
+    const QByteArray longCommand = "/bin/true " + QByteArray(platform::kMaxCommandLineBytes, 'a');
+    QFile list(files::settingsFilePath(QStringLiteral("Quelvar")));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(list).path()));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("[Programs]\nFirst=/bin/true\n" + longCaption + "=/bin/true\n"
+               + QByteArray("Nul=/bin/tr\0ue\n", 15) + "Long=" + longCommand + "\nLongest=/bin/"
+               + QByteArray(platform::kMaxCommandLineBytes - 5, 't') + "\nLast=/bin/false\n");
+    list.close();
+
+    addin->ConnectAddIn(host);
+
+    EXPECT_EQ(submenuCaptions(), (QStringList{"First", "Last", "Longest", kMaintenance, kAbout}));
+    const QStringList messages = takeMessages();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').left(2000).toStdString();
+    const QStringList named = messages.constFirst().split(u'\n');
+    ASSERT_EQ(named.size(), 3) << messages.constFirst().left(2000).toStdString();
+    const QString file = list.fileName();
+    EXPECT_EQ(named.at(0),
+              QStringLiteral("The program \"%1…\" in %2 is passed over. The caption is 4097 "
+                             "characters long: a menu entry takes at most 4096.")
+                  .arg(QString(60, u'c'), file));
+    EXPECT_EQ(named.at(1),
+              QStringLiteral("The program \"Nul\" in %1 is passed over. The command line holds a "
+                             "NUL character, which would cut off what follows it.")
+                  .arg(file));
+    EXPECT_EQ(named.at(2),
+              QStringLiteral("The program \"Long\" in %1 is passed over. The command line is "
+                             "131081 bytes long: no program can be given more than 131071 bytes "
+                             "in one argument.")
+                  .arg(file));
+
+    addin->AddMenuItems();
+    EXPECT_EQ(submenuCaptions().size(), 5);
+    EXPECT_EQ(takeMessages(), QStringList());
+}
+
 class SlotLimitTest : public AddInTest, public testing::WithParamInterface<int>
 {
 };
 
 // With more programs than slots, the first in the store's order get the program slots, the two
-// fixed lines always come after them, and one message says what was left out.
+// fixed lines always come after them, and one message a connection says what was left out.
 TEST_P(SlotLimitTest, TheFixedLinesAlwaysComeAndTheMessageOnce)
 {
     const int programs = GetParam();
@@ -187,15 +235,20 @@ TEST_P(SlotLimitTest, TheFixedLinesAlwaysComeAndTheMessageOnce)
     addin->AfterClick();
     EXPECT_EQ(windows->programsWindowShown, 1);
 
-    // A rebuild shows the message again, once.
+    // A rebuild of the same connection has said it already.
     addin->AddMenuItems();
-    EXPECT_EQ(takeMessages().size(), programs <= 99 ? 0 : 1);
+    EXPECT_TRUE(takeMessages().isEmpty());
     EXPECT_EQ(submenuCaptions().size(), shown + 2);
 
     // The menu stays consistent: a disconnect takes every line and the submenu away.
     addin->DisconnectAddIn(0);
     EXPECT_EQ(menuRows(), QStringList{"1 &Add-In Manager..."});
     EXPECT_EQ(windows->windowsUnloaded, 1);
+
+    // The next connection says it once more.
+    addin->ConnectAddIn(host);
+    EXPECT_EQ(takeMessages().size(), programs <= 99 ? 0 : 1);
+    addin->DisconnectAddIn(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots,

@@ -33,8 +33,15 @@
 
 #include <csignal>
 
+#include <cerrno>
+#include <cstring>
+
 #include <pwd.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace quelvar;
@@ -57,7 +64,7 @@ class AddInProcessTest : public testing::Test
 protected:
     void SetUp() override
     {
-        // A user's start registers the class, as every start does, and ends at once.
+        // A user's start registers the class and ends at once.
         QProcess userStart;
         userStart.start(quelvarPath(), {});
         ASSERT_TRUE(userStart.waitForFinished(test::kPatienceMs)) << "build/quelvar did not end";
@@ -150,7 +157,7 @@ protected:
     std::unique_ptr<AddInConnection> connection;
 };
 
-TEST_F(AddInProcessTest, EveryStartRegistersTheClassWithItsExecutable)
+TEST_F(AddInProcessTest, AStartByHandRegistersTheClassAndAStartByAHostWritesNothing)
 {
     const auto record = automation::findClass(QStringLiteral("quelvar.QUELVARCLASS"));
     ASSERT_TRUE(record);
@@ -161,8 +168,8 @@ TEST_F(AddInProcessTest, EveryStartRegistersTheClassWithItsExecutable)
                                        "Quelvar - A Launcher Utility Add-In for VB4",
                                        QFileInfo(quelvarPath()).canonicalFilePath()}));
 
-    // A stale record (the executable moved away) cannot be created, and the next start puts it
-    // right.
+    // A stale record (the executable moved away) cannot be created, and names its file.
+    const QString recordFile = automation::classRegistryFolder() + "/Quelvar.QuelvarClass.ini";
     automation::registerClass(
         {kProgId, record->classId, record->interfaceId, record->description, "/gone/quelvar"});
     const Outcome stale = create();
@@ -170,8 +177,26 @@ TEST_F(AddInProcessTest, EveryStartRegistersTheClassWithItsExecutable)
     EXPECT_EQ(stale->number(), automation::CannotCreateObject);
     EXPECT_TRUE(stale->description().contains("/gone/quelvar"))
         << stale->description().toStdString();
+    EXPECT_TRUE(stale->description().contains(recordFile)) << stale->description().toStdString();
+    // The next start by hand puts it right.
     ASSERT_EQ(QProcess::execute(quelvarPath(), {}), 0);
     EXPECT_EQ(automation::findClass(kProgId)->executable, record->executable);
+
+    // Served from an installed record alone, the add-in leaves the user's folder as it was: a
+    // record written there would name this program for good, also once its install is gone.
+    const QString installed = test::scratchFolder() + "/installed/share";
+    ASSERT_TRUE(QDir().mkpath(installed + "/quelvar/classes"));
+    ASSERT_TRUE(QFile::rename(recordFile, installed + "/quelvar/classes/Quelvar.QuelvarClass.ini"));
+    test::ScopedVariable dataDirs("XDG_DATA_DIRS", QFile::encodeName(installed));
+    connection = std::make_unique<AddInConnection>();
+    connection->setHeadless(true);
+    ASSERT_EQ(create(), std::nullopt);
+    EXPECT_EQ(connection->staleRecordsMessage(), QString());
+    ASSERT_EQ(connectAddIn(), std::nullopt);
+    ASSERT_EQ(disconnectAddIn(), std::nullopt);
+    connection->release();
+    ASSERT_TRUE(processGone());
+    EXPECT_FALSE(QFileInfo::exists(recordFile));
 }
 
 TEST_F(AddInProcessTest, WholePathCreateConnectClickRebuildDisconnectEnd)
@@ -287,6 +312,64 @@ TEST_F(AddInProcessTest, TheHostListensInAPrivateFolderAndRefusesASecondConnecti
     QDBusConnection::disconnectFromPeer("second");
     // The add-in's link is untouched.
     EXPECT_FALSE(connectAddIn());
+}
+
+// A peer that reaches the listening socket before the add-in and only begins to authenticate
+// (AUTH EXTERNAL, then it closes) takes nobody's place: the host goes on listening, and the add-in
+// that connects after it is the one loaded.
+TEST_F(AddInProcessTest, APeerThatOnlyBeginsToAuthenticateLeavesTheHostListening)
+{
+    // The add-in, held back until the peer is done.
+    const QString go = QDir(test::scratchFolder()).filePath(QStringLiteral("go"));
+    const QString heldBack = QDir(test::scratchFolder()).filePath(QStringLiteral("held-back"));
+    {
+        QFile script(heldBack);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nwhile [ ! -e '" + QFile::encodeName(go)
+                     + "' ]; do sleep 0.02; done\nexec '" + QFile::encodeName(quelvarPath())
+                     + "' \"$@\"\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(heldBack, QFile::permissions(heldBack) | QFile::ExeOwner));
+    automation::registerClass({QStringLiteral("HeldBack.Quelvar"),
+                               QString::fromLatin1(addin::kClassId),
+                               QString::fromLatin1(addin::kInterfaceId),
+                               QString(),
+                               heldBack});
+
+    bool created = false;
+    Outcome outcome;
+    connection->create(QStringLiteral("HeldBack.Quelvar"), [&](const Outcome &result) {
+        outcome = result;
+        created = true;
+    });
+    const QByteArray socketPath
+        = QFile::encodeName(connection->address().section(u',', 0, 0).section(u'=', 1));
+    const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(peer, 0);
+    const auto closePeer = qScopeGuard([peer] { ::close(peer); });
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::connect(peer, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0)
+        << std::strerror(errno);
+    const QByteArray auth
+        = QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(geteuid()).toHex() + "\r\n";
+    ASSERT_EQ(::write(peer, auth.constData(), size_t(auth.size())), auth.size());
+    // The host's D-Bus answers from its own thread: the connection is made and being
+    // authenticated when the answer is there.
+    QByteArray answer;
+    char byte = 0;
+    while (!answer.endsWith("\r\n") && ::read(peer, &byte, 1) == 1)
+        answer.append(byte);
+    EXPECT_TRUE(answer.startsWith("OK ")) << answer.constData();
+    ::shutdown(peer, SHUT_RDWR);
+
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return created; }, test::kPatienceMs));
+    ASSERT_FALSE(outcome) << outcome->description().toStdString();
+    EXPECT_FALSE(connectAddIn());
+    EXPECT_EQ(hostmodel::describeMenu(&addInMenu).value(1), QStringLiteral("2 Quelvar"));
 }
 
 struct UnsafeRuntimeCase
@@ -472,6 +555,46 @@ TEST_F(AddInProcessTest, AChildThatConnectsButNeverSaysItIsReadyIsEndedAtTheStar
     EXPECT_TRUE(QTest::qWaitFor([&] { return !mute.isProcessRunning(); }, test::kPatienceMs));
 }
 
+// Killed while it keeps the link busy, a host can leave the link open behind it (here a process
+// it forked holds the socket, and nobody reads it): the add-in still ends, since it watches its
+// host's process and not only the link. Orphans come to this process, which reaps them.
+TEST(AddInLifetime, TheAddInEndsWithItsHostWhateverStateTheLinkIsIn)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const auto noLongerReaper = qScopeGuard([] { ::prctl(PR_SET_CHILD_SUBREAPER, 0); });
+    QProcess host;
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(QStringLiteral(QUELVAR_TEST_STICKYHOST), {quelvarPath()});
+    ASSERT_TRUE(host.waitForStarted(test::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.canReadLine(); }, test::kPatienceMs))
+        << "the add-in did not connect";
+    const QStringList words = QString::fromLatin1(host.readLine()).simplified().split(u' ');
+    ASSERT_EQ(words.size(), 4) << words.join(u' ').toStdString();
+    const pid_t addIn = pid_t(words.at(1).toLongLong());
+    const pid_t holder = pid_t(words.at(3).toLongLong());
+    ASSERT_GT(addIn, 0);
+    ASSERT_GT(holder, 0);
+    const auto endHolder = qScopeGuard([holder] {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+    });
+
+    ::kill(pid_t(host.processId()), SIGKILL);
+    ASSERT_TRUE(host.waitForFinished(test::kPatienceMs));
+
+    int status = 0;
+    const bool ended = QTest::qWaitFor([&] { return ::waitpid(addIn, &status, WNOHANG) == addIn; },
+                                       test::kPatienceMs);
+    if (!ended) {
+        ::kill(addIn, SIGKILL);
+        ::waitpid(addIn, nullptr, 0);
+    }
+    ASSERT_TRUE(ended) << "the add-in outlived its host";
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The link was open all along: its other end is still held.
+    EXPECT_EQ(::kill(holder, 0), 0);
+}
 
 // The give-up's words say the time in force as set, one second or a fraction of one too.
 TEST(AddInNotAnswering, TheTextSaysTheTimeInForce)

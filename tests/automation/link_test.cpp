@@ -1,6 +1,6 @@
-// The link between the two ends in one process: errors both ways, references that come back as
-// the object itself, the release of exports, calls for objects that are gone, calls back into the
-// host from a served call, and the link's end.
+// The link between the two ends in one process: errors both ways, the end of a run of calls, the
+// release of exports, calls for objects that are gone or that do not fit, the bounds of what
+// crosses, and the link's end.
 
 #include "linkpair.h"
 #include "support/callbackhandler.h"
@@ -9,10 +9,13 @@
 #include "support/raised.h"
 
 #include "automation/hostobjects.h"
+#include "automation/hostproxies.h"
 #include "automation/protocol.h"
 #include "hostmodel/hostmodel.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -72,13 +75,7 @@ Outcome outcomeOf(const std::function<void(automation::Completion)> &start)
     return outcome;
 }
 
-class LinkTest : public testing::Test
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(pair.isUp()); }
-
-    test::LinkPair pair;
-};
+using LinkTest = test::LinkPairTest;
 
 TEST_F(LinkTest, AnErrorRaisedInAServedCallArrivesWithItsNumberAndDescription)
 {
@@ -152,69 +149,6 @@ TEST_F(LinkTest, TheAddInsEndTellsTheEndOfEachRunOfCallsOnce)
     EXPECT_EQ(settled.count(), 2);
 }
 
-// The add-in builds a submenu in the host's real menu through proxies; what it passes back (a
-// line to remove) reaches the host as the host's own object, and what each end releases is
-// dropped by the other.
-TEST_F(LinkTest, ReferencesComeBackAsTheObjectItselfAndReleasedExportsAreDropped)
-{
-    QMenu addInMenu;
-    const auto application = std::make_shared<hostmodel::ModelApplication>(&addInMenu);
-    const QDBusObjectPath applicationPath = automation::reference(pair.host(), application);
-
-    // The add-in's state lives on its own thread between jobs.
-    struct AddInState
-    {
-        std::shared_ptr<host::HostMenu> submenu;
-        std::shared_ptr<host::HostMenuItems> items;
-        std::shared_ptr<host::HostMenuLine> first;
-        std::shared_ptr<host::HostMenuLine> second;
-        qint32 connectionId = 0;
-    };
-    auto state = std::make_shared<AddInState>();
-    std::atomic<int> clicks = 0;
-
-    pair.onAddIn([&](Link &link) {
-        const auto host = automation::object<host::HostApplication>(link, applicationPath);
-        state->submenu = host->addInMenu()->menuItems()->addMenu("Quelvar");
-        state->items = state->submenu->menuItems();
-        state->first = state->items->addLine("&First");
-        state->second = state->items->addLine("&Second");
-        state->connectionId
-            = state->first->connectEvents(std::make_shared<Handler>([&] { ++clicks; }));
-        // The same host object asked for twice is one proxy.
-        EXPECT_EQ(host->addInMenu(), host->addInMenu());
-    });
-    EXPECT_EQ(hostmodel::describeMenu(&addInMenu),
-              QStringList({"1 Quelvar", "1.1 &First", "1.2 &Second"}));
-
-    QAction *first = hostmodel::actionAt(&addInMenu, "1.1");
-    ASSERT_TRUE(first);
-    ASSERT_EQ(hostmodel::connectedHandlers(first).size(), 1);
-    std::optional<QList<Error>> clickErrors;
-    hostmodel::clickLine(first, [&](const QList<Error> &errors) { clickErrors = errors; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clickErrors.has_value(); }, test::kPatienceMs));
-    EXPECT_TRUE(clickErrors->isEmpty());
-    EXPECT_EQ(clicks, 1);
-
-    // remove() only takes the host's own entries: the line comes back as itself.
-    pair.onAddIn([&](Link &) {
-        state->first->disconnectEvents(state->connectionId);
-        state->items->remove(state->first);
-    });
-    EXPECT_EQ(hostmodel::describeMenu(&addInMenu), QStringList({"1 Quelvar", "1.1 &Second"}));
-    // The host dropped the handler when it was disconnected, and the add-in its export.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return pair.onAddIn([](Link &link) { return link.exportCount(); }) == 0; },
-        test::kPatienceMs));
-
-    EXPECT_GT(pair.host().exportCount(), 0);
-    pair.onAddIn([&](Link &) { state.reset(); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pair.host().exportCount() == 0; }, test::kPatienceMs))
-        << pair.host().exportCount() << " exports left";
-    // Dropped: the host holds its application alone again.
-    EXPECT_EQ(application.use_count(), 1);
-}
-
 TEST_F(LinkTest, CallsForObjectsThatAreGoneGetAnErrorReplyAndTheLinkGoesOn)
 {
     const auto items = std::make_shared<RaisingItems>([] {});
@@ -286,6 +220,17 @@ TEST_F(LinkTest, AReleaseOfACountThatCannotBeRightIsRefusedAndTheExportStays)
         EXPECT_EQ(pair.host().exportCount(), 1);
     }
 
+    // Nor can it give back one of a path it was never given.
+    const QDBusObjectPath unknown(QStringLiteral("/host/999"));
+    const auto unknownError = pair.onAddIn([&](Link &link) {
+        return raised(
+            [&] { link.call(unknown, objectInterface, automation::operation::kRelease, {1}); });
+    });
+    ASSERT_TRUE(unknownError);
+    EXPECT_EQ(unknownError->number(), platform::InvalidProcedureCall);
+    EXPECT_EQ(unknownError->description(), "Release(1) of /host/999, which is not exported");
+    EXPECT_EQ(pair.host().exportCount(), 1);
+
     // The one reference given still goes back as it should.
     EXPECT_FALSE(pair.onAddIn([&](Link &link) {
         return raised(
@@ -324,30 +269,91 @@ TEST_F(LinkTest, CallsThatDoNotFitTheOperationGetTheirErrors)
     }
 }
 
-// The host's call into the add-in waits without blocking, so the add-in's calls back into the
-// host are served meanwhile: the shape of ConnectAddIn.
-TEST_F(LinkTest, AServedCallThatCallsBackIntoTheHostCompletes)
+// A caption longer than a menu entry takes, or more text than the link carries, sent by a peer
+// that keeps to no bound: each is answered with error 5 and nothing is added, and the link goes on
+// answering. This end itself sends none of it.
+TEST_F(LinkTest, WhatGoesBeyondTheBoundsIsRefusedWithAnErrorAndTheLinkGoesOn)
 {
     QMenu addInMenu;
-    const auto application = std::make_shared<hostmodel::ModelApplication>(&addInMenu);
-    const QDBusObjectPath applicationPath = automation::reference(pair.host(), application);
-    const QDBusObjectPath builderPath = pair.onAddIn([&](Link &link) {
-        const auto host = automation::object<host::HostApplication>(link, applicationPath);
-        return automation::reference(
-            link, std::make_shared<Handler>([host] {
-                const auto items = host->addInMenu()->menuItems()->addMenu("Built")->menuItems();
-                for (int i = 1; i <= 50; ++i)
-                    items->addLine(QString("Line %1").arg(i));
-            }));
+    const auto items = std::make_shared<hostmodel::ModelMenu>(&addInMenu)->menuItems();
+    const QDBusObjectPath path = automation::reference(pair.host(), items);
+    const QString name = pair.addInConnectionName();
+    // A call as a peer sends it that does not go through a link of ours.
+    const auto rawCall = [&](const QString &member, const QVariantList &arguments) {
+        return pair.onAddIn([&](Link &) {
+            QDBusMessage call
+                = QDBusMessage::createMethodCall(QString(), path.path(), QString(), member);
+            call.setArguments(arguments);
+            return QDBusConnection(name).call(call, QDBus::Block, test::kPatienceMs);
+        });
+    };
+    const QString tooMuchText(automation::kMaxLinkText + 1, u'c');
+    struct Case
+    {
+        const char *what;
+        QString member;
+        QVariantList arguments;
+        QString error; // in the message of the error 5 expected; empty: a line is added
+    };
+    const Case cases[] = {
+        {"the longest caption", "AddLine", {QString(host::kMaxCaptionLength, u'c')}, {}},
+        {"one character more",
+         "AddLine",
+         {QString(host::kMaxCaptionLength + 1, u'c')},
+         "longer than a menu entry takes"},
+        {"more text than a link carries", "AddMenu", {tooMuchText}, "cannot cross the link"},
+        {"ten times that",
+         "AddLine",
+         {QString(10 * automation::kMaxLinkText, u'c')},
+         "cannot cross the link"},
+        {"an object path that long",
+         "Remove",
+         {QVariant::fromValue(QDBusObjectPath(u'/' + tooMuchText))},
+         "cannot cross the link"},
+    };
+    int added = 0;
+    for (const Case &expected : cases) {
+        SCOPED_TRACE(expected.what);
+        const QDBusMessage reply = rawCall(expected.member, expected.arguments);
+        if (expected.error.isEmpty()) {
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage();
+            ++added;
+        } else {
+            EXPECT_EQ(automation::errorFromReply(reply).number(), platform::InvalidProcedureCall);
+            EXPECT_TRUE(reply.errorMessage().contains(expected.error)) << reply.errorMessage();
+        }
+        EXPECT_EQ(addInMenu.actions().size(), added);
+        // The link still answers (through a proxy, which gives back a reference as it goes).
+        automation::reference(pair.host(), items);
+        EXPECT_EQ(pair.onAddIn([&](Link &link) {
+            return automation::object<host::HostMenuItems>(link, path)->count();
+        }),
+                  added);
+    }
+
+    // This end refuses to send it: error 5 before anything goes.
+    automation::reference(pair.host(), items);
+    const auto error = pair.onAddIn([&](Link &link) {
+        return raised([&] {
+            automation::object<host::HostMenuItems>(link, path)
+                ->addLine(QString(automation::kMaxLinkText + 1, u'c'));
+        });
     });
-    const auto builder = std::dynamic_pointer_cast<automation::RemoteClickHandler>(
-        automation::object<host::ClickHandler>(pair.host(), builderPath));
-    ASSERT_TRUE(builder);
-    EXPECT_FALSE(
-        outcomeOf([&](automation::Completion done) { builder->afterClickAsync(std::move(done)); }));
-    const QStringList rows = hostmodel::describeMenu(&addInMenu);
-    ASSERT_EQ(rows.size(), 51);
-    EXPECT_EQ(rows.last(), "1.50 Line 50");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number(), platform::InvalidProcedureCall);
+    EXPECT_EQ(addInMenu.actions().size(), added);
+
+    // An error's description that is too long to cross arrives shortened, with its number.
+    const auto raising = std::make_shared<RaisingItems>(
+        [] { throw Error(53, QString(2 * automation::kMaxLinkText, u'd')); });
+    const QDBusObjectPath raisingPath = automation::reference(pair.host(), raising);
+    const auto shortened = pair.onAddIn([&](Link &link) {
+        return raised([&] { automation::object<host::HostMenuItems>(link, raisingPath)->count(); });
+    });
+    ASSERT_TRUE(shortened);
+    EXPECT_EQ(shortened->number(), 53);
+    EXPECT_EQ(shortened->description().size(), automation::kMaxLinkText);
+    EXPECT_TRUE(shortened->description().startsWith(QString(1000, u'd')));
 }
 
 TEST_F(LinkTest, WhenTheLinkEndsPendingAndLaterCallsFailAndBothEndsKnow)
@@ -376,94 +382,6 @@ TEST_F(LinkTest, WhenTheLinkEndsPendingAndLaterCallsFailAndBothEndsKnow)
     const auto blocking = raised([&] { closer->AfterClick(); });
     ASSERT_TRUE(blocking);
     EXPECT_EQ(blocking->number(), automation::AutomationFailure);
-}
-
-// The host's operations that give an object must give one of the kind asked for: the add-in's
-// proxy raises 91 for Nothing and 13 for anything else, before anything uses the reply.
-TEST_F(LinkTest, AHostReplyThatIsNoObjectOfTheKindAskedForRaisesInTheProxy)
-{
-    // One of the add-in's own objects that is no menu line: a click handler.
-    const QDBusObjectPath handlerPath = pair.onAddIn(
-        [](Link &link) { return automation::reference(link, std::make_shared<Handler>([] {})); });
-
-    // A host whose every operation that gives an object answers reply.
-    QVariantList reply;
-    const QString hostPath = QStringLiteral("/host/answers");
-    auto servant
-        = std::make_unique<automation::Servant>(automation::LocalObject{},
-                                                QStringList{automation::kHostApplicationInterface,
-                                                            automation::kHostMenuInterface,
-                                                            automation::kHostMenuItemsInterface});
-    for (const char *member : {"AddInMenu", "MenuItems"})
-        servant->add(member, {QString(), [&reply](const QVariantList &) {
-                                  return reply;
-                              }});
-    for (const char *member : {"AddLine", "AddMenu"})
-        servant->add(member, {"s", [&reply](const QVariantList &) {
-                                  return reply;
-                              }});
-    pair.host().exportAt(hostPath, std::move(servant));
-
-    using Operation = std::function<void(Link &)>;
-    const auto path = QDBusObjectPath(hostPath);
-    const Operation addInMenu = [path](Link &link) {
-        automation::object<host::HostApplication>(link, path)->addInMenu();
-    };
-    const Operation menuItems = [path](Link &link) {
-        automation::object<host::HostMenu>(link, path)->menuItems();
-    };
-    const Operation addLine = [path](Link &link) {
-        automation::object<host::HostMenuItems>(link, path)->addLine("Line");
-    };
-    const Operation addMenu = [path](Link &link) {
-        automation::object<host::HostMenuItems>(link, path)->addMenu("Menu");
-    };
-    // A path of the host's own cannot be told apart: the line fails at its first use.
-    const Operation addLineAndConnect = [path](Link &link) {
-        automation::object<host::HostMenuItems>(link, path)
-            ->addLine("Line")
-            ->connectEvents(std::make_shared<Handler>([] {}));
-    };
-    const QVariant hostsItems = QVariant::fromValue(path);
-    const QVariant nothing = QVariant::fromValue(QDBusObjectPath("/"));
-    const QVariant handler = QVariant::fromValue(handlerPath);
-    struct Case
-    {
-        const char *what;
-        Operation operation;
-        QVariantList reply;
-        int number;
-    };
-    const Case cases[] = {
-        {"AddInMenu gives Nothing", addInMenu, {nothing}, platform::ObjectNotSet},
-        {"MenuItems gives Nothing", menuItems, {nothing}, platform::ObjectNotSet},
-        {"AddLine gives Nothing", addLine, {nothing}, platform::ObjectNotSet},
-        {"AddMenu gives Nothing", addMenu, {nothing}, platform::ObjectNotSet},
-        {"AddLine gives no value", addLine, {}, platform::ObjectNotSet},
-        {"AddLine gives a string", addLine, {QString("/host/1")}, automation::TypeMismatch},
-        {"AddLine gives a number", addLine, {7}, automation::TypeMismatch},
-        {"AddLine gives two objects", addLine, {handler, handler}, automation::TypeMismatch},
-        {"AddLine gives the add-in's handler", addLine, {handler}, automation::TypeMismatch},
-        {"AddMenu gives the add-in's handler", addMenu, {handler}, automation::TypeMismatch},
-        {"MenuItems gives the add-in's handler", menuItems, {handler}, automation::TypeMismatch},
-        {"AddLine gives the host's items",
-         addLineAndConnect,
-         {hostsItems},
-         automation::NotSupported},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        reply = c.reply;
-        const auto error
-            = pair.onAddIn([&](Link &link) { return raised([&] { c.operation(link); }); });
-        EXPECT_EQ(error ? error->number() : 0, c.number);
-    }
-    // Nothing is named as what it is.
-    reply = {nothing};
-    const auto error = pair.onAddIn([&](Link &link) { return raised([&] { addLine(link); }); });
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->description(),
-              "Object variable or With block variable not set: the host's AddLine gave Nothing");
 }
 
 } // namespace

@@ -31,6 +31,7 @@ LinkPair::LinkPair()
 
     static std::atomic<int> lastPair = 0;
     const QString name = QStringLiteral("linkpair-%1").arg(++lastPair);
+    m_addInConnectionName = name;
     const QString address = m_server->address();
     QMetaObject::invokeMethod(m_addInContext, [this, address, name] {
         m_addIn = new Link(QDBusConnection::connectToPeer(address, name), LinkEnd::AddIn);

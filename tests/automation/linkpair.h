@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +30,8 @@ public:
 
     bool isUp() const { return m_host && m_addInReady; }
     automation::Link &host() { return *m_host; }
+    // The add-in end's connection by name, for a peer that sends what the link would not.
+    QString addInConnectionName() const { return m_addInConnectionName; }
 
     // Runs job with the add-in's link on the add-in's thread. This thread keeps serving the
     // host's end (running its event loop) until the job is done; what it raised is raised here.
@@ -53,7 +57,17 @@ private:
     QThread m_thread;
     QObject *m_addInContext = nullptr;
     automation::Link *m_addIn = nullptr;
+    QString m_addInConnectionName;
     std::atomic<bool> m_addInReady = false;
+};
+
+// A test on a link pair whose ends are up.
+class LinkPairTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(pair.isUp()); }
+
+    LinkPair pair;
 };
 
 } // namespace quelvar::test

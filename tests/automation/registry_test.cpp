@@ -101,6 +101,47 @@ TEST_F(InstalledRecords, AreFoundAfterTheUsersOwnAndEachNameOnceWhereItIsFirstFo
     EXPECT_EQ(listed, QStringList({"Both.Class", "Broken.Class", "Moved.Class", "Sample.Class"}));
 }
 
+// The user's own record of a program that is gone (an install removed) hides no installed one
+// that is there: that one is found, listed and resolved, and the stale file is named for removal.
+TEST_F(InstalledRecords, AStaleRecordIsPassedOverForTheNextThatIsThereAndNamed)
+{
+    automation::registerClass(sampleRecord("Sample.Class", "/gone/bin/sample"));
+    installRecord(first, "Sample.Class.ini", recordText("Sample.Class", "/also/gone", "Gone too"));
+    installRecord(second, "Sample.Class.ini", recordText("Sample.Class", "/bin/true", "Installed"));
+    installRecord(first, "Gone.Class.ini", recordText("Gone.Class", "/gone/bin/other", "Gone"));
+
+    const ClassRecord there = sampleRecord("Sample.Class", "/bin/true");
+    const auto found = automation::findClass("Sample.Class");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->executable, "/bin/true");
+    EXPECT_EQ(found->description, "Installed");
+    QList<ClassRecord> listed = automation::registeredClasses();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed.at(1), *found);
+
+    const automation::ResolvedClass resolved = automation::resolveClass("sample.class");
+    EXPECT_EQ(resolved.record, *found);
+    const QStringList staleFiles{automation::classRegistryFolder() + "/Sample.Class.ini",
+                                 first + "/quelvar/classes/Sample.Class.ini"};
+    EXPECT_EQ(resolved.staleRecordFiles, staleFiles);
+    const QString message = automation::staleRecordsMessage(resolved);
+    for (const QString &named : staleFiles + QStringList{"/bin/true", "Remove"})
+        EXPECT_TRUE(message.contains(named)) << message.toStdString();
+
+    // With none there, the first is what is registered, and its file is named.
+    EXPECT_EQ(automation::findClass("Gone.Class")->executable, "/gone/bin/other");
+    const auto error = raised([] { automation::resolveClass("Gone.Class"); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number(), automation::CannotCreateObject);
+    EXPECT_TRUE(error->description().contains(first + "/quelvar/classes/Gone.Class.ini"))
+        << error->description().toStdString();
+
+    // Once the user's record names a program that is there, no word.
+    automation::registerClass(there);
+    EXPECT_EQ(automation::resolveClass("Sample.Class").staleRecordFiles, QStringList());
+    EXPECT_EQ(automation::staleRecordsMessage(automation::resolveClass("Sample.Class")), QString());
+}
+
 TEST_F(InstalledRecords, RegisteringWritesTheUsersOwnRecordEvenWhenAnInstalledOneIsTheSame)
 {
     installRecord(first,
@@ -129,7 +170,7 @@ TEST(ClassRegistry, RecordsLiveInTheUsersDataFolderAndAreFoundWithoutRegardToCas
         ASSERT_TRUE(found);
         EXPECT_EQ(*found, sampleRecord());
     }
-    EXPECT_EQ(automation::resolveClass("sample.CLASS"), sampleRecord());
+    EXPECT_EQ(automation::resolveClass("sample.CLASS").record, sampleRecord());
 
     // Registering again replaces the record, also one spelt in another case.
     automation::registerClass(sampleRecord("SAMPLE.Class", "/bin/false"));
@@ -185,6 +226,7 @@ TEST(ClassRegistry, ResolvingWhatCannotBeCreatedRaises429NamingIt)
         {"Not a name", "\"Not a name\" is not a registered class"},
         {"Garbled.Class", "\"Garbled.Class\" is not a registered class"},
         {"Moved.Server", "/no/such/server"},
+        {"Moved.Server", automation::classRegistryFolder() + "/Moved.Server.ini"},
     };
     for (const auto &expected : cases) {
         SCOPED_TRACE(expected.progId.toStdString());

@@ -26,6 +26,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace quelvar::test {
 namespace {
 
@@ -101,6 +103,8 @@ TEST(CommandLine, UsageShowsWhatIsAccepted)
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: quelvar [--quiet]\n"
                                                    "       quelvar --list\n"
                                                    "       quelvar --add CAPTION COMMAND-LINE\n"
+                                                   "       quelvar --add CAPTION -- PROGRAM "
+                                                   "[ARGUMENT]...\n"
                                                    "       quelvar --delete CAPTION\n")))
         << help.out.toStdString();
     EXPECT_FALSE(help.out.contains(QStringLiteral("[options]"))) << help.out.toStdString();
@@ -121,7 +125,25 @@ TEST(CommandLine, AWrongCommandLineSaysWhatInOneLineAndWhereTheHelpIs)
         {"quelvar", {"stray"}, "Unexpected argument 'stray'."},
         {"quelvar", {"--list", "--delete", "x"}, "--list, --add and --delete go one at a time."},
         {"quelvar", {"--add", "caption"}, "--add needs a command line after its caption."},
-        {"quelvar", {"--add", "caption", "/bin/true", "more"}, "Unexpected argument 'more'."},
+        // The words of a command line given as words of quelvar's own: an option of the program
+        // is no option of quelvar, nor one of Qt's it would take (-name takes a value).
+        {"quelvar",
+         {"--add", "caption", "/bin/true", "more"},
+         "--add takes the command line as one argument: quote it ('/bin/true more'), or give it "
+         "after --: quelvar --add CAPTION -- /bin/true more"},
+        {"quelvar",
+         {"--add", "Edit", "vi", "-R", "/etc/hosts"},
+         "--add takes the command line as one argument: quote it ('vi -R /etc/hosts'), or give it "
+         "after --: quelvar --add CAPTION -- vi -R /etc/hosts"},
+        {"quelvar",
+         {"--add=Edit", "xterm", "-name", "x"},
+         "--add takes the command line as one argument: quote it ('xterm -name x'), or give it "
+         "after --: quelvar --add CAPTION -- xterm -name x"},
+        {"quelvar",
+         {"--add", "Edit", "vim", "-v"},
+         "--add takes the command line as one argument: quote it ('vim -v'), or give it "
+         "after --: quelvar --add CAPTION -- vim -v"},
+        {"quelvar", {"--add", "caption", "--"}, "--add needs a command line after its caption."},
         {"quelvar",
          {"--add", "One", "/bin/true", "--add", "Two", "/bin/false"},
          "--add adds one program at a time."},
@@ -221,7 +243,7 @@ TEST(CommandLine, ProgramListFromATerminal)
     // Captions whose order is the same by code unit and by collation.
     const store::ProgramEntry toolEntry{QStringLiteral("&Tool"), tool};
     const store::ProgramEntry beta{QStringLiteral(" Beta "), tool};
-    const store::ProgramEntry odd{QStringLiteral("z\tb\\c"), QStringLiteral("bin/tool")};
+    const store::ProgramEntry odd{QStringLiteral("z\tb\\c"), QStringLiteral("~/bin/tool")};
     const store::ProgramEntry withArguments{QStringLiteral("&Args"), tool + " --x \"two words\""};
     const QString folder = QDir(homeFolder()).filePath(QStringLiteral("bin"));
     const Step steps[] = {
@@ -235,6 +257,11 @@ TEST(CommandLine, ProgramListFromATerminal)
          "",
          "quelvar: Program does not exist\n",
          {toolEntry}},
+        {{"--add", QString(4097, u'c'), tool},
+         1,
+         "",
+         "quelvar: The caption is 4097 characters long: a menu entry takes at most 4096\n",
+         {toolEntry}},
         // The dialog's check: what a click can start, arguments and all; a folder says so.
         {{"--add", "&Args", tool + " --x \"two words\""}, 0, "", "", {withArguments, toolEntry}},
         {{"--delete", "&Args"}, 0, "", "", {toolEntry}},
@@ -245,17 +272,24 @@ TEST(CommandLine, ProgramListFromATerminal)
              + " -x)\n",
          {toolEntry}},
         {{"--add", " Beta ", tool}, 0, "", "", {beta, toolEntry}},
-        // Relative to the home folder.
-        {{"--add", "z\tb\\c", "bin/tool"}, 0, "", "", {beta, toolEntry, odd}},
+        // The home folder as a shell writes it, stored as typed.
+        {{"--add", "z\tb\\c", "~/bin/tool"}, 0, "", "", {beta, toolEntry, odd}},
         {{"--list"},
          0,
-         " Beta \t" + tool + "\n&Tool\t" + tool + "\nz\\tb\\\\c\tbin/tool\n",
+         " Beta \t" + tool + "\n&Tool\t" + tool + "\nz\\tb\\\\c\t~/bin/tool\n",
          "",
          {beta, toolEntry, odd}},
         {{"--delete", "&tool"},
          1,
          "",
          "quelvar: No program has the caption &tool\n",
+         {beta, toolEntry, odd}},
+        // An empty caption is as little stored as a blank one.
+        {{"--delete", ""}, 1, "", "quelvar: No program has the caption \n", {beta, toolEntry, odd}},
+        {{"--delete", " "},
+         1,
+         "",
+         "quelvar: No program has the caption  \n",
          {beta, toolEntry, odd}},
         {{"--delete", "&Tool"}, 0, "", "", {beta, odd}},
         {{"--delete", " Beta "}, 0, "", "", {odd}},
@@ -272,6 +306,48 @@ TEST(CommandLine, ProgramListFromATerminal)
     // Managing the list registers nothing.
     EXPECT_FALSE(QFileInfo::exists(vbIni()));
     EXPECT_FALSE(QFileInfo::exists(classRecord()));
+}
+
+// An argument that is no UTF-8 is refused, naming it, and nothing is stored: decoded, each byte
+// that is none would be stored as U+FFFD, and name another caption or program than the one given.
+TEST(CommandLine, AnArgumentThatIsNoUtf8IsRefusedNamingIt)
+{
+    struct Case
+    {
+        const char *arguments; // as the shell gives them, printf making the bytes
+        QString err;           // the first line of standard error
+    };
+    const Case cases[] = {
+        {R"x(--add "$(printf 'caf\351')" /bin/true)x",
+         R"x(quelvar: Argument 2 is not valid UTF-8: "caf\xE9")x"},
+        {R"x(--add Tool "$(printf '/bin/tru\377')")x",
+         R"x(quelvar: Argument 3 is not valid UTF-8: "/bin/tru\xFF")x"},
+        // An overlong form of "/", and a surrogate encoded in UTF-8.
+        {R"x(--delete "$(printf '\300\257')")x",
+         R"x(quelvar: Argument 2 is not valid UTF-8: "\xC0\xAF")x"},
+        {R"x(--add "$(printf '\355\240\200')" /bin/true)x",
+         R"x(quelvar: Argument 2 is not valid UTF-8: "\xED\xA0\x80")x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome outcome = runProgram(QStringLiteral("/bin/sh"),
+                                           {QStringLiteral("-c"),
+                                            QStringLiteral("exec \"$0\" ") + c.arguments,
+                                            builtProgram(QStringLiteral("quelvar"))},
+                                           QProcessEnvironment::systemEnvironment());
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err.section(u'\n', 0, 0), c.err) << outcome.err.toStdString();
+        EXPECT_EQ(stored(), QList<store::ProgramEntry>());
+    }
+    // Valid UTF-8 beyond ASCII is taken as it is.
+    const Outcome valid
+        = runProgram(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral(R"x(exec "$0" --add "$(printf 'caf\303\251')" /bin/true)x"),
+                      builtProgram(QStringLiteral("quelvar"))},
+                     QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(valid.status, 0) << valid.err.toStdString();
+    EXPECT_EQ(stored(), (QList<store::ProgramEntry>{{QStringLiteral("café"), "/bin/true"}}));
 }
 
 TEST(CommandLine, MessagesAreInTheUsersLanguageAndTheListAsStored)
@@ -365,16 +441,23 @@ TEST(CommandLine, ListEscapesLineBreaksAndNulSoEveryEntryIsOneWholeLine)
     const QChar nul(0);
     store::saveProgram({QStringLiteral("two\nlines\r"), QStringLiteral("/bin/true\\x\ty")});
     // A NUL would end the text of a reader that takes C strings, and the list with it.
-    store::saveProgram({QStringLiteral("a") + nul + QStringLiteral("b"),
-                        QStringLiteral("/bin/true ") + nul + QStringLiteral("0")});
+    store::saveProgram({QStringLiteral("a") + nul + QStringLiteral("b"), QStringLiteral("/bin/0")});
     store::saveProgram({QStringLiteral("after"), QStringLiteral("/bin/true")});
+    // A command line with a NUL is no program: written by hand, it is passed over, named once.
+    QFile list(settingsFile());
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write(QByteArray("Nul=/bin/true \0 0\n", 18));
+    list.close();
     const Outcome outcome = quelvar({QStringLiteral("--list")});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out,
-              QStringLiteral("a\\0b\t/bin/true \\00\n"
+              QStringLiteral("a\\0b\t/bin/0\n"
                              "after\t/bin/true\n"
                              "two\\nlines\\r\t/bin/true\\\\x\\ty\n"));
-    EXPECT_EQ(outcome.err, QString());
+    EXPECT_EQ(outcome.err,
+              QStringLiteral("quelvar: The program \"Nul\" in %1 is passed over. The command line "
+                             "holds a NUL character, which would cut off what follows it.\n")
+                  .arg(settingsFile()));
 }
 
 // The libraries a program names for the dynamic loader (DT_NEEDED), as readelf lists them.
@@ -390,6 +473,43 @@ QStringList neededLibraries(const QString &program)
     for (auto it = needed.globalMatch(dynamic.out); it.hasNext();)
         libraries.append(it.next().captured(1));
     return libraries;
+}
+
+// Where the executable cannot know its own path (no /proc: a container, an unmounted /proc), the
+// plugin is looked for only where the build installs it: never relative to the current folder,
+// the home folder by then, where anyone's quelvar-addin.so could lie.
+TEST(CommandLine, WithoutProcThePluginIsLookedForOnlyWhereItIsInstalled)
+{
+    if (geteuid() != 0
+        || runProgram(QStringLiteral("unshare"),
+                      {QStringLiteral("--mount"), QStringLiteral("true")},
+                      environmentWithoutDisplay())
+                   .status
+               != 0)
+        GTEST_SKIP() << "hiding /proc needs a mount namespace of its own (root)";
+    const QString planted = QDir(homeFolder()).filePath(QStringLiteral("quelvar-addin.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BUILD_DIR "/quelvar-addin.so"), planted));
+
+    const Outcome outcome = runProgram(
+        QStringLiteral("unshare"),
+        {QStringLiteral("--mount"),
+         QStringLiteral("--propagation"),
+         QStringLiteral("private"),
+         QStringLiteral("sh"),
+         QStringLiteral("-c"),
+         QStringLiteral(R"(mount -t tmpfs none /proc && cd "$HOME" && exec "$0" --quiet)"),
+         builtProgram(QStringLiteral("quelvar"))},
+        environmentWithoutDisplay());
+    EXPECT_EQ(outcome.status, 1);
+    static const QRegularExpression cannotLoad(
+        QStringLiteral("^quelvar: cannot load (/\\S+/quelvar-addin\\.so): .+\n$"));
+    const QRegularExpressionMatch match = cannotLoad.match(outcome.err);
+    ASSERT_TRUE(match.hasMatch()) << outcome.err.toStdString();
+    EXPECT_NE(match.captured(1), planted);
+    EXPECT_FALSE(match.captured(1).startsWith(homeFolder())) << match.captured(1).toStdString();
+    // The planted plugin did not run: nothing is registered.
+    EXPECT_FALSE(QFileInfo::exists(vbIni()));
+    EXPECT_FALSE(QFileInfo::exists(classRecord()));
 }
 
 // The terminal commands are the executable's alone: it names QtCore and none of the GUI or D-Bus
@@ -502,6 +622,66 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsAnErrorOfBothPrograms)
               (QList<store::ProgramEntry>{{QStringLiteral("Tool"), QStringLiteral("/bin/true")}}));
 }
 
+// Started with 0, 1 or 2 closed, neither program lets a file it opens take that number: a closed
+// input reads as empty, and output to a closed one fails, said as GNU programs say it.
+TEST(CommandLine, AClosedStandardDescriptorIsTakenByNoFile)
+{
+    ASSERT_EQ(runQuelvarOnce(), 0) << "build/quelvar did not register";
+    // Exactly as long as an event descriptor's counter: written into Qt's, it passed for written.
+    const QByteArray row = "ed\ted s\n";
+    ASSERT_EQ(row.size(), 8);
+    store::saveProgram({QStringLiteral("ed"), QStringLiteral("ed s")});
+    const QString badDescriptor = QString::fromLocal8Bit(std::strerror(EBADF));
+    struct Case
+    {
+        const char *program;
+        QStringList arguments;
+        QByteArray input;
+        int closed;
+        int status;
+        QByteArray out;
+    };
+    const Case cases[] = {
+        {"quelvar", {"--list"}, {}, 0, 0, row},
+        {"quelvar", {"--list"}, {}, 1, 1, {}},
+        {"quelvar", {"--list"}, {}, 2, 0, row},
+        {"quelvar", {}, {}, 1, 1, {}}, // the registration line, from the plugin's copy of the layer
+        {"addin-host", {"--script"}, {}, 0, 0, {}}, // no commands
+        {"addin-host", {"--script"}, "menu\n", 1, 1, {}},
+        {"addin-host", {"--script"}, "menu\n", 2, 0, "1 &Add-In Manager...\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program + (u' ' + c.arguments.join(u' ')).toStdString() + " with "
+                     + std::to_string(c.closed) + " closed");
+        QProcess process;
+        process.setProcessEnvironment(environmentWithoutDisplay());
+        const int closed = c.closed;
+        process.setChildProcessModifier([closed] { ::close(closed); });
+        process.start(builtProgram(QLatin1String(c.program)), c.arguments);
+        ASSERT_TRUE(process.waitForStarted(kPatienceMs));
+        process.write(c.input);
+        QByteArray out;
+        if (!c.out.isEmpty() && QLatin1String(c.program) == QLatin1String("addin-host")) {
+            // Still running, waiting for the next command: what holds the number now.
+            while (!out.endsWith('\n') && process.waitForReadyRead(kPatienceMs))
+                out += process.readAllStandardOutput();
+            EXPECT_EQ(
+                QFileInfo(QStringLiteral("/proc/%1/fd/%2").arg(process.processId()).arg(closed))
+                    .symLinkTarget(),
+                QStringLiteral("/dev/null"));
+        }
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(kPatienceMs));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.status);
+        EXPECT_EQ(out + process.readAllStandardOutput(), c.out);
+        EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
+                  c.closed == 1 ? QLatin1String(c.program) + QStringLiteral(": write error: ")
+                                      + badDescriptor + u'\n'
+                                : QString());
+    }
+}
+
 TEST(CommandLine, StoreErrorsAreReportedAndTheFileStays)
 {
     struct Case
@@ -582,18 +762,18 @@ TEST(CommandLine, AddAndDeleteKeepWhatTheUserWroteIntoTheFile)
     EXPECT_EQ(bytesOf(settingsFile()), head + "Two %3D 2=" + tool.toUtf8() + "\r\n" + tail);
 }
 
-// The add-in's folder is the home folder, wherever it was started from: a relative program path
-// is checked there, and the menu starts the same file there.
+// The add-in's folder is the home folder, wherever it was started from, and the menu starts a
+// relative program path there; a terminal's user means it from the folder they are in, so --add
+// stores such a path absolute.
 class RelativeProgramPath : public testing::Test
 {
 protected:
     void SetUp() override
     {
         elsewhere = QDir(scratchFolder()).filePath(QStringLiteral("elsewhere"));
-        ASSERT_FALSE(copyRecorderTo(QDir(elsewhere).filePath(QStringLiteral("rel/only-elsewhere")))
-                         .isEmpty());
-        ASSERT_FALSE(
-            copyRecorderTo(QDir(elsewhere).filePath(QStringLiteral("rel/tool"))).isEmpty());
+        for (const char *program : {"rel/only-elsewhere", "rel/tool", "My Tools/run"})
+            ASSERT_FALSE(
+                copyRecorderTo(QDir(elsewhere).filePath(QLatin1String(program))).isEmpty());
         ASSERT_FALSE(
             copyRecorderTo(QDir(homeFolder()).filePath(QStringLiteral("rel/tool"))).isEmpty());
         previous = QDir::currentPath();
@@ -609,21 +789,48 @@ protected:
     std::unique_ptr<HostSession> host;
 };
 
-TEST_F(RelativeProgramPath, AddChecksItFromTheHomeFolder)
+TEST_F(RelativeProgramPath, AddTakesItFromTheCurrentFolderAndStoresItAbsolute)
 {
     struct Case
     {
-        const char *path;
+        QStringList afterCaption; // run in elsewhere
         int status;
+        QString stored; // "{e}" for elsewhere; empty when nothing is stored
+        QString err;
     };
-    const Case cases[] = {{"rel/only-elsewhere", 1}, {"rel/tool", 0}, {"./rel/tool", 0}};
+    const Case cases[] = {
+        {{"rel/only-elsewhere"}, 0, "{e}/rel/only-elsewhere", ""},
+        {{"./rel/tool -x \"a b\""}, 0, "{e}/rel/tool -x \"a b\"", ""},
+        {{"../elsewhere/rel/tool"}, 0, "{e}/rel/tool", ""},
+        {{"\"./My Tools/run\" x"}, 0, "{e}/My Tools/run x", ""},
+        {{"rel/gone"}, 1, "", "quelvar: Program does not exist\n"},
+        // A bare name stays a name, found on PATH; the home folder stays as written.
+        {{"true x"}, 0, "true x", ""},
+        {{"~/rel/tool"}, 0, "~/rel/tool", ""},
+        // Words after "--": one command line, quoted as the start's rule needs.
+        {{"--", "./rel/tool", "-R", "a b", "say \"hi\"", ""},
+         0,
+         "{e}/rel/tool -R \"a b\" \"say \\\"hi\\\"\" \"\"",
+         ""},
+        {{"--", "./My Tools/run", "x"}, 0, "{e}/My Tools/run x", ""},
+        {{"--", "true", "-v"}, 0, "true -v", ""},
+        {{"--", "rel/gone", "-v"}, 1, "", "quelvar: Program does not exist\n"},
+    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.afterCaption.join(u' ').toStdString());
         const Outcome outcome
-            = quelvar({QStringLiteral("--add"), QStringLiteral("Rel"), c.path}, elsewhere);
-        EXPECT_EQ(outcome.status, c.status) << outcome.err.toStdString();
+            = quelvar(QStringList{QStringLiteral("--add"), QStringLiteral("Rel")} + c.afterCaption,
+                      elsewhere);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.err, c.err);
+        QString expected = c.stored;
+        expected.replace(QStringLiteral("{e}"), elsewhere);
+        const QList<store::ProgramEntry> afterwards
+            = expected.isEmpty() ? QList<store::ProgramEntry>()
+                                 : QList<store::ProgramEntry>{{QStringLiteral("Rel"), expected}};
+        EXPECT_EQ(stored(), afterwards);
+        store::deleteProgram(QStringLiteral("Rel"));
     }
-    EXPECT_EQ(stored(), (QList<store::ProgramEntry>{{QStringLiteral("Rel"), "./rel/tool"}}));
 }
 
 TEST_F(RelativeProgramPath, TheMenuStartsItFromTheHomeFolder)

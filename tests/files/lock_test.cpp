@@ -14,8 +14,11 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <sys/mount.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace quelvar;
@@ -83,29 +86,51 @@ TEST(FileLock, AHolderThatDiedLeavesNoLockToWaitFor)
 }
 
 // A holder that lives on without ending its change (stopped here) is never robbed of its lock:
-// a waiter gives up after the bound, says which file and why, and changes nothing.
+// a waiter gives up after the bound, says which file and why, and changes nothing. Also when the
+// bound's first signal comes before the wait in the kernel begins (here the waiter pauses for it
+// on purpose, where a busy machine could hold it up): only a signal that comes again ends that
+// wait.
 TEST(FileLock, AStoppedHolderMakesAWaiterFailAfterTheBound)
 {
-    ASSERT_TRUE(writeBytes(listFile(), "old\n"));
-    LockHolder holder(listFile());
-    ASSERT_TRUE(holder.isHolding()) << holder.failure().toStdString();
-    holder.stop();
+    const std::pair<const char *, bool> cases[] = {
+        {"the bound's signal comes during the wait", false},
+        {"it comes before the wait begins", true},
+    };
+    for (const auto &[what, pauseForTheBound] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(writeBytes(listFile(), "old\n"));
+        LockHolder holder(listFile());
+        ASSERT_TRUE(holder.isHolding()) << holder.failure().toStdString();
+        holder.stop();
 
-    const WaitRecorder waits;
-    QElapsedTimer waited;
-    waited.start();
-    const QString error = errorOfChange(listFile());
-    const qint64 elapsed = waited.elapsed();
+        QElapsedTimer waited;
+        const WaitRecorder waits([&waited, pause = pauseForTheBound] {
+            // Past the end of the patience, when the bound's first signal came (and its handler
+            // ran) while this slept.
+            while (pause && waited.elapsed() < files::kLockPatienceMs + 1000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        waited.start();
+        std::future<QString> change
+            = std::async(std::launch::async, [] { return errorOfChange(listFile()); });
+        // Far from the bound, but a wait many times as long (minutes, or for good) fails here,
+        // not in ctest: the holder's end lets the waiter go on.
+        if (change.wait_for(std::chrono::milliseconds(4 * files::kLockPatienceMs))
+            != std::future_status::ready) {
+            ADD_FAILURE() << "the waiter still waited at four times the bound";
+            holder.kill();
+        }
+        const QString error = change.get();
+        const qint64 elapsed = waited.elapsed();
 
-    EXPECT_TRUE(error.contains(u'"' + listFile() + u'"')) << error.toStdString();
-    EXPECT_TRUE(error.contains(
-        QStringLiteral("another process has held \"%1.lock\" for 10 seconds").arg(listFile())))
-        << error.toStdString();
-    EXPECT_EQ(waits.calls(), (QList<bool>{true, false}));
-    EXPECT_GE(elapsed, files::kLockPatienceMs);
-    // Far from the bound, but a wait many times as long (minutes) fails here, not in ctest.
-    EXPECT_LT(elapsed, 4 * files::kLockPatienceMs);
-    EXPECT_EQ(fileBytes(listFile()), "old\n");
+        EXPECT_TRUE(error.contains(u'"' + listFile() + u'"')) << error.toStdString();
+        EXPECT_TRUE(error.contains(
+            QStringLiteral("another process has held \"%1.lock\" for 10 seconds").arg(listFile())))
+            << error.toStdString();
+        EXPECT_EQ(waits.calls(), (QList<bool>{true, false}));
+        EXPECT_GE(elapsed, files::kLockPatienceMs);
+        EXPECT_EQ(fileBytes(listFile()), "old\n");
+    }
 }
 
 // Two changes through two paths to one file exclude each other: the second waits while the first

@@ -28,8 +28,7 @@ namespace {
 
 const QString kAppId = QStringLiteral("org.example.Quelvar");
 // The plugin quelvar loads to register and serve, under /usr.
-const QString kAddInLibrary
-    = QStringLiteral("usr/" QUELVAR_INSTALL_PLUGINDIR "/quelvar-addin.so");
+const QString kAddInLibrary = QStringLiteral("usr/" QUELVAR_INSTALL_PLUGINDIR "/quelvar-addin.so");
 
 using Outcome = ProgramRun;
 
@@ -168,7 +167,8 @@ TEST_F(Installed, EveryLinkOfTheInstalledDocumentationReachesAnInstalledFile)
         const QString text = QString::fromUtf8(bytesOf(document));
         for (auto match = link.globalMatch(text); match.hasNext();) {
             const QString target = match.next().captured(1);
-            if (target.contains(QLatin1String("://")) || target.startsWith(QLatin1String("mailto:")))
+            if (target.contains(QLatin1String("://"))
+                || target.startsWith(QLatin1String("mailto:")))
                 continue;
             ++links;
             EXPECT_TRUE(QFileInfo(QFileInfo(document).dir().filePath(target)).isFile())
@@ -320,6 +320,27 @@ TEST_F(Installed, AWholeSessionRunsFromTheInstalledProgramsOnly)
         ASSERT_TRUE(QFileInfo::exists(written));
         EXPECT_FALSE(namesATree(contentsOf(written)));
     }
+}
+
+// A build or a copy of quelvar with its plugin beside it loads that one, whatever plugin is
+// installed where an install puts it: here a broken one, which would fail the start.
+TEST_F(Installed, APluginBesideTheProgramWinsOverTheInstalledOne)
+{
+    const QString installedPlugin = QDir(destDir).filePath(kAddInLibrary);
+    ASSERT_TRUE(
+        QFile::copy(installedPlugin, QDir(bin).filePath(QStringLiteral("quelvar-addin.so"))));
+    ASSERT_TRUE(QFile::remove(installedPlugin));
+    QFile broken(installedPlugin);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    ASSERT_EQ(broken.write("not a plugin\n"), 13);
+    broken.close();
+
+    const Outcome registered = run(QDir(bin).filePath(QStringLiteral("quelvar")),
+                                   {QStringLiteral("--quiet")},
+                                   QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(registered.status, 0) << registered.err.toStdString();
+    EXPECT_EQ(registered.err, QString());
+    EXPECT_TRUE(contentsOf(classRecord()).contains(QFile::encodeName(bin + "/quelvar")));
 }
 
 TEST_F(Installed, TheClassRecordNamesWhicheverQuelvarRanLast)

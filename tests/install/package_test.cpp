@@ -301,6 +301,7 @@ TEST_F(Installed, CompletionOffersWhatEachPlaceTakes)
               0);
     const QString folder = QDir(homeFolder()).filePath(QStringLiteral("tools"));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub")));
+    ASSERT_TRUE(QDir().mkpath(QDir(scratchFolder()).filePath(QStringLiteral("here/sub"))));
 
     struct Case
     {
@@ -315,8 +316,9 @@ TEST_F(Installed, CompletionOffersWhatEachPlaceTakes)
         // The caption is the user's to type; the command line is a file.
         {{"quelvar", "--add", ""}, {}},
         {{"quelvar", "--add", "Caption", folder + "/s"}, {folder + "/sub"}},
-        // A relative one from the home folder, as quelvar takes it, wherever the shell is.
-        {{"quelvar", "--add", "Caption", "tools/s"}, {"tools/sub"}},
+        // A relative one from the shell's folder, as quelvar takes it, not the home folder's.
+        {{"quelvar", "--add", "Caption", "here/s"}, {"here/sub"}},
+        {{"quelvar", "--add", "Caption", "tools/s"}, {}},
         {{"addin-host", "--s"}, {"--script"}},
         {{"addin-host", "--load", ""}, {"Quelvar.QuelvarClass"}},
         {{"addin-host", "--load", "quel"}, {"Quelvar.QuelvarClass"}},
@@ -349,10 +351,9 @@ TEST_F(Installed, LoadCompletesTheInstalledClassesToo)
                     installed(QStringLiteral("usr/share")) + QStringLiteral(":relative-share:")
                         + other);
 
-    EXPECT_EQ(completed({QStringLiteral("addin-host"), QStringLiteral("--load"), QString()},
-                        dataDirs),
-              (QStringList{QStringLiteral("Other.Connect"),
-                           QStringLiteral("Quelvar.QuelvarClass")}));
+    EXPECT_EQ(
+        completed({QStringLiteral("addin-host"), QStringLiteral("--load"), QString()}, dataDirs),
+        (QStringList{QStringLiteral("Other.Connect"), QStringLiteral("Quelvar.QuelvarClass")}));
 }
 
 } // namespace

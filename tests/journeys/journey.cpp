@@ -240,6 +240,8 @@ void Journey::startHostProcess(const QStringList &arguments, const QProcessEnvir
 {
     m_host.setWorkingDirectory(homeFolder());
     m_host.setProcessEnvironment(environment);
+    // Journeys stop add-ins, which are the host's children.
+    startInASessionOfItsOwn(m_host);
     m_host.start(builtProgram(QStringLiteral("addin-host")), arguments);
     ASSERT_TRUE(m_host.waitForStarted(kWaitMs));
 }

@@ -5,6 +5,8 @@
 
 #include "support/hostsession.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -56,6 +58,21 @@ TEST_F(MenuJourney, ATerminalsChangesShowInTheMenuAndTheProgramsWindow)
     ASSERT_TRUE(waitForNoWindow(kProgramsTitle));
     EXPECT_EQ(waitForQuelvarSubmenu(3), 3) << "the deleted program kept its line";
     EXPECT_TRUE(visibleWindows(kMessageTitle).isEmpty());
+
+    // A list that cannot be read (a folder in its place), with the window hidden: the menu and
+    // the window read it once, and say so once.
+    const QString list = test::configFolder() + QStringLiteral("/Quelvar/settings.ini");
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(QDir().mkpath(list));
+    const std::optional<WindowId> box = waitForWindow(kMessageTitle);
+    ASSERT_TRUE(box) << "nothing said of the list that cannot be read";
+    EXPECT_TRUE(messageText(*box).contains(list)) << messageText(*box).toStdString();
+    dismissMessage(*box);
+    // The next change is followed, with no second box first.
+    ASSERT_TRUE(QDir(list).removeRecursively());
+    ASSERT_EQ(inTerminal({QStringLiteral("--add"), QStringLiteral("Cherry"), program}), 0);
+    EXPECT_EQ(waitForQuelvarSubmenu(3), 3) << "the list made again has no line";
+    EXPECT_TRUE(visibleWindows(kMessageTitle).isEmpty()) << "the same error said twice";
 }
 
 TEST_F(MenuJourney, ALongListKeepsMaintenanceAndAboutAndOkSaysWhatWillNotFit)
@@ -94,19 +111,35 @@ TEST_F(MenuJourney, ALongListKeepsMaintenanceAndAboutAndOkSaysWhatWillNotFit)
     EXPECT_TRUE(waitForNoWindow(kDialogTitle));
     EXPECT_EQ(storedPrograms().value(QStringLiteral("Zebra")), program);
 
-    // The save is a change of the list: the rebuild says once more what did not fit.
-    box = waitForWindow(kMessageTitle);
-    ASSERT_TRUE(box) << "no rebuild after the save";
-    EXPECT_TRUE(messageText(*box).contains(QStringLiteral("room for 99 programs and 121")))
-        << messageText(*box).toStdString();
-    dismissMessage(*box);
+    // The connection has said what does not fit: the rebuilds after the save and after changes
+    // made in a terminal, each first in the list, say nothing.
+    for (const QString &caption : {QStringLiteral("Aardvark 3"),
+                                   QStringLiteral("Aardvark 2"),
+                                   QStringLiteral("Aardvark 1")}) {
+        SCOPED_TRACE(caption.toStdString());
+        ASSERT_EQ(inTerminal({QStringLiteral("--add"), caption, program}), 0);
+        std::optional<QString> first;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                activate(*window);
+                click(*window, kLstPrograms);
+                key(QStringLiteral("Home"));
+                return (first = copiedText({QStringLiteral("ctrl+c")})) == caption;
+            },
+            kWaitMs))
+            << "the window was not refilled: " << first.value_or(QString()).toStdString() << ", "
+            << visibleTitles().join(u'|').toStdString();
+        EXPECT_TRUE(visibleWindows(kMessageTitle).isEmpty()) << "a rebuild said it again";
+    }
 
+    // Close rebuilds after the window's own save, without a word either.
     activate(*window);
     key(QStringLiteral("Escape"));
     ASSERT_TRUE(waitForNoWindow(kProgramsTitle));
     EXPECT_TRUE(openFromQuelvarMenu(QStringLiteral("a"), kAboutTitle)) << "no About line";
     key(QStringLiteral("Return"));
     EXPECT_TRUE(waitForNoWindow(kAboutTitle));
+    EXPECT_TRUE(visibleWindows(kMessageTitle).isEmpty());
 }
 
 // The user keeps the submenu open while a terminal changes the list again and again: each rebuild

@@ -164,6 +164,13 @@ TEST(SettingsFirstRelease, TheFixtureReadsAsItDidAndIsConvertedOnce)
     EXPECT_TRUE(readRows().contains(SettingsRow{"Quoted", "\\\"x\\\""}));
     EXPECT_EQ(readRows().size(), kFixtureRead.size() - 1);
     EXPECT_EQ(fileBytes(firstReleasePath()), "[Programs]\nOther=/bin/other\n");
+
+    // A list its user emptied is a list of no programs, not one still to convert.
+    writeFile(storePath(), "");
+    EXPECT_EQ(readRows(), QList<SettingsRow>());
+    files::SaveSetting(kApp, kSection, QStringLiteral("Only"), QStringLiteral("/bin/only"));
+    EXPECT_EQ(readRows(), (QList<SettingsRow>{{"Only", "/bin/only"}}));
+    EXPECT_EQ(readRows(QStringLiteral("Other")), QList<SettingsRow>());
 }
 
 // A save or a delete before any read converts too, inside its own transaction.

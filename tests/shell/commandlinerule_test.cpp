@@ -9,7 +9,6 @@
 #include "platform/programcheck.h"
 #include "platform/shell.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -60,29 +59,5 @@ INSTANTIATE_TEST_SUITE_P(,
                          CommandLineRule,
                          testing::ValuesIn(commandLineCases()),
                          [](const auto &info) { return caseName(info.param); });
-
-TEST(CommandLineHome, OnlyALeadingHomeIsExpanded)
-{
-    const QString home = QDir::homePath();
-    const struct
-    {
-        QString path;
-        QString expanded;
-    } cases[] = {
-        {"~", home},
-        {"~/a b", home + "/a b"},
-        {"$HOME", home},
-        {"$HOME/x", home + "/x"},
-        {"${HOME}/x", home + "/x"},
-        {"~x", "~x"},
-        {"$HOMEx/y", "$HOMEx/y"},
-        {"${HOME", "${HOME"},
-        {"a/~/b", "a/~/b"},
-        {"/$HOME", "/$HOME"},
-        {"", ""},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(platform::expandHome(c.path), c.expanded) << c.path.toStdString();
-}
 
 } // namespace

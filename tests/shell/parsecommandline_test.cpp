@@ -3,7 +3,7 @@
 #include "support/isolation.h"
 #include "support/qtprinters.h"
 
-#include "platform/shell.h"
+#include "platform/commandline.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,4 +85,40 @@ TEST(ShellParse, CommandLines)
         EXPECT_EQ(parsed.arguments, c.arguments);
     }
     QDir::setCurrent(previousFolder);
+}
+
+// Words written as one command line give back the same words, each quoted only where the rules
+// need it; words no line can give back are refused.
+TEST(ShellParse, WordsAsOneCommandLine)
+{
+    const QString d = scratchFolder();
+    touch(d + "/My Tools/run");
+    const struct
+    {
+        QString program;
+        QStringList arguments;
+        std::optional<QString> line;
+    } cases[] = {
+        {"/bin/true", {}, "/bin/true"},
+        {"vi", {"-R", "/etc/hosts"}, "vi -R /etc/hosts"},
+        {d + "/My Tools/run", {"x"}, d + "/My Tools/run x"},
+        {"/opt/My App/gone", {"x"}, "\"/opt/My App/gone\" x"},
+        {"p", {"a b", ""}, "p \"a b\" \"\""},
+        {"p", {"say \"hi\""}, "p \"say \\\"hi\\\"\""},
+        {"p", {"C:\\dir\\", "a\\b"}, "p C:\\dir\\ a\\b"},
+        {"p", {"end\\ x"}, "p \"end\\ x\""},
+        {"p", {"tail\\ "}, "p \"tail\\ \""},
+        {"p", {"\\\"q"}, "p \"\\\\\\\"q\""},
+        {"a\"b c", {}, std::nullopt},
+        {"", {"x"}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        const std::optional<QString> line = platform::commandLineOf({c.program, c.arguments});
+        EXPECT_EQ(line, c.line);
+        if (line) {
+            EXPECT_EQ(platform::parseCommandLine(*line),
+                      (platform::CommandLine{c.program, c.arguments}));
+        }
+    }
 }

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
@@ -151,5 +152,33 @@ TEST_F(ShellTest, ProgramThatCannotStartRaisesAnErrorNamingIt)
             EXPECT_EQ(error.number(), c.number);
             EXPECT_EQ(error.description(), c.description);
         }
+    }
+}
+
+// A program whose loader is missing is there all the same: only the start learns that it cannot
+// run, and it says so with the system's words, not that the program is not found.
+TEST_F(ShellTest, ProgramWhoseLoaderIsMissingIsThereButCannotRun)
+{
+    const QString program = copyRecorderTo(scratchFolder() + "/no-loader");
+    ASSERT_FALSE(program.isEmpty());
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    // The loader's path in the program's header, renamed to one that is nowhere.
+    const qsizetype loader = bytes.indexOf("/ld-linux");
+    if (loader < 0)
+        GTEST_SKIP() << "no ld-linux loader named in the test's programs";
+    bytes[loader + 1] = 'X';
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+
+    try {
+        platform::Shell(program, platform::vbNormalFocus);
+        ADD_FAILURE() << "started";
+    } catch (const platform::Error &error) {
+        EXPECT_EQ(error.number(), 5);
+        EXPECT_EQ(error.description(),
+                  QString::fromLocal8Bit(std::strerror(ENOENT)) + ": \"" + program + "\"");
     }
 }

@@ -19,11 +19,17 @@ QString folderMessage(const char *program)
     return QStringLiteral("\"%1\" is a folder, not a program").arg(QLatin1String(program));
 }
 
-bool plainFile(const QString &path)
+bool plainFile(const QString &path, const QByteArray &content = "not a program\n")
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("not a program\n") > 0;
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+bool script(const QString &path, const QByteArray &interpreter)
+{
+    return plainFile(path, "#!" + interpreter + " -e\nexit 0\n")
+           && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QString filled(QString text)
@@ -100,6 +106,34 @@ const QList<CommandLineCase> &commandLineCases()
          {},
          70},
         {"Device", "/dev/null", "\"/dev/null\" is not a program", {}, {}, 53},
+        // A script whose interpreter cannot run: it is there, so the check says what the start
+        // says, the interpreter named.
+        {"ScriptWithoutItsInterpreter",
+         "{home}/orphan",
+         "No such file or directory: \"/nonexistent/interp\", the interpreter of \"{home}/orphan\"",
+         {},
+         {},
+         5},
+        {"ScriptWithoutItsInterpreterWithArguments",
+         "{home}/orphan -x",
+         "No such file or directory: \"/nonexistent/interp\", the interpreter of \"{home}/orphan\""
+         " (command line: {line})",
+         {},
+         {},
+         5},
+        {"ScriptWhoseInterpreterIsAFolder",
+         "{home}/folder-script",
+         "Permission denied: \"{home}/stuff\", the interpreter of \"{home}/folder-script\"",
+         {},
+         {},
+         5},
+        // A NUL would end the program's name, or an argument, early: no start can hand it over.
+        {"NulInTheLine",
+         QStringLiteral("{home}/tool") + QChar(0) + QStringLiteral(" -R"),
+         "The command line holds a NUL character, which would cut off what follows it",
+         {},
+         {},
+         5},
     };
     return cases;
 }
@@ -156,6 +190,9 @@ CommandLineWorld::CommandLineWorld()
     for (const char *folder : {"stuff", "tools", "a folder"})
         made = made && home.mkpath(QLatin1String(folder));
     made = made && plainFile(home.filePath("notes.txt"));
+    made = made && script(home.filePath("orphan"), "/nonexistent/interp");
+    made
+        = made && script(home.filePath("folder-script"), QFile::encodeName(home.filePath("stuff")));
     m_ok = made && QDir::setCurrent(home.path());
 }
 

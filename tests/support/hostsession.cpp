@@ -61,6 +61,8 @@ HostSession::HostSession(const QStringList &commandLine, int replyTimeoutMs)
     : m_replyTimeoutMs(replyTimeoutMs)
 {
     m_process.setProcessEnvironment(withoutDisplay());
+    // Tests stop add-ins, which are the host's children.
+    startInASessionOfItsOwn(m_process);
     m_process.start(commandLine.value(0), commandLine.mid(1));
     m_started = m_process.waitForStarted(m_replyTimeoutMs);
 }

@@ -8,12 +8,20 @@
 namespace quelvar::test {
 
 namespace {
-const QByteArray kVariables[]
-    = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "WINDIR"};
-const char *const kFolders[] = {"home", "config", "data", "cache", "runtime", "windows"};
+const QByteArray kVariables[] = {"HOME",
+                                 "XDG_CONFIG_HOME",
+                                 "XDG_DATA_HOME",
+                                 "XDG_CACHE_HOME",
+                                 "XDG_RUNTIME_DIR",
+                                 "WINDIR",
+                                 "TMPDIR"};
+const char *const kFolders[] = {"home", "config", "data", "cache", "runtime", "windows", "tmp"};
 } // namespace
 
-IsolatedEnvironment::IsolatedEnvironment()
+// In /tmp whatever TMPDIR names: the path of a socket in the runtime folder must stay short, and
+// the second user must reach the folders a test shares with it.
+IsolatedEnvironment::IsolatedEnvironment(ConfigHome configHome)
+    : m_root(QStringLiteral("/tmp/quelvar-test-XXXXXX"))
 {
     QDir root(m_root.path());
     root.mkpath(QStringLiteral("scratch"));
@@ -30,6 +38,9 @@ IsolatedEnvironment::IsolatedEnvironment()
         qputenv(name.constData(),
                 QFile::encodeName(root.filePath(QString::fromLatin1(kFolders[i]))));
     }
+    if (configHome == ConfigHome::NotMadeYet)
+        qputenv("XDG_CONFIG_HOME",
+                QFile::encodeName(root.filePath(QStringLiteral("new/home/.config"))));
     qputenv("QUELVAR_TEST_SCRATCH", QFile::encodeName(root.filePath(QStringLiteral("scratch"))));
 }
 

@@ -8,13 +8,15 @@
 // Keeps every test away from the real user's files and screen.
 namespace quelvar::test {
 
-// A temporary home: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and
-// WINDIR point into it
-// for as long as it lives, and the previous values come back afterwards.
+// A temporary home: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR, WINDIR
+// and TMPDIR point into it for as long as it lives, and the previous values come back afterwards.
 class IsolatedEnvironment
 {
 public:
-    IsolatedEnvironment();
+    // NotMadeYet: as on a fresh account, XDG_CONFIG_HOME names a folder several levels of which
+    // do not exist yet (configFolder() says which).
+    enum class ConfigHome { Made, NotMadeYet };
+    explicit IsolatedEnvironment(ConfigHome configHome = ConfigHome::Made);
     ~IsolatedEnvironment();
     IsolatedEnvironment(const IsolatedEnvironment &) = delete;
     IsolatedEnvironment &operator=(const IsolatedEnvironment &) = delete;

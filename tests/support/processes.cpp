@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <csignal>
@@ -153,6 +154,11 @@ void killAll(const QList<qint64> &pids)
         if (processRuns(pid))
             ::kill(pid_t(pid), SIGKILL);
     }
+}
+
+void startInASessionOfItsOwn(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::setsid(); });
 }
 
 } // namespace quelvar::test

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+class QProcess;
+
 // What /proc tells about other processes, for tests that end processes from outside and check
 // that nothing is left behind.
 namespace quelvar::test {
@@ -29,6 +31,12 @@ bool waitForProcessEnd(qint64 pid, int timeoutMs);
 // Children of this process that are still running; orphans that ended meanwhile are reaped.
 // Children that QProcess started and still waits for are left to it.
 QList<qint64> runningOrphans(const QList<qint64> &ownChildren = {});
+
+// Makes every later start of process begin a session of its own, as a desktop starts a program.
+// A test that stops the process or a child of it needs that: stopped in the test's own process
+// group, it would be hung up (and continued) by the kernel once the shell that started ctest in
+// the background ends, which leaves that group orphaned with a stopped member.
+void startInASessionOfItsOwn(QProcess &process);
 
 // Sends SIGKILL to each pid that still runs; for a fixture's TearDown.
 void killAll(const QList<qint64> &pids);

@@ -33,6 +33,10 @@ int main(int argc, char **argv)
         {QStringLiteral("openDescriptors"), openDescriptors - 1},
         {QStringLiteral("addinAddressSeen"),
          qEnvironmentVariableIsSet("QUELVAR_AUTOMATION_ADDRESS")},
+        {QStringLiteral("platformVariable"),
+         qEnvironmentVariableIsSet("QT_QPA_PLATFORM")
+             ? QJsonValue(qEnvironmentVariable("QT_QPA_PLATFORM"))
+             : QJsonValue()},
     };
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))

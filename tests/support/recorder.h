@@ -15,6 +15,7 @@ struct RecordedStart
     QStringList arguments;
     int openDescriptors = -1; // all of them, 0, 1 and 2 included
     bool addinAddressSeen = false;
+    std::optional<QString> platformVariable; // QT_QPA_PLATFORM, when it was set
 };
 
 // The recorder's path in the build tree.

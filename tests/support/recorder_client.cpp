@@ -54,6 +54,9 @@ std::optional<RecordedStart> waitForRecord(const QString &recordFile)
         start.arguments.append(argument.toString());
     start.openDescriptors = object.value(QStringLiteral("openDescriptors")).toInt(-1);
     start.addinAddressSeen = object.value(QStringLiteral("addinAddressSeen")).toBool();
+    if (const QJsonValue platform = object.value(QStringLiteral("platformVariable"));
+        platform.isString())
+        start.platformVariable = platform.toString();
     return start;
 }
 

@@ -4,7 +4,9 @@
 #include "windowstest.h"
 
 #include "support/isolation.h"
+#include "support/patience.h"
 
+#include "addin/listfollower.h"
 #include "addin/quelvarclass.h"
 #include "files/settings.h"
 #include "store/programstore.h"
@@ -189,7 +191,7 @@ TEST_F(WindowsProgramsWindow, RefillShowsTheListOnDiskAndKeepsTheSelectedCaption
 {
     storePrograms({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     connectHost();
-    frmQuelvar::refillIfLoaded();
+    frmQuelvar::refillIfLoaded({{QStringLiteral("A"), QStringLiteral("/bin/true")}});
     EXPECT_EQ(frmQuelvar::loaded(), nullptr) << "a window that is not loaded stays so";
 
     frmQuelvar &window = openWindow();
@@ -233,11 +235,42 @@ TEST_F(WindowsProgramsWindow, RefillShowsTheListOnDiskAndKeepsTheSelectedCaption
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
         step.change();
-        frmQuelvar::refillIfLoaded();
+        frmQuelvar::refillIfLoaded(store::readAllPrograms().value_or(QList<store::ProgramEntry>()));
         EXPECT_EQ(rows(window), step.rows);
         EXPECT_EQ(selected(), step.selected);
     }
     EXPECT_FALSE(window.isVisible()) << "a refill shows no hidden window";
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+// The menu and the hidden window share one read of a change on disk: a list that cannot be read
+// is said once, not once for each.
+TEST_F(WindowsProgramsWindow, AListThatCannotBeReadIsSaidOnceForTheMenuAndTheWindow)
+{
+    storePrograms({QStringLiteral("Kept")});
+    connectHost();
+    addin::followTheList();
+    frmQuelvar &window = openWindow();
+    click(window.cmdClose);
+    ASSERT_FALSE(window.isVisible());
+
+    const QString file = files::settingsFilePath(QStringLiteral("Quelvar"));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !recordedMessages().isEmpty(); }, kPatienceMs));
+    EXPECT_EQ(takeMessages().size(), 1);
+    EXPECT_EQ(rows(window), QStringList{QStringLiteral("Kept")});
+    EXPECT_EQ(menuPrograms(), QStringList{QStringLiteral("Kept")});
+
+    // The next change is read again, by both.
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    storePrograms({QStringLiteral("Back")});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return rows(window) == QStringList{QStringLiteral("Back")}
+                   && menuPrograms() == QStringList{QStringLiteral("Back")};
+        },
+        kPatienceMs));
     EXPECT_TRUE(takeMessages().isEmpty());
 }
 

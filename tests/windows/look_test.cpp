@@ -4,6 +4,7 @@
 #include "windowstest.h"
 
 #include "support/rerun.h"
+#include "toolkit/fixedsizewindows.h"
 #include "toolkit/screen.h"
 #include "windows/frmmaint.h"
 #include "windows/frmquelvar.h"
@@ -18,7 +19,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QWindow>
 
 namespace quelvar::test {
 namespace {
@@ -217,6 +220,49 @@ TEST_F(WindowsLook, MinimisedModalDialogComesBack)
                    dialog->cmdCancel->click();
                });
     flushUnloadedWindows();
+}
+
+// A fixed-size window that a compositor maximises anyway (its decoration's button on Wayland)
+// takes the size it is given while maximised, and its fixed size comes back only once it has that
+// size again: a resize that comes while it is not maximised but still has the maximised size (here
+// minimised from maximised) leaves it free, or the window would shrink while the compositor still
+// has it maximised.
+TEST(WindowsFixedSize, AMaximisedWindowIsFreeUntilItHasItsOwnSizeBack)
+{
+    QDialog window;
+    window.setFixedSize(300, 200);
+    window.show();
+    QWindow *handle = window.windowHandle();
+    ASSERT_NE(handle, nullptr);
+    toolkit::honourMaximiseOnAnyPlatform(handle);
+    const QSize fixed(300, 200);
+    const auto free = std::pair(QSize(0, 0), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    const auto limits = [&window] {
+        return std::pair(window.minimumSize(), window.maximumSize());
+    };
+    // As the platform delivers a resize to the size the window has.
+    const auto resized = [handle] {
+        QResizeEvent event(handle->size(), handle->size());
+        QCoreApplication::sendEvent(handle, &event);
+    };
+
+    handle->setWindowStates(Qt::WindowMaximized);
+    EXPECT_EQ(limits(), free) << "maximised";
+    QCoreApplication::processEvents();
+    EXPECT_NE(handle->size(), fixed);
+    resized();
+    EXPECT_EQ(limits(), free) << "resized while maximised";
+
+    handle->setWindowStates(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_NE(handle->size(), fixed);
+    resized();
+    EXPECT_EQ(limits(), free) << "minimised, still at the maximised size";
+
+    handle->setWindowStates(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handle->size(), fixed);
+    EXPECT_EQ(limits(), std::pair(fixed, fixed)) << "restored to its own size";
 }
 
 // The platform draws a label's single-line border in the window-text colour whatever colour its
