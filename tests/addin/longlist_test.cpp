@@ -72,10 +72,16 @@ TEST(LongList, AListReadForLongerThanTheHostWaitsIsReadWithoutTheAddInGivenUp)
     writeLongList(1'000'000, 0);
     const qint64 millionMs = std::max<qint64>(menuReadMs(), 1);
     // A quarter longer than the premise needs, for reads that vary.
-    const qint64 count = std::clamp<qint64>(
+    qint64 count = std::clamp<qint64>(
         1'000'000 * kLeastWaitMs * kReadPerWait * 5 / 4 / millionMs, 1'000'000, 16'000'000);
-    const QStringList first = writeLongList(count, 99);
-    const qint64 waitMs = menuReadMs() / kReadPerWait;
+    QStringList first = writeLongList(count, 99);
+    qint64 waitMs = menuReadMs() / kReadPerWait;
+    // A first read slowed by a busy machine makes the list too short: it grows until it is not.
+    for (qint64 longer = count * 2; waitMs < kLeastWaitMs && longer <= 16'000'000; longer *= 2) {
+        count = longer;
+        first = writeLongList(count, 99);
+        waitMs = menuReadMs() / kReadPerWait;
+    }
     ASSERT_GE(waitMs, kLeastWaitMs) << count << " programs are read too fast here for a wait "
                                     << "that a live add-in surely outlives";
     const ScopedVariable shortWait(automation::kAnswerTimeoutVariable, QByteArray::number(waitMs));
