@@ -1,11 +1,11 @@
 // quelvar --list as the list grows, for captions of every shape and in two locales, against
-// "sort -f --parallel=1" in the same locale of the same programs as the listing prints them
-// ("caption<TAB>command" a line, in file order, in a file of their own), run in turn with it in
-// every iteration (the order turning). A listing reads every program, puts them in the user's
-// order without regard to case and writes them out: a single-threaded sort -f of the same rows
-// does that much and no more (it does not even read the settings file's form). Below 100,000
-// programs an empty QCoreApplication's start is added to it, which a Qt program cannot avoid
-// (empty_qt_ms).
+// "sort -f --parallel=1" of the same captions (one a line, in a file of their own) in the same
+// locale, run in turn with it in every iteration (the order turning). A listing reads every
+// caption and puts them in the user's order without regard to case: a single-threaded sort -f
+// in the same locale is the least that takes. It reads and prints no commands, so for long
+// command lines it is a floor well below the listing's, which reads and prints them all. Below
+// 100,000 programs an empty QCoreApplication's start is added to it, which a Qt program cannot
+// avoid (empty_qt_ms).
 //  BM_List/N/SHAPE/LOCALE  SHAPE 0 shared beginnings, 1 accents and mixed case, 2 the same with
 //                          long command lines; LOCALE 0 C.UTF-8, 1 en_US.UTF-8
 // Counters: sort_f_ms, empty_qt_ms, floor_ms (what the ratio divides by), ratio, peak_per_file
@@ -39,10 +39,10 @@ void BM_List(benchmark::State &state)
         state.SkipWithError("en_US.UTF-8 could not be compiled (localedef)");
         return;
     }
-    const QString rows = QDir(test::scratchFolder()).filePath(QStringLiteral("rows"));
-    const QString file = bench::writeProgramList(count, shape, rows);
+    const QString captions = QDir(test::scratchFolder()).filePath(QStringLiteral("captions"));
+    const QString file = bench::writeProgramList(count, shape, captions);
     const QString quelvar = bench::quelvarExecutable();
-    const QStringList sortArguments{QStringLiteral("-f"), QStringLiteral("--parallel=1"), rows};
+    const QStringList sortArguments{QStringLiteral("-f"), QStringLiteral("--parallel=1"), captions};
     bench::Totals totals;
     double sortF = 0;
     double emptyQt = 0;
@@ -53,9 +53,15 @@ void BM_List(benchmark::State &state)
             case 0:
                 commandRun = bench::run(quelvar, {QStringLiteral("--list")});
                 break;
-            case 1:
-                sortF += bench::run(QStringLiteral("/usr/bin/sort"), sortArguments).seconds;
+            case 1: {
+                const Run sorted = bench::run(QStringLiteral("/usr/bin/sort"), sortArguments);
+                if (sorted.status != 0) {
+                    state.SkipWithError("sort failed");
+                    return;
+                }
+                sortF += sorted.seconds;
                 break;
+            }
             case 2:
                 emptyQt += bench::run(kEmptyQt, {}).seconds;
                 break;

@@ -35,13 +35,12 @@ const char *shapeName(Shape shape);
 // The caption of program i of a list of that shape.
 QString caption(Shape shape, int i);
 
-// Writes the program list of count programs to the settings file, and the same programs as
-// --list prints them, "caption<TAB>command" a line, in file order, to rowsFile; gives the list's
-// path.
-QString writeProgramList(int count, Shape shape, const QString &rowsFile);
+// Writes the program list of count programs to the settings file, and its captions alone, one a
+// line, to captionsFile; gives the list's path.
+QString writeProgramList(int count, Shape shape, const QString &captionsFile);
 
-// Makes the processes run in locale ("C.UTF-8" or "en_US.UTF-8"; the latter compiled into a
-// scratch folder once, for "sort"); false when it cannot be had.
+// Makes the processes run in locale ("C.UTF-8" or "en_US.UTF-8"; the latter compiled once into
+// /tmp/quelvar-bench-locales, for "sort"); false when it cannot be had.
 bool useLocale(const QString &locale);
 
 // Sums of runs of a command and its floors over the iterations, by name, in seconds.
