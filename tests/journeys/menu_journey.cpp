@@ -24,6 +24,17 @@ protected:
             return -1;
         return quelvar.exitStatus() == QProcess::NormalExit ? quelvar.exitCode() : -1;
     }
+
+    // Programs "Program 000" to count - 1, each starting the recorder; gives its path.
+    QString storeNumberedPrograms(int count)
+    {
+        const QString program = recorderAt(QStringLiteral("bin/tool"));
+        QList<QPair<QString, QString>> programs;
+        for (int i = 0; i < count; ++i)
+            programs.append({QStringLiteral("Program %1").arg(i, 3, 10, QChar(u'0')), program});
+        storePrograms(programs);
+        return program;
+    }
 };
 
 TEST_F(MenuJourney, ATerminalsChangesShowInTheMenuAndTheProgramsWindow)
@@ -77,11 +88,7 @@ TEST_F(MenuJourney, ATerminalsChangesShowInTheMenuAndTheProgramsWindow)
 
 TEST_F(MenuJourney, ALongListKeepsMaintenanceAndAboutAndOkSaysWhatWillNotFit)
 {
-    const QString program = recorderAt(QStringLiteral("bin/tool"));
-    QList<QPair<QString, QString>> programs;
-    for (int i = 0; i < 120; ++i)
-        programs.append({QStringLiteral("Program %1").arg(i, 3, 10, QChar(u'0')), program});
-    storePrograms(programs);
+    const QString program = storeNumberedPrograms(120);
 
     ASSERT_NO_FATAL_FAILURE(startHost(true, AtLoad::MessageShown));
     std::optional<WindowId> box = waitForWindow(kMessageTitle);
@@ -147,11 +154,7 @@ TEST_F(MenuJourney, ALongListKeepsMaintenanceAndAboutAndOkSaysWhatWillNotFit)
 // lines or the new ones, whole, never a part of them.
 TEST_F(MenuJourney, AnOpenSubmenuIsNeverSeenHalfRebuilt)
 {
-    const QString program = recorderAt(QStringLiteral("bin/tool"));
-    QList<QPair<QString, QString>> programs;
-    for (int i = 0; i < 25; ++i)
-        programs.append({QStringLiteral("Program %1").arg(i, 3, 10, QChar(u'0')), program});
-    storePrograms(programs);
+    const QString program = storeNumberedPrograms(25);
     ASSERT_NO_FATAL_FAILURE(startHost());
     ASSERT_EQ(waitForQuelvarSubmenu(), 27);
 
