@@ -52,7 +52,7 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/${QUELVAR_PROG_ID}.ini
 
 # The sizes src/windows paints the application icon in.
 foreach(size 16 24 32 48 64 128 256)
-    install(FILES ${PROJECT_BINARY_DIR}/src/windows/icon/quelvar-${size}.png
+    install(FILES ${PROJECT_BINARY_DIR}/src/toolkit/icon/quelvar-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME ${QUELVAR_APP_ID}.png)
 endforeach()

@@ -90,19 +90,20 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The add-in %1 has ended unexpectedly; its menu entries were removed.</source>
+        <source>The add-in &quot;%1&quot; has ended unexpectedly; its menu entries were removed.</source>
+        <extracomment>%1 is the add-in&apos;s description, %2 how its process ended (&quot;Killed (signal 9)&quot;).</extracomment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The add-in %1 has ended unexpectedly (%2); its menu entries were removed.</source>
+        <source>The add-in &quot;%1&quot; has ended unexpectedly: %2. Its menu entries were removed.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The add-in %1 was unloaded, but its process ended abnormally: %2.</source>
+        <source>The add-in &quot;%1&quot; was unloaded, but its process ended abnormally: %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The add-in %1 %2; it was ended and its menu entries were removed.</source>
+        <source>The add-in &quot;%1&quot; %2; it was ended and its menu entries were removed.</source>
         <extracomment>%2 is how it failed, as &quot;did not answer within 5 seconds&quot; is translated.</extracomment>
         <translation type="unfinished"></translation>
     </message>
@@ -159,14 +160,6 @@
     </message>
     <message>
         <source>closed its link before the object was made</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>killed by signal %1 (%2)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>killed by signal %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -327,6 +320,14 @@
     </message>
     <message>
         <source>%1 characters of text, and a link carries %2 at most</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (signal %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ended by signal %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -90,21 +90,22 @@
         <translation>&amp;Gestionnaire de compléments...</translation>
     </message>
     <message>
-        <source>The add-in %1 has ended unexpectedly; its menu entries were removed.</source>
-        <translation>Le complément %1 s&apos;est arrêté de façon inattendue&#xa0;; ses entrées de menu ont été retirées.</translation>
+        <source>The add-in &quot;%1&quot; has ended unexpectedly; its menu entries were removed.</source>
+        <extracomment>%1 is the add-in&apos;s description, %2 how its process ended (&quot;Killed (signal 9)&quot;).</extracomment>
+        <translation>Le complément «&#xa0;%1&#xa0;» s&apos;est arrêté de façon inattendue&#xa0;; ses entrées de menu ont été retirées.</translation>
     </message>
     <message>
-        <source>The add-in %1 has ended unexpectedly (%2); its menu entries were removed.</source>
-        <translation>Le complément %1 s&apos;est arrêté de façon inattendue (%2)&#xa0;; ses entrées de menu ont été retirées.</translation>
+        <source>The add-in &quot;%1&quot; has ended unexpectedly: %2. Its menu entries were removed.</source>
+        <translation>Le complément «&#xa0;%1&#xa0;» s&apos;est arrêté de façon inattendue&#xa0;: %2. Ses entrées de menu ont été retirées.</translation>
     </message>
     <message>
-        <source>The add-in %1 was unloaded, but its process ended abnormally: %2.</source>
-        <translation>Le complément %1 a été déchargé, mais son processus s&apos;est terminé anormalement&#xa0;: %2.</translation>
+        <source>The add-in &quot;%1&quot; was unloaded, but its process ended abnormally: %2.</source>
+        <translation>Le complément «&#xa0;%1&#xa0;» a été déchargé, mais son processus s&apos;est terminé anormalement&#xa0;: %2.</translation>
     </message>
     <message>
-        <source>The add-in %1 %2; it was ended and its menu entries were removed.</source>
+        <source>The add-in &quot;%1&quot; %2; it was ended and its menu entries were removed.</source>
         <extracomment>%2 is how it failed, as &quot;did not answer within 5 seconds&quot; is translated.</extracomment>
-        <translation>Le complément %1 %2&#xa0;; il a été arrêté et ses entrées de menu ont été retirées.</translation>
+        <translation>Le complément «&#xa0;%1&#xa0;» %2&#xa0;; il a été arrêté et ses entrées de menu ont été retirées.</translation>
     </message>
 </context>
 <context>
@@ -152,14 +153,6 @@
     <message>
         <source>closed its link before the object was made</source>
         <translation>a fermé sa liaison avant que l&apos;objet soit créé</translation>
-    </message>
-    <message>
-        <source>killed by signal %1 (%2)</source>
-        <translation>tué par le signal %1 (%2)</translation>
-    </message>
-    <message>
-        <source>killed by signal %1</source>
-        <translation>tué par le signal %1</translation>
     </message>
     <message>
         <source>exit status %1</source>
@@ -328,6 +321,14 @@
     <message>
         <source>%1 characters of text, and a link carries %2 at most</source>
         <translation>%1 caractères de texte, et une liaison en transporte %2 au plus</translation>
+    </message>
+    <message>
+        <source>%1 (signal %2)</source>
+        <translation>%1 (signal %2)</translation>
+    </message>
+    <message>
+        <source>ended by signal %1</source>
+        <translation>arrêté par le signal %1</translation>
     </message>
 </context>
 <context>

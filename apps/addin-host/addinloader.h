@@ -54,8 +54,8 @@ public:
 
 signals:
     // The add-in's process ended without being unloaded; what it added to the menus is gone.
-    // how: how the process ended when it did not end cleanly ("killed by signal 11
-    // (Segmentation fault)", "exit status 3"), else empty.
+    // how: how the process ended when it did not end cleanly ("Segmentation fault (signal 11)",
+    // "exit status 3"), else empty.
     void addInDied(const QString &progId, const QString &how);
     // The add-in's process ended by a signal or with a non-zero status while it was unloaded
     // (the host closing too); the unload itself then reports no error of its own.

@@ -3,6 +3,7 @@
 #include "automation/addinconnection.h"
 #include "hostmodel/heldchanges.h"
 #include "hostmodel/hostmodel.h"
+#include "toolkit/busypointer.h"
 
 #include <QAction>
 #include <QMenu>
@@ -132,6 +133,13 @@ void AutomationLoader::load(const QString &progId, Completion done)
         return;
     }
     auto *connection = new AddInConnection(this);
+    connect(connection, &AddInConnection::waitingLong, this, [this, connection](bool waiting) {
+        setWaitingLong(connection, waiting);
+    });
+    // A connection that goes while it is waited for is waited for no more.
+    connect(connection, &QObject::destroyed, this, [this, connection] {
+        setWaitingLong(connection, false);
+    });
     connection->setHeadless(m_headless);
     connection->setHostWindow(m_hostWindow, m_hostWindowClass);
     m_addIns.push_back({progId, connection});
@@ -215,6 +223,16 @@ void AutomationLoader::click(QAction *line, Completion done)
     hostmodel::clickLine(line, [done = std::move(done)](const QList<platform::Error> &errors) {
         done(errors.isEmpty() ? Outcome() : Outcome(errors.first()));
     });
+}
+
+void AutomationLoader::setWaitingLong(AddInConnection *connection, bool waiting)
+{
+    const bool before = !m_waitedFor.empty();
+    std::erase(m_waitedFor, connection);
+    if (waiting)
+        m_waitedFor.push_back(connection);
+    if (before != !m_waitedFor.empty())
+        toolkit::showBusyPointer(!m_waitedFor.empty());
 }
 
 QStringList AutomationLoader::loaded() const

@@ -67,6 +67,10 @@ private:
     std::vector<AddIn> m_leaving; // unloaded, died or given up, whose processes still run
     int m_pendingReports = 0;     // deaths waiting for their process to be reaped
     std::vector<std::function<void()>> m_afterReports;
+    // The add-ins the host has waited for longer than a moment: the busy pointer shows while
+    // there are any.
+    void setWaitingLong(automation::AddInConnection *connection, bool waiting);
+    std::vector<automation::AddInConnection *> m_waitedFor;
 };
 
 // The loader addin-host runs with.

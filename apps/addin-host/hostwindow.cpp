@@ -2,6 +2,7 @@
 
 #include "addinloader.h"
 #include "addinmanager.h"
+#include "offeredaddins.h"
 #include "titlewidth.h"
 
 #include "automation/addinconnection.h"
@@ -40,13 +41,17 @@ void HostWindow::setLoader(AddInLoader *loader)
     if (!m_loader)
         return;
     // Said once for each death; the loader has already taken the add-in's entries away.
+    // Each names the add-in as the Add-In Manager shows it.
     connect(m_loader, &AddInLoader::addInDied, this, [](const QString &progId, const QString &how) {
+        const QString name = addInCaption(progId);
+        //: %1 is the add-in's description, %2 how its process ended ("Killed (signal 9)").
         toolkit::MsgBox(
             how.isEmpty()
-                ? tr("The add-in %1 has ended unexpectedly; its menu entries were removed.")
-                      .arg(progId)
-                : tr("The add-in %1 has ended unexpectedly (%2); its menu entries were removed.")
-                      .arg(progId, how));
+                ? tr("The add-in \"%1\" has ended unexpectedly; its menu entries were removed.")
+                      .arg(name)
+                : tr("The add-in \"%1\" has ended unexpectedly: %2. Its menu entries were "
+                     "removed.")
+                      .arg(name, how));
     });
     // Also while the host closes: the box comes before the window goes.
     connect(m_loader,
@@ -54,16 +59,17 @@ void HostWindow::setLoader(AddInLoader *loader)
             this,
             [](const QString &progId, const QString &how) {
                 toolkit::MsgBox(
-                    tr("The add-in %1 was unloaded, but its process ended abnormally: %2.")
-                        .arg(progId, how));
+                    tr("The add-in \"%1\" was unloaded, but its process ended abnormally: %2.")
+                        .arg(addInCaption(progId), how));
             });
     connect(m_loader, &AddInLoader::classRecordsPassedOver, this, [](const QString &message) {
         toolkit::MsgBox(message);
     });
     connect(m_loader, &AddInLoader::addInNotAnswering, this, [](const QString &progId) {
         //: %2 is how it failed, as "did not answer within 5 seconds" is translated.
-        toolkit::MsgBox(tr("The add-in %1 %2; it was ended and its menu entries were removed.")
-                            .arg(progId, automation::AddInConnection::notAnsweringText()));
+        toolkit::MsgBox(
+            tr("The add-in \"%1\" %2; it was ended and its menu entries were removed.")
+                .arg(addInCaption(progId), automation::AddInConnection::notAnsweringText()));
     });
 }
 

@@ -13,6 +13,7 @@
 #include "platform/options.h"
 #include "platform/standarddescriptors.h"
 #include "toolkit/application.h"
+#include "toolkit/applicationicon.h"
 #include "toolkit/display.h"
 #include "toolkit/messagebox.h"
 #include "toolkit/toolkitstart.h"
@@ -187,6 +188,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("addin-host"));
     toolkit::installTranslations();
     QApplication::setApplicationDisplayName(HostWindow::tr("Development Environment"));
+    // Every window's icon, the desktop entry's too: the host and Quelvar come as one package.
+    QApplication::setWindowIcon(toolkit::applicationIcon());
     showBusyPointerWhileWritesWait();
 
     const QStringList startup = startupAddIns(options.requestedAddIns());

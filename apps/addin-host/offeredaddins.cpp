@@ -9,6 +9,22 @@
 
 namespace quelvar::addinhost {
 
+QString addInCaption(const QString &progId, const QString &description)
+{
+    const QString trimmed = description.trimmed();
+    return trimmed.isEmpty() ? progId : trimmed;
+}
+
+QString addInCaption(const QString &progId)
+{
+    try {
+        const auto record = automation::findClass(progId);
+        return addInCaption(progId, record ? record->description : QString());
+    } catch (const std::exception &) {
+        return progId; // a record that cannot be read is told of where it is loaded
+    }
+}
+
 QList<OfferedAddIn> offeredAddIns(const AddInLoader &loader)
 {
     using Source = OfferedAddIn::Source;

@@ -8,6 +8,13 @@ namespace quelvar::addinhost {
 
 class AddInLoader;
 
+// What a user knows an add-in by: the description of its class record, else its programmatic
+// name. The Add-In Manager's rows and the host's messages about an add-in both say it so.
+QString addInCaption(const QString &progId, const QString &description);
+// The same, the description looked up as a load finds the class; the programmatic name when it
+// cannot be read.
+QString addInCaption(const QString &progId);
+
 struct OfferedAddIn
 {
     // Why the host offers it, which also decides what OK writes for it.
@@ -22,8 +29,8 @@ struct OfferedAddIn
     bool loaded = false;
     Source source = Source::HostIni;
 
-    // What a user knows it by: its description, else its programmatic name.
-    QString caption() const { return description.isEmpty() ? progId : description; }
+    // What a user knows it by.
+    QString caption() const { return addInCaption(progId, description); }
 };
 
 // Every add-in offered, each once: the entries of "VB.INI" in the file's order, then the

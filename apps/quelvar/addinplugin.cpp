@@ -19,12 +19,14 @@
 #include "platform/options.h"
 #include "startup/startup.h"
 #include "toolkit/application.h"
+#include "toolkit/applicationicon.h"
 #include "toolkit/display.h"
 #include "toolkit/messagebox.h"
 #include "toolkit/translations.h"
 #include "toolkit/windowparents.h"
 #include "windows/windowsinstaller.h"
 
+#include <QApplication>
 #include <QDir>
 
 #include <cstdio>
@@ -162,6 +164,8 @@ int serveTheHost(const QuelvarAddInStart &start)
                              arguments.values(),
                              QStringLiteral("no display to show the windows on."));
     toolkit::installTranslations();
+    // Every window's, the message boxes' too, on X11 and in Qt's own Wayland decoration.
+    QApplication::setWindowIcon(toolkit::applicationIcon());
     if (offscreen)
         writeMessagesToStandardError();
     // The programs window, the about box and message boxes stand over the host's window, the

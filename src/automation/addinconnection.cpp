@@ -71,6 +71,7 @@ void AddInConnection::create(const QString &progId, Completion done)
     m_progId = progId;
     m_state = State::Starting;
     m_creationDone = std::move(done);
+    updateWaiting();
 
     try {
         const ResolvedClass resolved = resolveClass(progId);
@@ -225,6 +226,8 @@ void AddInConnection::takeLink(Link *link)
     connect(m_link, &Link::settled, this, &AddInConnection::settled);
     auto *watch = new AnswerWatch(m_link, answerTimeoutMs(), this);
     connect(watch, &AnswerWatch::notAnswering, this, &AddInConnection::giveUp);
+    connect(m_link, &Link::callSent, this, &AddInConnection::updateWaiting);
+    connect(m_link, &Link::callAnswered, this, &AddInConnection::updateWaiting);
     // From the event loop: this runs inside a call on one of the server's connections.
     QMetaObject::invokeMethod(this, &AddInConnection::stopListening, Qt::QueuedConnection);
     childReady();
@@ -275,6 +278,7 @@ void AddInConnection::askFactory()
                               return;
                           }
                           self->m_state = State::Ready;
+                          self->updateWaiting();
                           if (Completion done = std::exchange(self->m_creationDone, nullptr))
                               done(std::nullopt);
                       });
@@ -285,6 +289,7 @@ void AddInConnection::failCreation(const Error &error, bool stuck)
     if (m_state != State::Starting)
         return;
     m_state = State::Ended;
+    updateWaiting();
     m_released = true; // a creation that failed is reported once, by its completion
     if (m_startTimer)
         m_startTimer->stop();
@@ -339,6 +344,7 @@ void AddInConnection::linkEnded()
         return;
     }
     m_state = State::Ended;
+    updateWaiting();
     emit ended(removed);
     if (wasReady && !m_released)
         emit died();
@@ -394,6 +400,7 @@ void AddInConnection::release()
     if (m_link)
         m_link->close();
     m_state = State::Ended;
+    updateWaiting();
 }
 
 void AddInConnection::unload(Completion done)
@@ -427,6 +434,39 @@ bool AddInConnection::isProcessRunning() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
+bool AddInConnection::waiting() const
+{
+    // A ping counts too: while it is out, the add-in has not answered yet.
+    return m_state == State::Starting
+           || (m_link && m_link->isOpen() && m_link->pendingCallCount() > 0);
+}
+
+void AddInConnection::updateWaiting()
+{
+    if (!waiting()) {
+        if (m_waitTimer)
+            m_waitTimer->stop();
+        if (std::exchange(m_waitingLong, false))
+            emit waitingLong(false);
+        return;
+    }
+    if (m_waitingLong)
+        return;
+    if (!m_waitTimer) {
+        m_waitTimer = new QTimer(this);
+        m_waitTimer->setSingleShot(true);
+        m_waitTimer->setInterval(kLongWaitMs);
+        connect(m_waitTimer, &QTimer::timeout, this, [this] {
+            if (waiting() && !m_waitingLong) {
+                m_waitingLong = true;
+                emit waitingLong(true);
+            }
+        });
+    }
+    if (!m_waitTimer->isActive())
+        m_waitTimer->start();
+}
+
 QString AddInConnection::abnormalEnd() const
 {
     return isProcessRunning() ? QString() : m_abnormalEnd;
@@ -435,11 +475,12 @@ QString AddInConnection::abnormalEnd() const
 QString describeProcessEnd(int exitCode, QProcess::ExitStatus status)
 {
     if (status == QProcess::CrashExit) {
+        // The system's name of the signal says what happened ("Killed", "Segmentation fault").
         const char *name = ::strsignal(exitCode);
-        return name ? QCoreApplication::translate("quelvar::automation", "killed by signal %1 (%2)")
-                          .arg(exitCode)
+        return name ? QCoreApplication::translate("quelvar::automation", "%1 (signal %2)")
                           .arg(QString::fromLocal8Bit(name))
-                    : QCoreApplication::translate("quelvar::automation", "killed by signal %1")
+                          .arg(exitCode)
+                    : QCoreApplication::translate("quelvar::automation", "ended by signal %1")
                           .arg(exitCode);
     }
     return exitCode == 0

@@ -126,6 +126,9 @@ signals:
     void processEnded(int exitCode, QProcess::ExitStatus status);
     // The add-in is back in its event loop after a run of calls into the host (a menu's build).
     void settled();
+    // The host has waited for the add-in longer than kLongWaitMs (its start, or any call's
+    // answer): true once then, false once it waits no more. In pairs.
+    void waitingLong(bool waiting);
 
 private:
     // The steps of create(); each raises Error 429 when it fails.
@@ -145,6 +148,9 @@ private:
     void linkEnded();
     void giveUp();
     void stopListening();
+    // Whether the host waits for the add-in now, and so waitingLong's pair.
+    bool waiting() const;
+    void updateWaiting();
 
     State m_state = State::Idle;
     QString m_progId;
@@ -169,9 +175,15 @@ private:
     std::vector<Completion> m_waitingForExit;
     QString m_abnormalEnd;
     QString m_staleRecordsMessage;
+    QTimer *m_waitTimer = nullptr;
+    bool m_waitingLong = false;
 };
 
-// How a process ended, for a user: "killed by signal 11 (Segmentation fault)" or "exit status 3";
+// How long the host waits for an add-in before it shows that it does (waitingLong): a moment
+// longer than an answer takes even on a busy machine, well before a user wonders.
+inline constexpr int kLongWaitMs = 500;
+
+// How a process ended, for a user: "Segmentation fault (signal 11)" or "exit status 3";
 // empty for an exit with status 0. exitCode is the signal's number when status is CrashExit.
 QString describeProcessEnd(int exitCode, QProcess::ExitStatus status);
 

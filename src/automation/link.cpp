@@ -343,6 +343,7 @@ void Link::callAsync(const QDBusObjectPath &path,
             return;
         const ReplyHandler handler = std::move(found->second);
         m_pendingCalls.erase(found);
+        emit callAnswered();
         QVariantList values;
         try {
             values = replyValues(member, watcher->reply());

@@ -132,6 +132,8 @@ signals:
     void callSent();
     // The other end is back in its event loop after a run of blocking calls into this end.
     void settled();
+    // The reply of an asynchronous call came; emitted before its handler runs.
+    void callAnswered();
 
 private slots:
     void otherEndGone();

@@ -142,6 +142,29 @@ void SaveSetting(const QString &application,
     });
 }
 
+void ReplaceSetting(const QString &application,
+                    const QString &section,
+                    const QString &oldKey,
+                    const QString &key,
+                    const QString &value)
+{
+    checkApplication(application);
+    checkSection(section);
+    checkName(oldKey);
+    checkName(key);
+    checkValue(value);
+    const QString path = settingsFilePath(application);
+    makeFoldersFor(path);
+    changeFile(path, [&](std::optional<QByteArray> current) {
+        IniDocument document(LineDocument(ownBytes(std::move(current), application)),
+                             settingsRules());
+        if (oldKey != key)
+            document.removeKey(section.toUtf8(), settingsKeyText(oldKey));
+        document.setValue(section.toUtf8(), settingsKeyText(key), value.toUtf8());
+        return std::optional<QByteArray>(document.toBytes());
+    });
+}
+
 bool DeleteSetting(const QString &application, const QString &section, const QString &key)
 {
     checkApplication(application);

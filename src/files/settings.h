@@ -48,6 +48,14 @@ void SaveSetting(const QString &application,
                  const QString &key,
                  const QString &value);
 
+// SaveSetting of key and, when oldKey is another key, DeleteSetting of oldKey, in one
+// transaction: a setting renamed is never there twice nor missing. Raises as SaveSetting does.
+void ReplaceSetting(const QString &application,
+                    const QString &section,
+                    const QString &oldKey,
+                    const QString &key,
+                    const QString &value);
+
 // Removes every line of the key in the section, and tells whether there was one; a key that is
 // not there is no error and writes nothing. Otherwise raises Error as SaveSetting does.
 bool DeleteSetting(const QString &application, const QString &section, const QString &key);

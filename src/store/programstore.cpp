@@ -186,6 +186,14 @@ void saveProgram(const ProgramEntry &entry)
     files::SaveSetting(platform::App::title(), section(), entry.caption, entry.command);
 }
 
+void replaceProgram(const QString &oldCaption, const ProgramEntry &entry)
+{
+    if (const auto why = whyNoProgram(entry.caption, entry.command))
+        throw platform::Error(platform::InvalidProcedureCall, *why);
+    files::ReplaceSetting(
+        platform::App::title(), section(), oldCaption, entry.caption, entry.command);
+}
+
 bool deleteProgram(const QString &caption)
 {
     // No program has an empty caption: it is not stored, as a blank one is not.

@@ -61,6 +61,11 @@ QString programListFilePath();
 // saying why for what whyNoProgram() refuses, and changes nothing.
 void saveProgram(const ProgramEntry &entry);
 
+// Saves entry in place of the one captioned oldCaption, in one change of the file: with another
+// caption the old entry goes as the new one comes (replacing an entry of that caption, as
+// saveProgram() does).
+void replaceProgram(const QString &oldCaption, const ProgramEntry &entry);
+
 // Removes the entry with this caption, and tells whether there was one: a caption that is not
 // stored is no error, an empty one included.
 bool deleteProgram(const QString &caption);

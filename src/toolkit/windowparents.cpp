@@ -3,7 +3,18 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
 #include <QWindow>
+
+#ifdef QUELVAR_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#endif
 
 namespace quelvar::toolkit {
 
@@ -51,7 +62,129 @@ private:
     bool m_onX11;
 };
 
+#ifdef QUELVAR_HAVE_XCB
+xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+{
+    const xcb_intern_atom_cookie_t cookie
+        = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return found;
+}
+
+// Asks the window manager to take the modal state off a mapped window, as the window manager
+// specification has a client change the state of a window it manages.
+void dropModalState(QWindow &window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window.winId());
+    message.type = atom(connection, "_NET_WM_STATE");
+    message.data.data32[0] = 0; // remove
+    message.data.data32[1] = atom(connection, "_NET_WM_STATE_MODAL");
+    message.data.data32[3] = 1; // from an application
+    xcb_send_event(connection,
+                   0,
+                   root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+}
+
+// Once the window manager shows the window (it is managed by then), each time it is shown.
+class UnmarkModalWhenShown : public QObject
+{
+public:
+    explicit UnmarkModalWhenShown(QWindow &window)
+        : QObject(&window)
+        , m_window(window)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != &m_window)
+            return false;
+        if (event->type() == QEvent::Hide)
+            m_unmarked = false;
+        else if (event->type() == QEvent::Expose && m_window.isExposed() && !m_unmarked) {
+            m_unmarked = true;
+            dropModalState(m_window);
+        }
+        return false;
+    }
+
+private:
+    QWindow &m_window;
+    bool m_unmarked = false;
+};
+#endif
+
+// The window a modal dialog blocks, activated (a click on it, under a window manager that still
+// lets it have the focus), hands the focus on to the dialog, where the keys are of use. Owned by
+// the dialog: it goes with it.
+class FocusGoesToTheModal : public QObject
+{
+public:
+    FocusGoesToTheModal(QWidget &dialog, QWidget &blocked)
+        : QObject(&dialog)
+        , m_dialog(dialog)
+        , m_blocked(&blocked)
+    {
+        blocked.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_blocked && event->type() == QEvent::WindowActivate && m_dialog.isVisible()
+            && m_dialog.isModal()) {
+            // Not from within the activation itself.
+            QMetaObject::invokeMethod(
+                &m_dialog,
+                [dialog = &m_dialog] {
+                    if (dialog->isVisible()) {
+                        dialog->raise();
+                        dialog->activateWindow();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget &m_dialog;
+    QPointer<QWidget> m_blocked;
+};
+
 } // namespace
+
+void standOverModally(QWidget &dialog, QWidget &window)
+{
+    dialog.setWindowModality(Qt::WindowModal);
+    // The native windows, so that the dialog's can be told which one it stands over.
+    dialog.winId();
+    window.winId();
+    QWindow *handle = dialog.windowHandle();
+    if (handle->transientParent() == window.windowHandle())
+        return;
+    handle->setTransientParent(window.windowHandle());
+    new FocusGoesToTheModal(dialog, window);
+#ifdef QUELVAR_HAVE_XCB
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        new UnmarkModalWhenShown(*handle);
+#endif
+}
 
 void standOverTheFocusWindowOr(quintptr foreignWindow)
 {

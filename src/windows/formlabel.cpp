@@ -1,8 +1,10 @@
 #include "formlabel.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace quelvar::windows {
 
@@ -83,6 +85,25 @@ void FormLabel::updateToolTip()
         setToolTip(elidedText() != text() ? text() : QString());
 }
 
+void FormLabel::setClickableByKeyboard(bool clickable)
+{
+    // Not by a click: Enter after a click on the label still presses the default button.
+    setFocusPolicy(clickable ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void FormLabel::keyPressEvent(QKeyEvent *event)
+{
+    const bool press = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+                       || event->key() == Qt::Key_Enter;
+    if (focusPolicy() != Qt::NoFocus && press && !event->isAutoRepeat()) {
+        // Taken here: Enter would otherwise press the window's default button.
+        event->accept();
+        emit clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
 void FormLabel::paintEvent(QPaintEvent *event)
 {
     if (m_elided) {
@@ -109,6 +130,13 @@ void FormLabel::paintEvent(QPaintEvent *event)
             = QRegion(rect()) - QRegion(rect().adjusted(width, width, -width, -width));
         for (const QRect &part : border)
             painter.fillRect(part, window()->palette().color(QPalette::WindowText));
+    }
+    if (hasFocus()) {
+        QPainter painter(this);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = textRect();
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
 }
 

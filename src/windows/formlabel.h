@@ -29,6 +29,10 @@ public:
     // then in the tool tip: for a label whose text is a build setting of any length.
     void setElidedWhenTooLong(bool elided);
 
+    // Taking the focus with Tab, as a button does, its focus drawn around the text: Space or Enter
+    // is then a Click, so what a click on it shows is reached by keyboard too.
+    void setClickableByKeyboard(bool clickable);
+
 signals:
     void clicked();
     void doubleClicked();
@@ -37,6 +41,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

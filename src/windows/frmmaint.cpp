@@ -6,8 +6,10 @@
 #include "platform/error.h"
 #include "platform/programcheck.h"
 #include "store/programstore.h"
+#include "toolkit/applicationicon.h"
 #include "toolkit/messagebox.h"
 #include "toolkit/screen.h"
+#include "toolkit/windowparents.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -36,7 +38,7 @@ frmMaint::frmMaint()
     setObjectName(QStringLiteral("frmMaint"));
     setWindowTitle(tr("Add new program..."));
     setUpFixedDialog(*this, 4185, 1185, TaskBar::NotShown);
-    setWindowIcon(applicationIcon());
+    setWindowIcon(toolkit::applicationIcon());
     setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25));
 
     // Created in tab order.
@@ -93,10 +95,19 @@ void frmMaint::formLoad()
     toolkit::centreOnScreen(*this);
 }
 
-void frmMaint::showModal()
+void frmMaint::showModal(const std::optional<store::ProgramEntry> &program, QWidget *over)
 {
+    frmMaint &dialog = instance();
+    if (over)
+        toolkit::standOverModally(dialog, *over);
+    if (program) {
+        dialog.m_replacing = program->caption;
+        // The program first: its change fills the caption, which then gets its own text.
+        dialog.txtProgram->setText(program->command);
+        dialog.txtCaption->setText(program->caption);
+    }
     // exec() returns Rejected by itself when the dialog is destroyed meanwhile.
-    instance().exec();
+    dialog.exec();
 }
 
 void frmMaint::txtProgram_Change()
@@ -142,7 +153,10 @@ void frmMaint::cmdOK_Click()
         return;
     }
     // A failing save raises before anything changes: the error is shown, the input stays.
-    store::saveProgram({txtCaption->text(), txtProgram->text()});
+    if (m_replacing)
+        store::replaceProgram(*m_replacing, {txtCaption->text(), txtProgram->text()});
+    else
+        store::saveProgram({txtCaption->text(), txtProgram->text()});
     bCancelled = false;
     // Saved all the same: deleting programs before it in the list makes room for its line.
     if (!addin::showsInMenu(txtCaption->text()))

@@ -2,11 +2,13 @@
 
 #include "form.h"
 
+#include "store/programstore.h"
 #include "toolkit/filedialog.h"
 
 #include <QDialog>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -25,8 +27,13 @@ public:
     // it and keeps its value into the next opening.
     static inline bool bCancelled = false;
 
-    // Shows the dialog modally; returns when it has closed. Read bCancelled afterwards.
-    static void showModal();
+    // Shows the dialog modally; returns when it has closed. Read bCancelled afterwards. Given a
+    // stored program, the dialog opens filled with it, and OK saves the entry in its place (a
+    // changed caption replaces the old one). Given the window it is opened over, it blocks that
+    // one only and stands over it (toolkit::standOverModally): the about box and the host's
+    // menu stay usable meanwhile.
+    static void showModal(const std::optional<store::ProgramEntry> &program = std::nullopt,
+                          QWidget *over = nullptr);
 
     QLineEdit *txtProgram = nullptr;
     QPushButton *cmdBrowse = nullptr;
@@ -55,6 +62,9 @@ private:
     void cmdBrowse_Click();
     void cmdOK_Click();
     void cmdCancel_Click();
+
+    // The caption of the stored program the dialog was opened with, which OK replaces.
+    std::optional<QString> m_replacing;
 
     // A handler may run an event loop of its own (the file dialog's), in which the windows can be
     // unloaded; the dialog goes only when its handlers have returned.

@@ -7,6 +7,7 @@
 #include "addin/quelvarclass.h"
 #include "store/captionorder.h"
 #include "store/programstore.h"
+#include "toolkit/applicationicon.h"
 #include "toolkit/screen.h"
 
 #include <QCloseEvent>
@@ -26,10 +27,17 @@ namespace {
 class SortedListItem : public QListWidgetItem
 {
 public:
-    SortedListItem(const QString &caption, std::shared_ptr<const store::CaptionOrder> order)
-        : QListWidgetItem(caption)
+    SortedListItem(const store::ProgramEntry &program,
+                   std::shared_ptr<const store::CaptionOrder> order)
+        : QListWidgetItem(program.caption)
         , m_order(std::move(order))
-    {}
+    {
+        // The list shows captions only: the command line is a hover away.
+        setToolTip(program.command);
+        setData(kCommandRole, program.command);
+    }
+
+    static constexpr int kCommandRole = Qt::UserRole;
 
     bool operator<(const QListWidgetItem &other) const override
     {
@@ -85,7 +93,7 @@ frmQuelvar::frmQuelvar()
     setObjectName(QStringLiteral("frmQuelvar"));
     setWindowTitle(tr("Quelvar Programs"));
     setUpFixedDialog(*this, 3525, 2310, TaskBar::NotShown);
-    setWindowIcon(applicationIcon());
+    setWindowIcon(toolkit::applicationIcon());
     setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25));
 
     lstPrograms = new ProgramList(this);
@@ -107,6 +115,10 @@ frmQuelvar::frmQuelvar()
     connect(cmdNew, &QPushButton::clicked, this, handlerSlot(&frmQuelvar::cmdNew_Click));
     connect(cmdDelete, &QPushButton::clicked, this, handlerSlot(&frmQuelvar::cmdDelete_Click));
     connect(cmdClose, &QPushButton::clicked, this, handlerSlot(&frmQuelvar::cmdClose_Click));
+    connect(lstPrograms,
+            &QListWidget::itemDoubleClicked,
+            this,
+            handlerSlot(&frmQuelvar::lstPrograms_DblClick));
 }
 
 void frmQuelvar::formLoad()
@@ -156,13 +168,29 @@ void frmQuelvar::fillRows(const QList<store::ProgramEntry> &programs)
     lstPrograms->clear();
     const auto order = std::make_shared<const store::CaptionOrder>();
     for (const store::ProgramEntry &program : programs)
-        lstPrograms->addItem(new SortedListItem(program.caption, order));
+        lstPrograms->addItem(new SortedListItem(program, order));
     bChanged = false;
 }
 
 void frmQuelvar::cmdNew_Click()
 {
-    frmMaint::showModal();
+    frmMaint::showModal(std::nullopt, this);
+    afterAddProgramDialog();
+}
+
+void frmQuelvar::lstPrograms_DblClick()
+{
+    const QList<QListWidgetItem *> selected = lstPrograms->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QListWidgetItem *row = selected.constFirst();
+    frmMaint::showModal(
+        store::ProgramEntry{row->text(), row->data(SortedListItem::kCommandRole).toString()});
+    afterAddProgramDialog();
+}
+
+void frmQuelvar::afterAddProgramDialog()
+{
     // The add-in may have been disconnected, and this window unloaded, while the dialog was open.
     if (loaded() != this || frmMaint::bCancelled)
         return;
@@ -198,6 +226,17 @@ void frmQuelvar::cmdClose_Click()
         rebuilder->AddMenuItems();
     }
     hide();
+}
+
+void frmQuelvar::keyPressEvent(QKeyEvent *event)
+{
+    // The Delete key does what the Delete button does, wherever the focus is in the window (the
+    // list and the buttons leave the key to it).
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        cmdDelete->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmQuelvar::reject()

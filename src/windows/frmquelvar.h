@@ -37,6 +37,7 @@ public slots:
     void reject() override;
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     // The close box closes the window as Close does, so that a change still reaches the menu.
     void closeEvent(QCloseEvent *event) override;
 
@@ -48,8 +49,12 @@ private:
     void FillProgramList();
     void fillRows(const QList<store::ProgramEntry> &programs);
     void cmdNew_Click();
+    // A double-click on a row: the add-program dialog with that program, to change it.
+    void lstPrograms_DblClick();
     void cmdDelete_Click();
     void cmdClose_Click();
+    // After the add-program dialog closed: the rows and the flag as New has them.
+    void afterAddProgramDialog();
 
     bool bChanged = false;
 };

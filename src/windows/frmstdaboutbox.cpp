@@ -4,6 +4,7 @@
 
 #include "platform/appinfo.h"
 #include "toolkit/application.h"
+#include "toolkit/applicationicon.h"
 #include "toolkit/screen.h"
 
 #include <QCloseEvent>
@@ -41,6 +42,7 @@ frmStdAboutBox::frmStdAboutBox()
 {
     setObjectName(QStringLiteral("frmStdAboutBox"));
     setUpFixedDialog(*this, 3930, 2745, TaskBar::Shown);
+    setWindowIcon(toolkit::applicationIcon());
     setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25, true));
     setColour(*this, QPalette::Window, colorFromBgr(kGrey));
     setColour(*this, QPalette::WindowText, colorFromBgr(kWindowText));
@@ -84,11 +86,17 @@ frmStdAboutBox::frmStdAboutBox()
     lblCopyright->setCursor(Qt::WhatsThisCursor);
     // The copyright is a build setting, easily longer than the label's designed width.
     lblCopyright->setElidedWhenTooLong(true);
+    // What a click on it shows, the maker's contact lines, is for keyboard users too: after OK
+    // in the tab order, Space or Enter on it.
+    lblCopyright->setClickableByKeyboard(true);
 
     cmdOK = newButton(QStringLiteral("cmdOK"), tr("OK"), this);
     placeInTwips(*cmdOK, 2850, 2400, 1065, 315);
     cmdOK->setFont(platformFont(QStringLiteral("MS Sans Serif"), 8.25));
     cmdOK->setDefault(true);
+    // OK first: the box opens with Enter on it, and Tab goes on to the copyright.
+    setTabOrder(cmdOK, lblCopyright);
+    cmdOK->setFocus();
 
     for (FormLabel *label : {lblApp, lblVersion, lblFrame, lblComments})
         connect(label, &FormLabel::clicked, this, handlerSlot(&frmStdAboutBox::showComments));

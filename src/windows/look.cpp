@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QPushButton>
+#include <QWindow>
 
 namespace quelvar::windows {
 
@@ -55,6 +56,25 @@ private:
     QDialog &m_window;
 };
 
+// Whether modal keeps window from input: all windows for one modal to the application, else the
+// window it stands over and those that one stands over in turn.
+bool blocks(const QWidget &modal, const QWidget &window)
+{
+    if (&modal == &window)
+        return false;
+    if (modal.windowModality() == Qt::ApplicationModal)
+        return true;
+    const QWindow *blocked = window.windowHandle();
+    for (const QWindow *over
+         = modal.windowHandle() ? modal.windowHandle()->transientParent() : nullptr;
+         over;
+         over = over->transientParent()) {
+        if (over == blocked)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void setUpFixedDialog(QDialog &window, int widthTwips, int heightTwips, TaskBar taskBar)
@@ -73,8 +93,9 @@ void setUpFixedDialog(QDialog &window, int widthTwips, int heightTwips, TaskBar 
 void showFromMenu(QWidget &window)
 {
     bringToFront(window);
-    // The add-in's modal dialogs block all its windows.
-    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != &window)
+    // A modal dialog that blocks the window comes with it, on top; one that blocks another window
+    // (the add-program dialog over the programs window, for the about box) stays where it is.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && blocks(*modal, window))
         bringToFront(*modal);
 }
 
@@ -112,14 +133,6 @@ QFont platformFont(const QString &family, qreal pointSize, bool bold)
 QColor colorFromBgr(quint32 bgr)
 {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
-QIcon applicationIcon()
-{
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/quelvar/quelvar-%1.png").arg(size), QSize(size, size));
-    return icon;
 }
 
 } // namespace quelvar::windows

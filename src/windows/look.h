@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QIcon>
 
 class QDialog;
 class QPushButton;
@@ -24,7 +23,8 @@ void setUpFixedDialog(QDialog &window, int widthTwips, int heightTwips, TaskBar 
 // minimised (window managers offer minimising even to windows that say they have no minimise
 // button, and a window kept off the task bar is hard to find again), raised and activated. A
 // modal dialog that blocks it, such as the add-program dialog over the programs window, comes
-// back with it and on top, since the window is of no use without it.
+// back with it and on top, since the window is of no use without it; one that blocks only
+// another window (that dialog, for the about box) is left where it is.
 void showFromMenu(QWidget &window);
 
 // A button whose object name is its control's name (cmdOK, ...), so it can be found by it.
@@ -40,8 +40,5 @@ QFont platformFont(const QString &family, qreal pointSize, bool bold = false);
 
 // A colour written the platform's way, 0x00BBGGRR.
 QColor colorFromBgr(quint32 bgr);
-
-// The application's icon, in every size it is painted in.
-QIcon applicationIcon();
 
 } // namespace quelvar::windows

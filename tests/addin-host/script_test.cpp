@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace quelvar::test {
 namespace {
@@ -291,6 +292,9 @@ TEST_F(ScriptSessionTest, ALastCommandWithoutALineEndIsRunToo)
 }
 
 const QString kBadAddIn = QStringLiteral("QuelvarTest.BadAddIn");
+const QString kBadAddInDescription = QStringLiteral("An add-in that ends badly");
+// What the host's messages call it: its record's description, as the Add-In Manager shows it.
+const QString kBadAddInCaption = u'"' + kBadAddInDescription + u'"';
 
 // Registers the add-in that ends as QUELVAR_TEST_ADDIN_END says (badaddin.cpp).
 void registerBadAddIn()
@@ -298,7 +302,7 @@ void registerBadAddIn()
     automation::registerClass({kBadAddIn,
                                QStringLiteral(QUELVAR_TEST_BADADDIN_CLASSID),
                                QStringLiteral("{5E1F0C2A-7B3D-4E6F-9A81-0C2D3E4F5A6C}"),
-                               QStringLiteral("An add-in that ends badly"),
+                               kBadAddInDescription,
                                QStringLiteral(QUELVAR_TEST_BADADDIN)});
 }
 
@@ -311,8 +315,9 @@ TEST_F(ScriptSessionTest, AnAddInProcessThatEndsBadlyIsReportedOnceWithHowItEnde
     const QString end = QStringLiteral("call %1 End").arg(badAddIn);
     const QString loaded = QStringLiteral("loaded ") + badAddIn;
     const QString unloaded = QStringLiteral("unloaded ") + badAddIn;
-    const QString segv = QStringLiteral("killed by signal 11 (Segmentation fault)");
-    const QString status3 = QStringLiteral("exit status 3");
+    // How it ended, once, in words without brackets inside brackets.
+    const QString segv = QStringLiteral(": Segmentation fault (signal 11)");
+    const QString status3 = QStringLiteral(": exit status 3");
 
     struct Case
     {
@@ -359,8 +364,9 @@ TEST_F(ScriptSessionTest, AnAddInProcessThatEndsBadlyIsReportedOnceWithHowItEnde
         EXPECT_EQ(run.messages.size(), c.how.isEmpty() ? 0 : 1)
             << run.messages.join(u'|').toStdString();
         for (const QString &message : run.messages) {
-            EXPECT_TRUE(message.contains(badAddIn)) << message;
+            EXPECT_TRUE(message.contains(kBadAddInCaption)) << message;
             EXPECT_TRUE(message.contains(c.how)) << message;
+            EXPECT_FALSE(message.contains(badAddIn)) << message;
         }
         EXPECT_TRUE(run.exitedCleanly) << run.errorOutput.toStdString();
     }
@@ -396,7 +402,7 @@ TEST_F(ScriptSessionTest, TheEndOfInputWaitsForTheReportOfAnAddInWhoseLinkWentFi
     EXPECT_EQ(host->takeMessages(),
               QStringList{QStringLiteral("The add-in %1 has ended unexpectedly; its menu entries "
                                          "were removed.")
-                              .arg(kBadAddIn)});
+                              .arg(kBadAddInCaption)});
 }
 
 // A stopped add-in answers nothing: whatever the host waits for, the call is given up with one
@@ -404,9 +410,9 @@ TEST_F(ScriptSessionTest, TheEndOfInputWaitsForTheReportOfAnAddInWhoseLinkWentFi
 TEST_F(ScriptSessionTest, AStoppedAddInIsGivenUpWithAMessageAndItsSubmenuGoes)
 {
     const QString notAnswering
-        = QStringLiteral("The add-in %1 did not answer within 5 seconds; it was ended and its "
+        = QStringLiteral("The add-in \"%1\" did not answer within 5 seconds; it was ended and its "
                          "menu entries were removed.")
-              .arg(kProgId);
+              .arg(QLatin1String(kQuelvarDescription));
     struct Case
     {
         const char *what;
@@ -498,9 +504,11 @@ TEST_F(ScriptSessionTest, AnAddInKilledInTheMiddleLosesItsSubmenuAndIsReportedOn
     EXPECT_EQ(host->menu(), QStringList{kManagerRow});
     const QStringList messages = host->takeMessages();
     ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
-    EXPECT_TRUE(messages.first().contains(kProgId)) << messages.first();
-    EXPECT_TRUE(messages.first().contains(QStringLiteral("killed by signal 9")))
-        << messages.first();
+    EXPECT_EQ(
+        messages.first(),
+        QStringLiteral("The add-in \"%1\" has ended unexpectedly: %2 (signal 9). Its menu "
+                       "entries were removed.")
+            .arg(QLatin1String(kQuelvarDescription), QString::fromLocal8Bit(::strsignal(SIGKILL))));
 
     // The host goes on: the add-in is no longer loaded, and loads again.
     EXPECT_TRUE(host->send(kUnload).startsWith(QStringLiteral("error: ")));

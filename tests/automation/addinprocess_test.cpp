@@ -295,6 +295,36 @@ TEST_F(AddInProcessTest, AnAddInThatDiesHasItsEntriesRemovedAndIsReportedOnce)
     EXPECT_EQ(died.size(), 1);
 }
 
+// While a call waits for an add-in that does not answer (stopped here), the host hears once that
+// it waits long, and once that it waits no more when the answer comes.
+TEST_F(AddInProcessTest, ALongWaitForAnAnswerIsToldOnceAndItsEndToo)
+{
+    QSignalSpy waiting(connection.get(), &AddInConnection::waitingLong);
+    ASSERT_FALSE(create());
+    ASSERT_FALSE(connectAddIn());
+    // Its start may have taken long on a busy machine; what counts is what follows.
+    ASSERT_TRUE(waiting.isEmpty() || waiting.last().first().toBool() == false);
+    waiting.clear();
+
+    const pid_t pid = pid_t(connection->processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+    std::optional<Outcome> outcome;
+    connection->call(QStringLiteral("AddMenuItems"),
+                     [&](const Outcome &result) { outcome = result; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !waiting.isEmpty(); }, test::kPatienceMs));
+    EXPECT_EQ(waiting.size(), 1);
+    EXPECT_TRUE(waiting.first().first().toBool());
+    EXPECT_FALSE(outcome) << "answered while stopped";
+
+    resume.dismiss();
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, test::kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.size() == 2; }, test::kPatienceMs));
+    EXPECT_FALSE(waiting.last().first().toBool());
+    EXPECT_EQ(*outcome, std::nullopt);
+}
+
 TEST_F(AddInProcessTest, TheHostListensInAPrivateFolderAndRefusesASecondConnection)
 {
     ASSERT_FALSE(create());

@@ -128,7 +128,7 @@ protected:
         EXPECT_EQ(host->menu(), QStringList{kManagerRow});
         const QStringList messages = host->takeMessages();
         ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
-        EXPECT_TRUE(messages.constFirst().contains(QLatin1String(kQuelvarProgId)))
+        EXPECT_TRUE(messages.constFirst().contains(QLatin1String(kQuelvarDescription)))
             << messages.constFirst();
         EXPECT_TRUE(host->send(callCommand("AddMenuItems")).startsWith(QStringLiteral("error: ")));
 

@@ -3,6 +3,7 @@
 
 #include "journey.h"
 
+#include "support/hostsession.h"
 #include "support/processes.h"
 
 #include <QDir>
@@ -16,8 +17,8 @@ namespace quelvar::journeys {
 
 namespace {
 
-const QString kNotAnswering
-    = QStringLiteral("The add-in Quelvar.QuelvarClass did not answer within 5 seconds");
+const QString kNotAnswering = QStringLiteral("The add-in \"%1\" did not answer within 5 seconds")
+                                  .arg(QLatin1String(test::kQuelvarDescription));
 
 QPoint centre(const QRect &rect)
 {

@@ -85,6 +85,54 @@ TEST_F(MaintenanceJourney, DeleteRemovesTheRowTheStoredProgramAndItsMenuLine)
     EXPECT_EQ(waitForQuelvarSubmenu(3), 3) << "the deleted program kept its line";
 }
 
+// Beyond the platform's window: the Delete key deletes as the button does, and a double-click on
+// a row opens the dialog with its program, whose OK changes it in place; New stays empty.
+TEST_F(MaintenanceJourney, TheDeleteKeyDeletesAndADoubleClickChangesARow)
+{
+    const QString apple = recorderAt(QStringLiteral("bin/apple"));
+    const QString zebra = recorderAt(QStringLiteral("bin/zebra"));
+    storePrograms({{QStringLiteral("Apple"), apple}, {QStringLiteral("Zebra"), zebra + " -z"}});
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    ASSERT_EQ(waitForQuelvarSubmenu(), 4);
+    const std::optional<WindowId> programs
+        = openFromQuelvarMenu(QStringLiteral("q"), kProgramsTitle);
+    ASSERT_TRUE(programs);
+
+    click(*programs, kLstPrograms);
+    key(QStringLiteral("Delete"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedPrograms().size() == 1; }, kWaitMs))
+        << "Delete deleted nothing";
+    EXPECT_EQ(storedPrograms().keys(), QStringList{QStringLiteral("Zebra")});
+    EXPECT_EQ(listRows(*programs), QStringList{QStringLiteral("Zebra")});
+
+    click(*programs, kLstPrograms, 2);
+    const std::optional<WindowId> dialog = waitForWindow(kDialogTitle);
+    ASSERT_TRUE(dialog) << "a double-click opened no dialog";
+    activate(*dialog);
+    EXPECT_EQ(fieldText(*dialog, kTxtProgram), zebra + " -z");
+    EXPECT_EQ(fieldText(*dialog, kTxtCaption), QStringLiteral("Zebra"));
+    typeInto(*dialog, kTxtCaption, QStringLiteral("&Zed"));
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitForNoWindow(kDialogTitle)) << "OK did not close the dialog";
+    EXPECT_EQ(storedPrograms(), (QMap<QString, QString>{{QStringLiteral("&Zed"), zebra + " -z"}}));
+    activate(*programs);
+    EXPECT_EQ(listRows(*programs), QStringList{QStringLiteral("&Zed")});
+
+    key(QStringLiteral("alt+n"));
+    const std::optional<WindowId> empty = waitForWindow(kDialogTitle);
+    ASSERT_TRUE(empty) << "New opened no dialog";
+    activate(*empty);
+    // What is typed at the end of an empty box is all it holds.
+    click(*empty, kTxtProgram);
+    key(QStringLiteral("End"));
+    type(QStringLiteral("x"));
+    EXPECT_EQ(fieldText(*empty, kTxtProgram), QStringLiteral("x"));
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitForNoWindow(kDialogTitle));
+    // The menu follows: the changed line in place of the two that were there.
+    EXPECT_EQ(waitForQuelvarSubmenu(3), 3);
+}
+
 // How each way of closing the programs window and the dialog ends.
 enum class Closing { Enter, Escape, CloseBox };
 

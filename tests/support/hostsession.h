@@ -12,6 +12,8 @@
 namespace quelvar::test {
 
 inline constexpr char kQuelvarProgId[] = "Quelvar.QuelvarClass";
+// What the host's messages call it, as its Add-In Manager does: its class record's description.
+inline constexpr char kQuelvarDescription[] = "Quelvar - A Launcher Utility Add-In for VB4";
 
 // The script commands that load and unload Quelvar, and their results.
 inline const QString kLoad = QStringLiteral("load ") + QLatin1String(kQuelvarProgId);

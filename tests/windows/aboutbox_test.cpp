@@ -132,6 +132,34 @@ TEST_F(WindowsAboutBox, CopyrightTwiceKeepsTheContactTextUntilTheNextAboutClick)
     EXPECT_EQ(about.sComments, comments());
 }
 
+// The contact lines by keyboard: Tab from OK to the copyright, then Space or Enter on it, as a
+// click; a click on the copyright leaves the focus, so Enter still presses OK after it.
+TEST_F(WindowsAboutBox, TheCopyrightIsReachedByTabAndPressedBySpaceOrEnter)
+{
+    connectHost();
+    frmStdAboutBox &about = openAbout();
+    about.activateWindow();
+    EXPECT_EQ(about.focusWidget(), about.cmdOK);
+    QTest::keyClick(about.focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(about.focusWidget(), about.lblCopyright);
+    QTest::keyClick(about.lblCopyright, Qt::Key_Space);
+    EXPECT_EQ(about.lblComments->text(), contact());
+    clickBackground(about);
+    EXPECT_EQ(about.lblComments->text(), comments());
+    QTest::keyClick(about.lblCopyright, Qt::Key_Return);
+    EXPECT_EQ(about.lblComments->text(), contact());
+    EXPECT_EQ(frmStdAboutBox::loaded(), &about) << "Enter on the copyright pressed OK";
+
+    QTest::keyClick(about.lblCopyright, Qt::Key_Tab);
+    EXPECT_EQ(about.focusWidget(), about.cmdOK);
+    click(about.lblCopyright);
+    EXPECT_EQ(about.focusWidget(), about.cmdOK);
+    QTest::keyClick(about.focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(frmStdAboutBox::loaded(), nullptr);
+    flushUnloadedWindows();
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
 TEST_F(WindowsAboutBox, DoubleClickOnCopyrightIsOneClick)
 {
     connectHost();

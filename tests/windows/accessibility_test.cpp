@@ -52,7 +52,10 @@ TEST_F(WindowsAccessibility, AboutBoxControlsAreNamedAndItsLabelsReadTheirTexts)
     clickMenuLine(aboutLine());
     frmStdAboutBox *about = frmStdAboutBox::loaded();
     ASSERT_NE(about, nullptr);
-    const std::map<QString, QString> expected{{QStringLiteral("cmdOK"), QStringLiteral("OK")}};
+    // The copyright takes the focus too, so that its contact lines are reached by keyboard.
+    const std::map<QString, QString> expected{
+        {QStringLiteral("cmdOK"), QStringLiteral("OK")},
+        {QStringLiteral("lblCopyright"), about->lblCopyright->text()}};
     EXPECT_EQ(focusableNames(*about), expected);
     for (windows::FormLabel *label :
          {about->lblApp, about->lblVersion, about->lblComments, about->lblCopyright}) {

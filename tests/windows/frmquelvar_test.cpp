@@ -130,6 +130,32 @@ private:
     QLocale m_previous;
 };
 
+// A line of the list that holds no program (here a command line with a NUL, written by hand) has
+// no row; the message that names it comes once, from the fill that found it first, and a rebuild
+// of the menu does not name it again.
+TEST_F(WindowsProgramsWindow, ALineThatHoldsNoProgramHasNoRowAndIsNamedOnce)
+{
+    storePrograms({QStringLiteral("Alpha"), QStringLiteral("Beta")});
+    connectHost();
+    QFile list(files::settingsFilePath(QStringLiteral("Quelvar")));
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write(QByteArray("Cut=/bin/true \0 -x\n", 19));
+    list.close();
+
+    frmQuelvar &window = openWindow();
+    const QStringList programs{QStringLiteral("Alpha"), QStringLiteral("Beta")};
+    EXPECT_EQ(rows(window), programs);
+    EXPECT_EQ(takeMessages(),
+              QStringList{QStringLiteral("The program \"Cut\" in %1 is passed over. The command "
+                                         "line holds a NUL character, which would cut off what "
+                                         "follows it.")
+                              .arg(list.fileName())});
+    addIn->AddMenuItems();
+    EXPECT_EQ(rows(window), programs);
+    EXPECT_EQ(menuPrograms(), programs);
+    EXPECT_EQ(takeMessages(), QStringList());
+}
+
 TEST_F(WindowsProgramsWindow, RowsSortByTheUsersCollation)
 {
     const DefaultLocale french(QLocale(QLocale::French, QLocale::France));
@@ -549,6 +575,93 @@ TEST_F(WindowsProgramsWindow, DisconnectUnloadsAllThreeWindowsEvenWithTheDialogO
     EXPECT_TRUE(takeMessages().isEmpty());
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << qPrintable(widget->objectName());
+}
+
+// Beyond the platform's window: each row's command line as its tool tip, the Delete key as the
+// Delete button, and a double-click that opens the dialog with the row's program to change it.
+TEST_F(WindowsProgramsWindow, RowsShowTheirCommandLineAndTheDeleteKeyDeletes)
+{
+    store::saveProgram({QStringLiteral("Edit"), QStringLiteral("vi -R /etc/hosts")});
+    store::saveProgram({QStringLiteral("Keep"), QStringLiteral("/bin/true")});
+    connectHost();
+    frmQuelvar &window = openWindow();
+    EXPECT_EQ(window.lstPrograms->item(0)->toolTip(), QStringLiteral("vi -R /etc/hosts"));
+    EXPECT_EQ(window.lstPrograms->item(1)->toolTip(), QStringLiteral("/bin/true"));
+
+    select(window, QStringLiteral("Edit"));
+    window.lstPrograms->setFocus();
+    QTest::keyClick(window.lstPrograms, Qt::Key_Delete);
+    EXPECT_EQ(rows(window), QStringList{QStringLiteral("Keep")});
+    EXPECT_TRUE(window.changed());
+    EXPECT_EQ(store::readAllPrograms(),
+              (QList<store::ProgramEntry>{{QStringLiteral("Keep"), QStringLiteral("/bin/true")}}));
+    // With no row selected, as the button: nothing.
+    QTest::keyClick(window.lstPrograms, Qt::Key_Delete);
+    EXPECT_EQ(rows(window), QStringList{QStringLiteral("Keep")});
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST_F(WindowsProgramsWindow, ADoubleClickedRowIsChangedThroughTheDialogInOneSave)
+{
+    const QString program = existingProgram();
+    store::saveProgram({QStringLiteral("Old"), program + " -x"});
+    store::saveProgram({QStringLiteral("Zed"), QStringLiteral("/bin/true")});
+    connectHost();
+    frmQuelvar &window = openWindow();
+    const auto doubleClick = [&](const QString &caption) {
+        const auto found = window.lstPrograms->findItems(caption, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        const QPoint centre = window.lstPrograms->visualItemRect(found.constFirst()).center();
+        QTest::mouseClick(window.lstPrograms->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(window.lstPrograms->viewport(), Qt::LeftButton, {}, centre);
+    };
+
+    // Cancelled: nothing changes.
+    withAddProgramDialog([&] { doubleClick(QStringLiteral("Old")); },
+                         [&](frmMaint &dialog) {
+                             EXPECT_EQ(dialog.txtProgram->text(), program + " -x");
+                             EXPECT_EQ(dialog.txtCaption->text(), QStringLiteral("Old"));
+                             click(dialog.cmdCancel);
+                         });
+    EXPECT_FALSE(window.changed());
+    EXPECT_EQ(store::readAllPrograms()->size(), 2);
+
+    // A new caption and command line replace the old entry, which is gone.
+    withAddProgramDialog([&] { doubleClick(QStringLiteral("Old")); },
+                         [&](frmMaint &dialog) {
+                             typeInto(dialog.txtProgram, program + " -y");
+                             typeInto(dialog.txtCaption, QStringLiteral("&New"));
+                             click(dialog.cmdOK);
+                         });
+    EXPECT_EQ(store::readAllPrograms(),
+              (QList<store::ProgramEntry>{{QStringLiteral("&New"), program + " -y"},
+                                          {QStringLiteral("Zed"), QStringLiteral("/bin/true")}}));
+    EXPECT_EQ(rows(window), (QStringList{QStringLiteral("&New"), QStringLiteral("Zed")}));
+    EXPECT_TRUE(window.changed());
+
+    // The same caption: only its command changes. The checks hold as for New.
+    withAddProgramDialog([&] { doubleClick(QStringLiteral("Zed")); },
+                         [&](frmMaint &dialog) {
+                             typeInto(dialog.txtProgram, QStringLiteral("/no/such/program"));
+                             typeInto(dialog.txtCaption, QStringLiteral("Zed"));
+                             click(dialog.cmdOK);
+                             EXPECT_EQ(takeMessages(),
+                                       QStringList{QStringLiteral("Program does not exist")});
+                             typeInto(dialog.txtProgram, program);
+                             typeInto(dialog.txtCaption, QStringLiteral("Zed"));
+                             click(dialog.cmdOK);
+                         });
+    EXPECT_EQ(store::readAllPrograms(),
+              (QList<store::ProgramEntry>{{QStringLiteral("&New"), program + " -y"},
+                                          {QStringLiteral("Zed"), program}}));
+
+    // New still opens an empty dialog.
+    addThroughDialog(window, [&](frmMaint &dialog) {
+        EXPECT_EQ(dialog.txtProgram->text(), QString());
+        EXPECT_EQ(dialog.txtCaption->text(), QString());
+        click(dialog.cmdCancel);
+    });
+    EXPECT_TRUE(takeMessages().isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QIcon>
+
+namespace quelvar::toolkit {
+
+// The application's icon, in every size it is painted in (icon/painticon.cpp, at build time):
+// the host's window and every window of the add-in carry it, in the title bar a window manager
+// or Qt's own Wayland decoration draws, and in the task bar.
+QIcon applicationIcon();
+
+} // namespace quelvar::toolkit
