@@ -97,24 +97,23 @@ quint64 filterHash(QByteArrayView bytes)
 // those (a few in a hundred) are looked up in a set, and a list of a million programs needs
 // neither a set of all its keys nor a sort. The filter is larger than a processor's nearest
 // caches: its words are fetched ahead, a block of keys at a time.
-void SettingsSection::removeLaterDuplicates()
+void SettingsSection::removeLaterDuplicates(std::vector<quint64> bitOf)
 {
     if (m_rows.size() < 2)
         return;
     const size_t bits = std::bit_ceil(std::max<size_t>(64, m_rows.size() * 16));
     std::vector<quint64> once(bits / 64);
     std::vector<quint64> twice(bits / 64);
-    std::vector<size_t> bitOf(m_rows.size());
     bool shared = false;
     constexpr size_t kBlock = 32;
     for (size_t first = 0; first < m_rows.size(); first += kBlock) {
         const size_t last = std::min(first + kBlock, m_rows.size());
         for (size_t i = first; i < last; ++i) {
-            bitOf[i] = filterHash(identity(*this, qsizetype(i))) & (bits - 1);
+            bitOf[i] &= bits - 1;
             __builtin_prefetch(&once[bitOf[i] / 64], 1);
         }
         for (size_t i = first; i < last; ++i) {
-            const size_t bit = bitOf[i];
+            const size_t bit = size_t(bitOf[i]);
             const quint64 mask = quint64(1) << (bit % 64);
             if (once[bit / 64] & mask) {
                 twice[bit / 64] |= mask;
@@ -133,7 +132,7 @@ void SettingsSection::removeLaterDuplicates()
         size_t operator()(const QByteArray &id) const { return size_t(filterHash(id)); }
     };
     std::unordered_set<QByteArray, Hash> seen;
-    seen.reserve(size_t(std::count_if(bitOf.begin(), bitOf.end(), [&](size_t bit) {
+    seen.reserve(size_t(std::count_if(bitOf.begin(), bitOf.end(), [&](quint64 bit) {
         return (twice[bit / 64] & (quint64(1) << (bit % 64))) != 0;
     })));
     size_t kept = 0;
@@ -162,6 +161,8 @@ SettingsSection readSection(QByteArray bytes, const QString &section)
          ++at)
         ++lines;
     rows.m_rows.reserve(lines);
+    std::vector<quint64> hashes; // of each row's key, for removeLaterDuplicates()
+    hashes.reserve(lines);
     forEachLine(text, [&](QByteArrayView line, QByteArrayView) {
         const IniLine parsed = rules.parse(line);
         if (parsed.kind == IniLine::Section) {
@@ -175,12 +176,15 @@ SettingsSection readSection(QByteArray bytes, const QString &section)
         const auto at = [&all](QByteArrayView part) {
             return qsizetype(part.data() - all.data());
         };
+        // Hashed now, while the line is at hand: a pass of its own would fetch every key again.
+        const qsizetype index = qsizetype(rows.m_rows.size());
         rows.m_rows.push_back({at(parsed.name),
                                quint64(parsed.name.size()),
                                indexOfByte(parsed.name, '%') < 0,
                                at(line) + line.size()});
+        hashes.push_back(filterHash(identity(rows, index)));
     });
-    rows.removeLaterDuplicates();
+    rows.removeLaterDuplicates(std::move(hashes));
     return rows;
 }
 
