@@ -141,7 +141,7 @@ void AutomationLoader::load(const QString &progId, Completion done)
         setWaitingLong(connection, false);
     });
     connection->setHeadless(m_headless);
-    connection->setHostWindow(m_hostWindow, m_hostWindowClass);
+    connection->setHostWindow(m_hostWindow, m_hostWindowClass, m_hostWindowClassName);
     m_addIns.push_back({progId, connection});
     emit loadedChanged();
     // A run of the add-in's menu calls shows as one change in an open menu: at its end, or when

@@ -51,12 +51,13 @@ public:
     // Before create(): run the add-in process without a display, its message boxes written to
     // standard error as "message: TEXT" instead of waiting for a click.
     void setHeadless(bool headless) { m_headless = headless; }
-    // Before create(): the host's main window on X11 (its id and class instance name), which the
-    // add-in's windows stand over and are grouped with; none by default.
-    void setHostWindow(quintptr id, const QString &windowClass)
+    // Before create(): the host's main window on X11 (its id and the two halves of its class),
+    // which the add-in's windows stand over and are grouped with; none by default.
+    void setHostWindow(quintptr id, const QString &instanceName, const QString &className)
     {
         m_hostWindow = id;
-        m_hostWindowClass = windowClass;
+        m_hostWindowClass = instanceName;
+        m_hostWindowClassName = className;
     }
     // Before create(): where the process's standard error goes; by default the host's own.
     void setStandardErrorFile(const QString &path) { m_standardErrorFile = path; }
@@ -109,6 +110,8 @@ public:
     QString staleRecordsMessage() const { return m_staleRecordsMessage; }
     // Why, for a user: "did not answer within 5 seconds".
     static QString notAnsweringText();
+    // Whether a connection came while it listened, the child's or another's, Ready or not.
+    bool wasConnected() const { return m_connected; }
     // The address the host listened on (no longer listening once the child connected).
     QString address() const { return m_address; }
     // The link, once the child connected, else null; closed once it ended, but still there
@@ -142,6 +145,7 @@ private:
     void failCreation(const platform::Error &error, bool stuck = false);
     void accept(const class QDBusConnection &connection);
     void takeLink(Link *link);
+    platform::Error linkClosedEarly() const;
     void closeCandidates();
     void childReady();
     void askFactory();
@@ -159,6 +163,7 @@ private:
     bool m_headless = false;
     quintptr m_hostWindow = 0;
     QString m_hostWindowClass;
+    QString m_hostWindowClassName;
     bool m_released = false;
     QString m_standardErrorFile;
     int m_startTimeout = 30000;
@@ -171,6 +176,7 @@ private:
     Link *m_link = nullptr;
     // Connections that have not said Ready yet: none of them is the child's until it does.
     std::vector<Link *> m_candidates;
+    bool m_connected = false; // some connection came, the child's or not
     QDBusObjectPath m_object;
     std::vector<Completion> m_waitingForExit;
     QString m_abnormalEnd;
