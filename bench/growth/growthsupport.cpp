@@ -98,8 +98,9 @@ QString writeProgramList(int count, Shape shape, const QString &captionsFile)
     QByteArray captionBlock;
     for (int i = 0; i < count; ++i) {
         const QByteArray text = caption(shape, i).toUtf8();
-        block += text + "=/usr/local/bin/program-" + QByteArray::number(i).rightJustified(7, '0')
-                 + options + '\n';
+        const QByteArray command
+            = "/usr/local/bin/program-" + QByteArray::number(i).rightJustified(7, '0') + options;
+        block += text + '=' + command + '\n';
         captionBlock += text + '\n';
         if (block.size() > (1 << 20)) {
             file.write(block);
@@ -119,20 +120,20 @@ bool useLocale(const QString &locale)
     qputenv("LC_ALL", locale.toLatin1());
     if (locale != QLatin1String("en_US.UTF-8"))
         return true;
-    static const bool compiled = [] {
-        const QString folder = QDir::temp().filePath(QStringLiteral("quelvar-bench-locales"));
+    // Outside the isolated environment, whose TMPDIR goes with it: made once for every run.
+    const QString folder = QStringLiteral("/tmp/quelvar-bench-locales");
+    const QString compiled = folder + QStringLiteral("/en_US.UTF-8");
+    if (!QFileInfo::exists(compiled)) {
         QDir().mkpath(folder);
-        if (!QFileInfo::exists(folder + QStringLiteral("/en_US.UTF-8")))
-            QProcess::execute(QStringLiteral("localedef"),
-                              {QStringLiteral("-i"),
-                               QStringLiteral("en_US"),
-                               QStringLiteral("-f"),
-                               QStringLiteral("UTF-8"),
-                               folder + QStringLiteral("/en_US.UTF-8")});
-        qputenv("LOCPATH", QFile::encodeName(folder));
-        return QFileInfo::exists(folder + QStringLiteral("/en_US.UTF-8"));
-    }();
-    return compiled;
+        QProcess::execute(QStringLiteral("localedef"),
+                          {QStringLiteral("-i"),
+                           QStringLiteral("en_US"),
+                           QStringLiteral("-f"),
+                           QStringLiteral("UTF-8"),
+                           compiled});
+    }
+    qputenv("LOCPATH", QFile::encodeName(folder));
+    return QFileInfo::exists(compiled);
 }
 
 void Totals::add(const Run &commandRun)

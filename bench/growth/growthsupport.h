@@ -39,8 +39,8 @@ QString caption(Shape shape, int i);
 // line, to captionsFile; gives the list's path.
 QString writeProgramList(int count, Shape shape, const QString &captionsFile);
 
-// Makes the processes run in locale ("C.UTF-8" or "en_US.UTF-8"; the latter compiled into a
-// scratch folder once, for "sort"); false when it cannot be had.
+// Makes the processes run in locale ("C.UTF-8" or "en_US.UTF-8"; the latter compiled once into
+// /tmp/quelvar-bench-locales, for "sort"); false when it cannot be had.
 bool useLocale(const QString &locale);
 
 // Sums of runs of a command and its floors over the iterations, by name, in seconds.

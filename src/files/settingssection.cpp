@@ -2,10 +2,10 @@
 
 #include "settingsrules.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <unordered_set>
 
 namespace quelvar::files {
 
@@ -71,42 +71,74 @@ QByteArray identity(const SettingsSection &rows, qsizetype i)
 
 } // namespace
 
+namespace {
+// A hash of bytes for the filter below, eight at a time: it needs to spread keys, not to resist
+// anyone, and a million keys are hashed for every read.
+quint64 filterHash(QByteArrayView bytes)
+{
+    constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15u;
+    quint64 hash = quint64(bytes.size()) * kMultiplier;
+    qsizetype i = 0;
+    for (quint64 word; i + 8 <= bytes.size(); i += 8) {
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    quint64 tail = 0;
+    if (i < bytes.size())
+        std::memcpy(&tail, bytes.data() + i, size_t(bytes.size() - i));
+    hash = (hash ^ tail) * kMultiplier;
+    return hash ^ (hash >> 32);
+}
+} // namespace
+
 // The first of two rows of the same key counts. Each key's hash sets one bit of a filter about
 // sixteen bits a key wide; only keys whose bit some other key set as well can be the same, so only
 // those (a few in a hundred) are looked up in a set, and a list of a million programs needs
-// neither a set of all its keys nor a sort.
-void SettingsSection::removeLaterDuplicates()
+// neither a set of all its keys nor a sort. The filter is larger than a processor's nearest
+// caches: its words are fetched ahead, a block of keys at a time.
+void SettingsSection::removeLaterDuplicates(std::vector<quint64> bitOf)
 {
     if (m_rows.size() < 2)
         return;
     const size_t bits = std::bit_ceil(std::max<size_t>(64, m_rows.size() * 16));
     std::vector<quint64> once(bits / 64);
     std::vector<quint64> twice(bits / 64);
-    std::vector<size_t> bitOf;
-    bitOf.reserve(m_rows.size());
     bool shared = false;
-    for (qsizetype i = 0; i < size(); ++i) {
-        const size_t bit = qHash(identity(*this, i)) & (bits - 1);
-        const quint64 mask = quint64(1) << (bit % 64);
-        if (once[bit / 64] & mask) {
-            twice[bit / 64] |= mask;
-            shared = true;
+    constexpr size_t kBlock = 32;
+    for (size_t first = 0; first < m_rows.size(); first += kBlock) {
+        const size_t last = std::min(first + kBlock, m_rows.size());
+        for (size_t i = first; i < last; ++i) {
+            bitOf[i] &= bits - 1;
+            __builtin_prefetch(&once[bitOf[i] / 64], 1);
         }
-        once[bit / 64] |= mask;
-        bitOf.push_back(bit);
+        for (size_t i = first; i < last; ++i) {
+            const size_t bit = size_t(bitOf[i]);
+            const quint64 mask = quint64(1) << (bit % 64);
+            if (once[bit / 64] & mask) {
+                twice[bit / 64] |= mask;
+                shared = true;
+            }
+            once[bit / 64] |= mask;
+        }
     }
     if (!shared)
         return;
-    QSet<QByteArray> seen;
+    const auto sharesItsBit = [&](size_t i) {
+        return (twice[bitOf[i] / 64] & (quint64(1) << (bitOf[i] % 64))) != 0;
+    };
+    struct Hash
+    {
+        size_t operator()(const QByteArray &id) const { return size_t(filterHash(id)); }
+    };
+    std::unordered_set<QByteArray, Hash> seen;
+    seen.reserve(size_t(std::count_if(bitOf.begin(), bitOf.end(), [&](quint64 bit) {
+        return (twice[bit / 64] & (quint64(1) << (bit % 64))) != 0;
+    })));
     size_t kept = 0;
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        const size_t bit = bitOf[i];
-        if (twice[bit / 64] & (quint64(1) << (bit % 64))) {
-            QByteArray id = identity(*this, qsizetype(i));
-            if (seen.contains(id))
-                continue;
-            seen.insert(id);
-        }
+        if (sharesItsBit(i) && !seen.insert(identity(*this, qsizetype(i))).second)
+            continue;
         m_rows[kept++] = m_rows[i];
     }
     m_rows.resize(kept);
@@ -122,7 +154,15 @@ SettingsSection readSection(QByteArray bytes, const QString &section)
     const QByteArrayView all(rows.m_bytes);
     const QByteArrayView text = withoutByteOrderMark(all);
     // Room for a setting a line, made once: a vector that grows would hold two copies at times.
-    rows.m_rows.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
+    size_t lines = 1;
+    for (const char *at = text.data(), *end = at + text.size();
+         at != end
+         && (at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)))) != nullptr;
+         ++at)
+        ++lines;
+    rows.m_rows.reserve(lines);
+    std::vector<quint64> hashes; // of each row's key, for removeLaterDuplicates()
+    hashes.reserve(lines);
     forEachLine(text, [&](QByteArrayView line, QByteArrayView) {
         const IniLine parsed = rules.parse(line);
         if (parsed.kind == IniLine::Section) {
@@ -136,12 +176,15 @@ SettingsSection readSection(QByteArray bytes, const QString &section)
         const auto at = [&all](QByteArrayView part) {
             return qsizetype(part.data() - all.data());
         };
+        // Hashed now, while the line is at hand: a pass of its own would fetch every key again.
+        const qsizetype index = qsizetype(rows.m_rows.size());
         rows.m_rows.push_back({at(parsed.name),
                                quint64(parsed.name.size()),
                                indexOfByte(parsed.name, '%') < 0,
                                at(line) + line.size()});
+        hashes.push_back(filterHash(identity(rows, index)));
     });
-    rows.removeLaterDuplicates();
+    rows.removeLaterDuplicates(std::move(hashes));
     return rows;
 }
 

@@ -47,7 +47,8 @@ private:
         quint64 plain : 1;
         qsizetype textEnd;
     };
-    void removeLaterDuplicates();
+    // hashes: a hash of each row's key, in row order, as readSection() makes them.
+    void removeLaterDuplicates(std::vector<quint64> hashes);
 
     QByteArray m_bytes;
     std::vector<Row> m_rows;

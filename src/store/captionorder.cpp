@@ -115,6 +115,22 @@ std::optional<bool> CaptionOrder::unitPrecedes(QByteArrayView a, QByteArrayView 
     return a.sliced(i) < b.sliced(i);
 }
 
+bool CaptionOrder::appendFoldedKey(QByteArray &keys, QByteArrayView utf8)
+{
+    const qsizetype start = keys.size();
+    for (qsizetype i = 0; i < utf8.size();) {
+        const auto unit = unitAt(utf8, i);
+        if (!unit) {
+            keys.truncate(start);
+            return false;
+        }
+        const char16_t folded = QChar::toCaseFolded(unit->first);
+        keys.append(char(folded >> 8)).append(char(folded & 0xFF));
+        i += unit->second;
+    }
+    return true;
+}
+
 bool CaptionOrder::operator()(const Key &a, const Key &b) const
 {
     if (!a.m_collated || !b.m_collated)
