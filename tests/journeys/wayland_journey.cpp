@@ -35,13 +35,8 @@ public:
     // The app id the toplevel window of this title gave; empty while it gave none.
     QString appIdOf(const QString &title) const
     {
-        const Requests requests = read();
-        const std::optional<Window> window = lastWindow(requests, title);
-        if (!window)
-            return {};
-        const std::optional<Request> appId
-            = find(requests, *window, window->toplevel, QStringLiteral("set_app_id"));
-        return appId ? appId->arguments.mid(1, appId->arguments.size() - 2) : QString();
+        const std::optional<QString> appId = toplevelRequest(title, QStringLiteral("set_app_id"));
+        return appId ? appId->mid(1, appId->size() - 2) : QString();
     }
 
     // The compositor configured the window and the program acknowledged it: it is mapped.
@@ -143,13 +138,7 @@ public:
     // The window of this title named the window it belongs to (xdg_toplevel.set_parent).
     bool namesItsParent(const QString &title) const
     {
-        const Requests requests = read();
-        const std::optional<Window> window = lastWindow(requests, title);
-        if (!window)
-            return false;
-        const std::optional<Request> parent
-            = find(requests, *window, window->toplevel, QStringLiteral("set_parent"));
-        return parent && parent->arguments.startsWith(QLatin1String("xdg_toplevel@"));
+        return parentOf(title).startsWith(QLatin1String("xdg_toplevel@"));
     }
 
     // The toplevel of the window of this title, and the toplevel it named as its parent:
@@ -161,13 +150,7 @@ public:
     }
     QString parentOf(const QString &title) const
     {
-        const Requests requests = read();
-        const std::optional<Window> window = lastWindow(requests, title);
-        if (!window)
-            return {};
-        const std::optional<Request> parent
-            = find(requests, *window, window->toplevel, QStringLiteral("set_parent"));
-        return parent ? parent->arguments : QString();
+        return toplevelRequest(title, QStringLiteral("set_parent")).value_or(QString());
     }
 
     // The program took the window of this title off the screen again.
@@ -286,6 +269,17 @@ private:
                 found = window;
         }
         return found;
+    }
+
+    // The arguments of the first request of that name the toplevel of this title made.
+    std::optional<QString> toplevelRequest(const QString &title, const QString &name) const
+    {
+        const Requests requests = read();
+        const std::optional<Window> window = lastWindow(requests, title);
+        if (!window)
+            return std::nullopt;
+        const std::optional<Request> request = find(requests, *window, window->toplevel, name);
+        return request ? std::optional<QString>(request->arguments) : std::nullopt;
     }
 
     // The window's first request of that name on that object (with those arguments).
