@@ -5,13 +5,16 @@
 // first release's file.
 namespace quelvar::addin {
 
-// How long a change waits for more before the rebuild: a burst of changes gives one rebuild.
+// How long the list stays unchanged before the rebuild; each change starts it again, so a burst of
+// changes, however long, gives one rebuild.
 inline constexpr int kListSettleMs = 250;
 
-// From now on each change of the list's file rebuilds the submenu, if there is one, and refills
-// the programs window, shown or hidden. Never inside a modal dialog's event loop (a message box,
-// the add-program dialog, the file dialog, which is how a click could be under way): the rebuild
-// waits until the last of them has closed. Following already, it goes on as it was.
+// From now on each change of the list at its configured path (the file, or any folder or link on
+// the way to it, pathwatch.h) rebuilds the submenu, if there is one, and refills the programs
+// window, shown or hidden, both from one read of the list. Never inside a modal dialog's event loop
+// (a message box, the add-program dialog, the file dialog, which is how a click could be under
+// way): the rebuild waits until the last of them has closed. Following already, it goes on as it
+// was.
 void followTheList();
 
 // A build of the submenu is about to read the list: a change it reads needs no rebuild of its own.

@@ -170,7 +170,9 @@ void AddInConnection::processFinished(int exitCode, QProcess::ExitStatus status)
 {
     // Known before the link's end is told: whoever hears of it can say how the process ended.
     m_abnormalEnd = describeProcessEnd(exitCode, status);
-    if (m_state == State::Starting && !m_link)
+    if (m_state == State::Starting && !m_link && m_connected)
+        failCreation(linkClosedEarly());
+    else if (m_state == State::Starting && !m_link)
         failCreation(
             cannotCreate(m_progId,
                          QCoreApplication::translate("quelvar::automation",
@@ -199,6 +201,7 @@ void AddInConnection::accept(const QDBusConnection &connection)
         return;
     }
     m_candidates.push_back(candidate);
+    m_connected = true;
     connect(candidate, &Link::ended, this, [this, candidate] {
         if (candidate == m_link)
             return;
@@ -212,6 +215,13 @@ void AddInConnection::accept(const QDBusConnection &connection)
                                           return QVariantList{};
                                       }});
     candidate->exportAt(QLatin1String(kHostLinkPath), std::move(hostLink));
+}
+
+Error AddInConnection::linkClosedEarly() const
+{
+    return cannotCreate(m_progId,
+                        QCoreApplication::translate("quelvar::automation",
+                                                    "closed its link before the object was made"));
 }
 
 void AddInConnection::takeLink(Link *link)
@@ -336,10 +346,7 @@ void AddInConnection::linkEnded()
     const bool wasReady = m_state == State::Ready;
     const int removed = removeAddedEntries(*m_link);
     if (m_state == State::Starting) {
-        failCreation(
-            cannotCreate(m_progId,
-                         QCoreApplication::translate(
-                             "quelvar::automation", "closed its link before the object was made")));
+        failCreation(linkClosedEarly());
         return;
     }
     m_state = State::Ended;

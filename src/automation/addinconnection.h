@@ -109,6 +109,8 @@ public:
     QString staleRecordsMessage() const { return m_staleRecordsMessage; }
     // Why, for a user: "did not answer within 5 seconds".
     static QString notAnsweringText();
+    // Whether a connection came while it listened, the child's or another's, Ready or not.
+    bool wasConnected() const { return m_connected; }
     // The address the host listened on (no longer listening once the child connected).
     QString address() const { return m_address; }
     // The link, once the child connected, else null; closed once it ended, but still there
@@ -140,6 +142,7 @@ private:
     void failCreation(const platform::Error &error, bool stuck = false);
     void accept(const class QDBusConnection &connection);
     void takeLink(Link *link);
+    platform::Error linkClosedEarly() const;
     void closeCandidates();
     void childReady();
     void askFactory();
@@ -169,6 +172,7 @@ private:
     Link *m_link = nullptr;
     // Connections that have not said Ready yet: none of them is the child's until it does.
     std::vector<Link *> m_candidates;
+    bool m_connected = false; // some connection came, the child's or not
     QDBusObjectPath m_object;
     std::vector<Completion> m_waitingForExit;
     QString m_abnormalEnd;

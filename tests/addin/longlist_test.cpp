@@ -62,6 +62,8 @@ constexpr qint64 kLeastWaitMs = 250;
 // A host gives up an add-in at most 1.2 times its wait after the add-in fell silent: a read twice
 // the wait long would be given up.
 constexpr qint64 kReadPerWait = 2;
+// More programs than any machine here needs for the premise.
+constexpr qint64 kMostPrograms = 16'000'000;
 
 // A list the add-in reads for longer than the host waits for an answer (a short wait, so that
 // the test shows a fault quickly): the add-in still shows it is alive, and the menu comes whole.
@@ -69,13 +71,19 @@ constexpr qint64 kReadPerWait = 2;
 TEST(LongList, AListReadForLongerThanTheHostWaitsIsReadWithoutTheAddInGivenUp)
 {
     ASSERT_EQ(runQuelvarOnce(), 0) << "build/quelvar did not register";
-    writeLongList(1'000'000, 0);
-    const qint64 millionMs = std::max<qint64>(menuReadMs(), 1);
-    // A quarter longer than the premise needs, for reads that vary.
-    const qint64 count = std::clamp<qint64>(
-        1'000'000 * kLeastWaitMs * kReadPerWait * 5 / 4 / millionMs, 1'000'000, 16'000'000);
-    const QStringList first = writeLongList(count, 99);
-    const qint64 waitMs = menuReadMs() / kReadPerWait;
+    // A read timed on a busy machine can come out long and the next one short: the list grows
+    // until a read of it surely outlasts the wait, measured again on the list that is used.
+    qint64 count = 1'000'000;
+    QStringList first;
+    qint64 waitMs = 0;
+    for (;;) {
+        first = writeLongList(count, 99);
+        waitMs = menuReadMs() / kReadPerWait;
+        if (waitMs >= kLeastWaitMs || count >= kMostPrograms)
+            break;
+        const qint64 needed = count * kLeastWaitMs * 5 / 4 / std::max<qint64>(waitMs, 1);
+        count = std::min(std::max(needed, count * 2), kMostPrograms);
+    }
     ASSERT_GE(waitMs, kLeastWaitMs) << count << " programs are read too fast here for a wait "
                                     << "that a live add-in surely outlives";
     const ScopedVariable shortWait(automation::kAnswerTimeoutVariable, QByteArray::number(waitMs));

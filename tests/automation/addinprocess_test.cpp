@@ -563,15 +563,26 @@ TEST_F(AddInProcessTest, AClassThatCannotBeCreatedGivesError429NamingIt)
     }
 }
 
+// Mute.Server: a child that connects, writes connected and then never says that it serves.
+struct MuteChild
+{
+    MuteChild()
+    {
+        automation::registerClass(
+            {"Mute.Server", QUELVAR_TEST_BADADDIN_CLASSID, "{}", "", QUELVAR_TEST_BADADDIN});
+    }
+
+    const QString connected = QDir(test::scratchFolder()).filePath("mute-connected");
+    const test::ScopedVariable startMuted{"QUELVAR_TEST_ADDIN_START",
+                                          QByteArray("mute ") + QFile::encodeName(connected)};
+};
+
 // A child that connects but never says that it serves is stuck as much as one that never
 // connects: its creation fails with 429 once the start time is up, and it is killed.
 TEST_F(AddInProcessTest, AChildThatConnectsButNeverSaysItIsReadyIsEndedAtTheStartTimeOut)
 {
-    const QString connected = QDir(test::scratchFolder()).filePath("mute-connected");
-    const test::ScopedVariable startMuted("QUELVAR_TEST_ADDIN_START",
-                                          QByteArray("mute ") + QFile::encodeName(connected));
-    automation::registerClass(
-        {"Mute.Server", QUELVAR_TEST_BADADDIN_CLASSID, "{}", "", QUELVAR_TEST_BADADDIN});
+    const MuteChild child;
+    const QString &connected = child.connected;
     AddInConnection mute;
     // Long enough for a busy machine to connect: the case is about a child that did.
     mute.setStartTimeout(3000);
@@ -583,6 +594,30 @@ TEST_F(AddInProcessTest, AChildThatConnectsButNeverSaysItIsReadyIsEndedAtTheStar
     EXPECT_TRUE(failed->description().contains("\"Mute.Server\""))
         << failed->description().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !mute.isProcessRunning(); }, test::kPatienceMs));
+}
+
+// One that connects and ends before it says that it serves closed its link early: so its creation
+// says, not that it never connected.
+TEST_F(AddInProcessTest, AChildThatConnectsAndEndsBeforeItIsReadyClosedItsLinkEarly)
+{
+    const MuteChild child;
+    AddInConnection mute;
+    mute.setStartTimeout(test::kPatienceMs);
+    bool created = false;
+    Outcome outcome;
+    mute.create("Mute.Server", [&](const Outcome &result) {
+        outcome = result;
+        created = true;
+    });
+    // The host has taken the connection in: the child's end comes after it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mute.wasConnected(); }, test::kPatienceMs))
+        << "the child did not connect";
+    ::kill(pid_t(mute.processId()), SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return created; }, test::kPatienceMs));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->description(),
+              "ActiveX component can't create object: \"Mute.Server\" closed its link before the "
+              "object was made");
 }
 
 // Killed while it keeps the link busy, a host can leave the link open behind it (here a process

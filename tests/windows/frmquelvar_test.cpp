@@ -130,6 +130,32 @@ private:
     QLocale m_previous;
 };
 
+// A line of the list that holds no program (here a command line with a NUL, written by hand) has
+// no row; the message that names it comes once, from the fill that found it first, and a rebuild
+// of the menu does not name it again.
+TEST_F(WindowsProgramsWindow, ALineThatHoldsNoProgramHasNoRowAndIsNamedOnce)
+{
+    storePrograms({QStringLiteral("Alpha"), QStringLiteral("Beta")});
+    connectHost();
+    QFile list(files::settingsFilePath(QStringLiteral("Quelvar")));
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write(QByteArray("Cut=/bin/true \0 -x\n", 19));
+    list.close();
+
+    frmQuelvar &window = openWindow();
+    const QStringList programs{QStringLiteral("Alpha"), QStringLiteral("Beta")};
+    EXPECT_EQ(rows(window), programs);
+    EXPECT_EQ(takeMessages(),
+              QStringList{QStringLiteral("The program \"Cut\" in %1 is passed over. The command "
+                                         "line holds a NUL character, which would cut off what "
+                                         "follows it.")
+                              .arg(list.fileName())});
+    addIn->AddMenuItems();
+    EXPECT_EQ(rows(window), programs);
+    EXPECT_EQ(menuPrograms(), programs);
+    EXPECT_EQ(takeMessages(), QStringList());
+}
+
 TEST_F(WindowsProgramsWindow, RowsSortByTheUsersCollation)
 {
     const DefaultLocale french(QLocale(QLocale::French, QLocale::France));
