@@ -11,21 +11,26 @@
 #   share/doc/quelvar/README.md, docs/, copyright (machine-readable), changelog.gz
 #   share/lintian/overrides/quelvar         why lintian's one remaining note does not apply
 # Nothing else: tests, their helpers and the build's own tools have no install rule.
-include(GNUInstallDirs)
+# Each rule names its component, for `cmake --install build --component NAME`:
+#   programs       the programs, the plugin, the catalogues, the class record, the lintian note
+#   desktop        the desktop entry, the metainfo, the icons
+#   manuals        the manual pages
+#   completions    the bash completions
+#   documentation  README.md, docs/, copyright, changelog.gz
 
 # Qt's project set-up gives installed programs a RUNPATH of $ORIGIN/../lib for bundled
 # libraries; ours link only the system's, so they carry none.
 set_target_properties(quelvar addin-host quelvar-addin PROPERTIES INSTALL_RPATH "")
-install(TARGETS quelvar addin-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quelvar addin-host RUNTIME DESTINATION ${QUELVAR_INSTALL_BINDIR} COMPONENT programs)
 # quelvar finds its plugin relative to its own folder (apps/quelvar); a plugin is read, not run.
 install(TARGETS quelvar-addin
-        LIBRARY DESTINATION ${QUELVAR_INSTALL_PLUGINDIR}
+        LIBRARY DESTINATION ${QUELVAR_INSTALL_PLUGINDIR} COMPONENT programs
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 configure_file(${PROJECT_SOURCE_DIR}/packaging/${QUELVAR_APP_ID}.desktop.in
                ${PROJECT_BINARY_DIR}/packaging/${QUELVAR_APP_ID}.desktop @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/${QUELVAR_APP_ID}.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+        DESTINATION ${QUELVAR_INSTALL_DATADIR}/applications COMPONENT desktop)
 
 # The class record hosts find through XDG_DATA_DIRS before any user has run quelvar. It names the
 # program relative to its own folder, so it holds under whatever prefix or DESTDIR the tree is
@@ -43,24 +48,24 @@ foreach(pair ProgId:PROG_ID ClassId:CLASS_ID InterfaceId:INTERFACE_ID
     endif()
     set(QUELVAR_${variable} "${CMAKE_MATCH_1}")
 endforeach()
-file(RELATIVE_PATH QUELVAR_RECORD_TO_PROGRAM ${CMAKE_INSTALL_FULL_DATADIR}/quelvar/classes
-     ${CMAKE_INSTALL_FULL_BINDIR}/quelvar)
+quelvar_install_path_between(QUELVAR_RECORD_TO_PROGRAM ${QUELVAR_INSTALL_DATADIR}/quelvar/classes
+                             ${QUELVAR_INSTALL_BINDIR}/quelvar)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/Quelvar.QuelvarClass.ini.in
                ${PROJECT_BINARY_DIR}/packaging/${QUELVAR_PROG_ID}.ini @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/${QUELVAR_PROG_ID}.ini
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/quelvar/classes)
+        DESTINATION ${QUELVAR_INSTALL_DATADIR}/quelvar/classes COMPONENT programs)
 
 # The sizes src/windows paints the application icon in.
 foreach(size 16 24 32 48 64 128 256)
     install(FILES ${PROJECT_BINARY_DIR}/src/toolkit/icon/quelvar-${size}.png
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-            RENAME ${QUELVAR_APP_ID}.png)
+            DESTINATION ${QUELVAR_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME ${QUELVAR_APP_ID}.png COMPONENT desktop)
 endforeach()
 
 configure_file(${PROJECT_SOURCE_DIR}/packaging/${QUELVAR_APP_ID}.metainfo.xml.in
                ${PROJECT_BINARY_DIR}/packaging/${QUELVAR_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/${QUELVAR_APP_ID}.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+        DESTINATION ${QUELVAR_INSTALL_DATADIR}/metainfo COMPONENT desktop)
 
 # The manual pages name this version.
 foreach(page quelvar.1 addin-host.1)
@@ -84,32 +89,36 @@ endforeach()
 add_custom_target(quelvar_compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${PROJECT_BINARY_DIR}/packaging/quelvar.1.gz
               ${PROJECT_BINARY_DIR}/packaging/addin-host.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+        DESTINATION ${QUELVAR_INSTALL_MANDIR}/man1 COMPONENT manuals)
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/bash-completion/quelvar
               ${PROJECT_SOURCE_DIR}/packaging/bash-completion/addin-host
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+        DESTINATION ${QUELVAR_INSTALL_DATADIR}/bash-completion/completions COMPONENT completions)
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian/quelvar
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+        DESTINATION ${QUELVAR_INSTALL_DATADIR}/lintian/overrides COMPONENT programs)
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
               ${PROJECT_SOURCE_DIR}/packaging/copyright
               ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quelvar)
+        DESTINATION ${QUELVAR_INSTALL_DATADIR}/doc/quelvar COMPONENT documentation)
 # The pages the README links to, beside it as in the source tree, so that its links hold.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quelvar/docs)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${QUELVAR_INSTALL_DATADIR}/doc/quelvar/docs
+        COMPONENT documentation)
 
 # A stripped install (cpack, --strip) also drops the compilers' notes, as Debian's own strip does.
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-        foreach(binary ${CMAKE_INSTALL_BINDIR}/quelvar ${CMAKE_INSTALL_BINDIR}/addin-host
+        foreach(binary ${QUELVAR_INSTALL_BINDIR}/quelvar ${QUELVAR_INSTALL_BINDIR}/addin-host
                        ${QUELVAR_INSTALL_PLUGINDIR}/quelvar-addin.so)
+            if(NOT IS_ABSOLUTE \${binary})
+                set(binary \${CMAKE_INSTALL_PREFIX}/\${binary})
+            endif()
             execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\"
+                                    \"\$ENV{DESTDIR}\${binary}\"
                             COMMAND_ERROR_IS_FATAL ANY)
         endforeach()
-    endif()")
+    endif()" COMPONENT programs)
 
 # cpack -G DEB: quelvar_<version>_<arch>.deb, installed under /usr.
 set(CPACK_PACKAGE_NAME quelvar)

@@ -137,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size)
     const auto read = readFirstRelease(oldPath); // as the first release read it, by QSettings
     if (!read)
         abort();
+    convertFirstRelease(kApplication); // as the list's opener does
     for (const FirstReleaseSection &section : *read) {
         if (section.name.isEmpty())
             continue;

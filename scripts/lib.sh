@@ -10,7 +10,7 @@ QUELVAR_RUN_PACKAGES=(
     fonts-dejavu-core fontconfig
 )
 QUELVAR_TEST_PACKAGES=(
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev clang-format
     valgrind desktop-file-utils lintian appstream man-db
 )
 QUELVAR_PACKAGES=("${QUELVAR_RUN_PACKAGES[@]}" "${QUELVAR_TEST_PACKAGES[@]}")

@@ -410,6 +410,42 @@
         <source>A setting cannot hold a lone surrogate: &quot;%1&quot;</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>it is read-only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its copy in memory cannot be written: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was read, but could not be converted: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; belongs to %2 (mode %3), not to %4 or root</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; (owner %2, mode %3) may be written by others than its owner</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it cannot be given the owner and group of its folder: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; belongs to %2 (mode %3), not to root</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its lock file &quot;%1&quot; was removed %2 times while it was held</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another process has held the folder &quot;%1&quot; for %2 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quelvar::hostmodel</name>

@@ -410,6 +410,42 @@
         <source>the new file cannot be given the owner and group of the old one: %1</source>
         <translation>impossible de donner au nouveau fichier le propriétaire et le groupe de l&apos;ancien&#xa0;: %1</translation>
     </message>
+    <message>
+        <source>it is read-only</source>
+        <translation>il est en lecture seule</translation>
+    </message>
+    <message>
+        <source>its copy in memory cannot be written: %1</source>
+        <translation>sa copie en mémoire ne peut pas être écrite&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was read, but could not be converted: %2</source>
+        <translation>«&#xa0;%1&#xa0;» a été lu, mais n&apos;a pas pu être converti&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; belongs to %2 (mode %3), not to %4 or root</source>
+        <translation>«&#xa0;%1&#xa0;» appartient à %2 (mode %3), non à %4 ni à root</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; (owner %2, mode %3) may be written by others than its owner</source>
+        <translation>«&#xa0;%1&#xa0;» (propriétaire %2, mode %3) peut être écrit par d&apos;autres que son propriétaire</translation>
+    </message>
+    <message>
+        <source>it cannot be given the owner and group of its folder: %1</source>
+        <translation>il ne peut pas recevoir le propriétaire et le groupe de son dossier&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; belongs to %2 (mode %3), not to root</source>
+        <translation>«&#xa0;%1&#xa0;» appartient à %2 (mode %3), non à root</translation>
+    </message>
+    <message>
+        <source>its lock file &quot;%1&quot; was removed %2 times while it was held</source>
+        <translation>son fichier de verrou «&#xa0;%1&#xa0;» a été supprimé %2 fois pendant qu&apos;il était tenu</translation>
+    </message>
+    <message>
+        <source>another process has held the folder &quot;%1&quot; for %2 seconds</source>
+        <translation>un autre processus détient le dossier «&#xa0;%1&#xa0;» depuis %2 secondes</translation>
+    </message>
 </context>
 <context>
     <name>quelvar::hostmodel</name>

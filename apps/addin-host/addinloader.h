@@ -50,7 +50,9 @@ public:
     virtual void afterPendingReports(std::function<void()> done) { done(); }
     // The host's main window on X11, given to the add-ins loaded from now on: their windows
     // stand over it and are grouped with it.
-    virtual void setHostWindow(quintptr /*id*/, const QString & /*windowClass*/) {}
+    virtual void
+    setHostWindow(quintptr /*id*/, const QString & /*instanceName*/, const QString & /*className*/)
+    {}
 
 signals:
     // The add-in's process ended without being unloaded; what it added to the menus is gone.

@@ -140,7 +140,7 @@ void AutomationLoader::load(const QString &progId, Completion done)
         setWaitingLong(connection, false);
     });
     connection->setHeadless(m_headless);
-    connection->setHostWindow(m_hostWindow, m_hostWindowClass);
+    connection->setHostWindow(m_hostWindow, m_hostWindowClass, m_hostWindowClassName);
     m_addIns.push_back({progId, connection});
     emit loadedChanged();
     // The connection has already taken away what the add-in left in the menus.

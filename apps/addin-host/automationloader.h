@@ -35,10 +35,11 @@ public:
     QStringList loaded() const override;
     qint64 processId(const QString &progId) const override;
     void afterPendingReports(std::function<void()> done) override;
-    void setHostWindow(quintptr id, const QString &windowClass) override
+    void setHostWindow(quintptr id, const QString &instanceName, const QString &className) override
     {
         m_hostWindow = id;
-        m_hostWindowClass = windowClass;
+        m_hostWindowClass = instanceName;
+        m_hostWindowClassName = className;
     }
 
 private:
@@ -62,6 +63,7 @@ private:
     std::shared_ptr<host::HostApplication> m_application;
     quintptr m_hostWindow = 0;
     QString m_hostWindowClass;
+    QString m_hostWindowClassName;
     bool m_headless;
     std::vector<AddIn> m_addIns;
     std::vector<AddIn> m_leaving; // unloaded, died or given up, whose processes still run

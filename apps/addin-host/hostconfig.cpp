@@ -1,7 +1,10 @@
 #include "hostconfig.h"
 
+#include "files/fileerror.h"
 #include "files/filelock.h"
+#include "files/filereading.h"
 #include "files/filetransaction.h"
+#include "files/folders.h"
 #include "files/profile.h"
 #include "files/profilerules.h"
 #include "platform/error.h"

@@ -12,6 +12,7 @@
 #include "platform/basedirectories.h"
 #include "platform/options.h"
 #include "platform/standarddescriptors.h"
+#include "platform/toolkitoptions.h"
 #include "toolkit/application.h"
 #include "toolkit/applicationicon.h"
 #include "toolkit/display.h"
@@ -72,7 +73,7 @@ struct HostOptions
     HostOptions()
     {
         screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
-        reader.parser.addOptions({script, load, screenshot});
+        reader.addOptions({script, load, screenshot});
     }
 
     // The exit status when the program is done already.
@@ -125,17 +126,21 @@ int runScript(AddInLoader &loader, HostWindow &window, const QStringList &startu
     return code;
 }
 
-// The instance name of the host window's class, as Qt's X11 platform gives it (RESOURCE_NAME,
-// else the program's file name): the desktop entry's StartupWMClass.
-QString hostWindowClass()
+// The instance name of the host window's class, as Qt's X11 platform gives it (-name, else
+// RESOURCE_NAME, else the program's file name): the desktop entry's StartupWMClass. Its class
+// name is the application name.
+QString hostWindowInstanceName(const HostOptions &options)
 {
+    if (const QString name = options.reader.parser.value(QStringLiteral("name")); !name.isEmpty())
+        return name;
     if (const QString resource = qEnvironmentVariable("RESOURCE_NAME"); !resource.isEmpty())
         return resource;
     return QFileInfo(QCoreApplication::arguments().value(0)).fileName();
 }
 
 // The window, with the add-ins loaded in order; with a screenshot file, a picture once they are.
-int runWindow(AddInLoader &loader,
+int runWindow(const HostOptions &options,
+              AddInLoader &loader,
               HostWindow &window,
               const QStringList &startup,
               const std::optional<QString> &screenshotFile)
@@ -145,7 +150,8 @@ int runWindow(AddInLoader &loader,
     window.show();
     // Only X11 lets another process's window stand over this one.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        loader.setHostWindow(window.winId(), hostWindowClass());
+        loader.setHostWindow(
+            window.winId(), hostWindowInstanceName(options), QCoreApplication::applicationName());
     // The first load's error box too is centred on the window where the user sees it.
     window.whenShown([&loader, &window, startup, screenshotFile] {
         if (screenshotFile) {
@@ -182,7 +188,9 @@ int main(int argc, char **argv)
     const bool platformForScript = script && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     if (platformForScript)
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    toolkit::Application app(argc, argv, kNoDisplay);
+    // Qt's options alone, in the form Qt reads; they live as long as the application object.
+    platform::ArgumentVector toolkitArguments(options.reader.toolkitArguments());
+    toolkit::Application app(toolkitArguments.count(), toolkitArguments.values(), kNoDisplay);
     if (platformForScript)
         qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("addin-host"));
@@ -200,5 +208,5 @@ int main(int argc, char **argv)
 
     if (script)
         return runScript(*loader, window, startup);
-    return runWindow(*loader, window, startup, options.screenshotFile());
+    return runWindow(options, *loader, window, startup, options.screenshotFile());
 }

@@ -10,7 +10,8 @@ extern "C" {
 
 struct QuelvarAddInStart
 {
-    // The command line the executable read, toolkit options included.
+    // The program's name and Qt's options, in the one form Qt reads (OptionParser's
+    // toolkitArguments): what the plugin's application object is made with.
     int argc;
     char **argv;
     // The host's hand-over, which the executable took out of the environment.
@@ -18,7 +19,8 @@ struct QuelvarAddInStart
     const char *address;
     int headless;
     unsigned long long hostWindow;
-    const char *hostWindowClass; // empty when none
+    const char *hostWindowClass;     // instance name; empty when none
+    const char *hostWindowClassName; // class name; empty when none
     // This process's parent as the executable found it first thing: the host, when it started it.
     long long hostProcess;
     // What the command line said: --quiet, and -platform.

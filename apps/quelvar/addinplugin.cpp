@@ -17,6 +17,7 @@
 #include "files/profile.h"
 #include "platform/error.h"
 #include "platform/options.h"
+#include "platform/toolkitoptions.h"
 #include "startup/startup.h"
 #include "toolkit/application.h"
 #include "toolkit/applicationicon.h"
@@ -120,50 +121,37 @@ int registerByHand(bool quiet)
     return 0;
 }
 
-// The toolkit's command line: argv, "-platform offscreen" for a process without a display, and
-// "-name CLASS" for windows of the host's window class (which only Qt's X11 platform reads).
-class ToolkitArguments
+// The toolkit's command line: Qt's options as given, "-platform offscreen" for a process without
+// a display, and "-name CLASS" for windows of the host's window class (which only Qt's X11
+// platform reads).
+platform::ArgumentVector
+toolkitArguments(int argc, char **argv, bool offscreen, const QByteArray &windowClass)
 {
-public:
-    ToolkitArguments(int argc, char **argv, bool offscreen, const QByteArray &windowClass)
-        : m_windowClass(windowClass)
-        , m_arguments(argv, argv + argc)
-    {
-        if (offscreen) {
-            m_arguments.push_back(m_platformOption);
-            m_arguments.push_back(m_platformName);
-        } else if (!m_windowClass.isEmpty()) {
-            m_arguments.push_back(m_nameOption);
-            m_arguments.push_back(m_windowClass.data());
-        }
-        m_count = int(m_arguments.size());
-        m_arguments.push_back(nullptr);
+    platform::ArgumentVector arguments(QByteArrayList(argv, argv + argc));
+    if (offscreen) {
+        arguments.append("-platform");
+        arguments.append("offscreen");
+    } else if (!windowClass.isEmpty()) {
+        arguments.append("-name");
+        arguments.append(windowClass);
     }
-    ToolkitArguments(const ToolkitArguments &) = delete;
-    ToolkitArguments &operator=(const ToolkitArguments &) = delete;
-
-    // What QApplication takes: a count it may change and the arguments it points into.
-    int &count() { return m_count; }
-    char **values() { return m_arguments.data(); }
-
-private:
-    char m_platformOption[10] = "-platform";
-    char m_platformName[10] = "offscreen";
-    char m_nameOption[6] = "-name";
-    QByteArray m_windowClass;
-    std::vector<char *> m_arguments;
-    int m_count = 0;
-};
+    return arguments;
+}
 
 // Started by a host: the toolkit on the host's display (or none), then the class on its link.
 int serveTheHost(const QuelvarAddInStart &start)
 {
     const bool offscreen = start.headless || (!toolkit::hasDisplay() && !start.platformChosen);
-    ToolkitArguments arguments(start.argc, start.argv, offscreen, start.hostWindowClass);
+    platform::ArgumentVector arguments
+        = toolkitArguments(start.argc, start.argv, offscreen, start.hostWindowClass);
     toolkit::Application app(arguments.count(),
                              arguments.values(),
                              QStringLiteral("no display to show the windows on."));
     toolkit::installTranslations();
+    // Qt's X11 platform gives the application name as the class half of every window's WM_CLASS:
+    // the host's whole class groups the add-in's windows with the host's in a task bar.
+    if (!offscreen && *start.hostWindowClassName)
+        QCoreApplication::setApplicationName(QString::fromLocal8Bit(start.hostWindowClassName));
     // Every window's, the message boxes' too, on X11 and in Qt's own Wayland decoration.
     QApplication::setWindowIcon(toolkit::applicationIcon());
     if (offscreen)

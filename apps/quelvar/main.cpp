@@ -17,6 +17,7 @@
 #include "platform/basedirectories.h"
 #include "platform/options.h"
 #include "platform/standarddescriptors.h"
+#include "platform/toolkitoptions.h"
 #include "toolkit/toolkitstart.h"
 #include "toolkit/translations.h"
 
@@ -45,8 +46,9 @@ struct Options
                              QStringLiteral("Say nothing when the registration went well.")};
     QCommandLineOption list{
         QStringLiteral("list"),
-        QStringLiteral("Print the program list, one \"caption<TAB>command "
-                       "line\" a line (\\, tab, line breaks and NUL escaped).")};
+        QStringLiteral("Print the program list, one \"caption<TAB>command line\" a line; a "
+                       "backslash, tab, line feed, carriage return and NUL in either as \\\\, "
+                       "\\t, \\n, \\r and \\0.")};
     QCommandLineOption add{QStringLiteral("add"),
                            QStringLiteral("Add (or replace) the program of this caption; its "
                                           "command line follows, as one argument, or as words "
@@ -59,7 +61,7 @@ struct Options
                               QStringLiteral("Delete the program of this caption."),
                               QStringLiteral("CAPTION")};
 
-    Options() { reader.parser.addOptions({quiet, list, add, remove}); }
+    Options() { reader.addOptions({quiet, list, add, remove}); }
 
     // What remains to do after reading the command line: its exit status when nothing does.
     std::optional<int> read(int argc, char **argv)
@@ -192,8 +194,9 @@ struct HostHandOver
     pid_t host = 0; // the parent, which a host is of the process it starts
     QByteArray address;
     bool headless = false;
-    unsigned long long hostWindow = 0; // on X11, with the instance name of its class
+    unsigned long long hostWindow = 0; // on X11, with the two halves of its class
     QByteArray hostWindowClass;
+    QByteArray hostWindowClassName;
 };
 
 // Takes the hand-over out of the environment, so that no program this process starts sees it.
@@ -206,10 +209,12 @@ HostHandOver takeHostHandOver()
     handOver.headless = qgetenv(automation::kHeadlessVariable) == "1";
     handOver.hostWindow = qgetenv(automation::kHostWindowVariable).toULongLong();
     handOver.hostWindowClass = qgetenv(automation::kHostWindowClassVariable);
+    handOver.hostWindowClassName = qgetenv(automation::kHostWindowClassNameVariable);
     for (const char *variable : {automation::kAddressVariable,
                                  automation::kHeadlessVariable,
                                  automation::kHostWindowVariable,
-                                 automation::kHostWindowClassVariable})
+                                 automation::kHostWindowClassVariable,
+                                 automation::kHostWindowClassNameVariable})
         qunsetenv(variable);
     return handOver;
 }
@@ -235,13 +240,16 @@ int main(int argc, char **argv)
         return options.manage();
     }
 
-    const QuelvarAddInStart start{argc,
-                                  argv,
+    // Qt's options alone, in the form Qt reads, for the application object the plugin makes.
+    platform::ArgumentVector toolkitArguments(options.reader.toolkitArguments());
+    const QuelvarAddInStart start{toolkitArguments.count(),
+                                  toolkitArguments.values(),
                                   handOver.startedByHost,
                                   handOver.address.constData(),
                                   handOver.headless,
                                   handOver.hostWindow,
                                   handOver.hostWindowClass.constData(),
+                                  handOver.hostWindowClassName.constData(),
                                   handOver.host,
                                   options.reader.parser.isSet(options.quiet),
                                   options.reader.platformChosen()};

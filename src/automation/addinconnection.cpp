@@ -126,9 +126,11 @@ void AddInConnection::makeProcess()
         environment.remove(QLatin1String(kHeadlessVariable));
     environment.remove(QLatin1String(kHostWindowVariable));
     environment.remove(QLatin1String(kHostWindowClassVariable));
+    environment.remove(QLatin1String(kHostWindowClassNameVariable));
     if (m_hostWindow != 0 && !m_headless) {
         environment.insert(QLatin1String(kHostWindowVariable), QString::number(m_hostWindow));
         environment.insert(QLatin1String(kHostWindowClassVariable), m_hostWindowClass);
+        environment.insert(QLatin1String(kHostWindowClassNameVariable), m_hostWindowClassName);
     }
     m_process->setProcessEnvironment(environment);
     if (m_standardErrorFile.isEmpty()) {

@@ -51,12 +51,13 @@ public:
     // Before create(): run the add-in process without a display, its message boxes written to
     // standard error as "message: TEXT" instead of waiting for a click.
     void setHeadless(bool headless) { m_headless = headless; }
-    // Before create(): the host's main window on X11 (its id and class instance name), which the
-    // add-in's windows stand over and are grouped with; none by default.
-    void setHostWindow(quintptr id, const QString &windowClass)
+    // Before create(): the host's main window on X11 (its id and the two halves of its class),
+    // which the add-in's windows stand over and are grouped with; none by default.
+    void setHostWindow(quintptr id, const QString &instanceName, const QString &className)
     {
         m_hostWindow = id;
-        m_hostWindowClass = windowClass;
+        m_hostWindowClass = instanceName;
+        m_hostWindowClassName = className;
     }
     // Before create(): where the process's standard error goes; by default the host's own.
     void setStandardErrorFile(const QString &path) { m_standardErrorFile = path; }
@@ -160,6 +161,7 @@ private:
     bool m_headless = false;
     quintptr m_hostWindow = 0;
     QString m_hostWindowClass;
+    QString m_hostWindowClassName;
     bool m_released = false;
     QString m_standardErrorFile;
     int m_startTimeout = 30000;

@@ -4,7 +4,9 @@
 
 #include "protocol.h"
 
+#include "files/filereading.h"
 #include "files/filetransaction.h"
+#include "files/folders.h"
 #include "files/profilerules.h"
 
 #include <QDir>

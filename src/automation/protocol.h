@@ -21,10 +21,12 @@ inline constexpr char kAddressVariable[] = "QUELVAR_AUTOMATION_ADDRESS";
 // offscreen platform and writes each message box to standard error as "message: TEXT".
 inline constexpr char kHeadlessVariable[] = "QUELVAR_AUTOMATION_HEADLESS";
 // Set by a host with a window on X11: its main window's id, which the add-in's windows stand over
-// (WM_TRANSIENT_FOR) so that the host never buries them, and its window class's instance name,
-// which they take too so that the desktop groups them with the host. The add-in removes both.
+// (WM_TRANSIENT_FOR) so that the host never buries them, and its window class (WM_CLASS: the
+// instance name, then the class name), which they take too so that a task bar groups them with
+// the host. The add-in removes all three.
 inline constexpr char kHostWindowVariable[] = "QUELVAR_AUTOMATION_HOST_WINDOW";
 inline constexpr char kHostWindowClassVariable[] = "QUELVAR_AUTOMATION_HOST_WINDOW_CLASS";
+inline constexpr char kHostWindowClassNameVariable[] = "QUELVAR_AUTOMATION_HOST_WINDOW_CLASS_NAME";
 
 // Interfaces of the objects on a link; every member is an operation called by name.
 inline constexpr char kObjectInterface[] = "org.quelvar.Automation.Object"; // Release(i count)

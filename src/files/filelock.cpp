@@ -1,12 +1,14 @@
 #include "filelock.h"
 
-#include "filetransaction.h"
+#include "fileerror.h"
+#include "userfiles.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -18,6 +20,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -63,7 +66,7 @@ QString cannotMakeReason(const QString &lockPath, int error)
     }
     default:
         return QCoreApplication::translate("quelvar::files", "\"%1\" cannot be made: %2")
-            .arg(lockPath, QString::fromLocal8Bit(std::strerror(error)));
+            .arg(lockPath, systemReason(error));
     }
 }
 
@@ -139,24 +142,92 @@ bool waitForLock(const QString &file,
         return false;
     const WaitBound bound(deadline.remainingTime());
     if (!bound.isArmed())
-        raiseLockError(file, QString::fromLocal8Bit(std::strerror(errno)));
+        raiseLockError(file, systemReason(errno));
     armed();
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR)
-            raiseLockError(file, QString::fromLocal8Bit(std::strerror(errno)));
+            raiseLockError(file, systemReason(errno));
         if (deadline.hasExpired())
             return false;
     }
     return true;
 }
 
-// Whether fd is still the file at path: the holder before removes it before it releases it.
-bool isStillAt(int fd, const QByteArray &path)
+// What a lock file this layer made holds: no other file that is named like one is removed.
+constexpr QByteArrayView kLockMark = "Quelvar lock\n";
+
+// The name a lock file is made under before it is linked into its place whole, with its mark and
+// its owner: that of a save's temporary file (filetransaction.h), so that what a killed process
+// left there is removed by the next save of the file.
+QByteArray newLockName(const QString &file)
 {
-    struct stat opened = {};
-    struct stat named = {};
-    return ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 && ::stat(path, &named) == 0
-           && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    return QFile::encodeName(file) + ".quelvar-new-XXXXXX";
+}
+
+// Makes the lock file at lockName, locked, and gives its descriptor; -1 when something is there
+// already (errno EEXIST), or it cannot be made so (errno tells).
+int makeLockFile(const QString &file, const QByteArray &lockName)
+{
+    QByteArray name = newLockName(file);
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    // The mark needs room, which a full disk has not: a lock file without it is still removed by
+    // its maker.
+    [[maybe_unused]] const ssize_t marked = ::write(fd, kLockMark.data(), size_t(kLockMark.size()));
+    struct stat folder = {};
+    const bool made
+        = ::flock(fd, LOCK_EX | LOCK_NB) == 0
+          && ::stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &folder) == 0
+          && giveOwner(fd, folder.st_uid, folder.st_gid)
+          && ::link(name.constData(), lockName.constData()) == 0;
+    const int error = errno;
+    ::unlink(name.constData());
+    if (!made) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// Gives the lock file fd its folder's owner where this process may; one it may not stays its own,
+// and its maker removes it.
+void takeFolderOwnerIfAllowed(const QString &file, int fd)
+{
+    struct stat folder = {};
+    if (::stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &folder) == 0)
+        giveOwner(fd, folder.st_uid, folder.st_gid);
+}
+
+// Whether fd holds the mark of a lock file this layer made.
+bool isMarked(int fd)
+{
+    QFile lock;
+    if (!lock.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !lock.seek(0))
+        return false;
+    return lock.read(kLockMark.size() + 1) == kLockMark;
+}
+
+// Whether some process holds a lock on the file at path, as the kernel lists them in /proc/locks;
+// nothing when that cannot be told (also when there is no such file).
+std::optional<bool> isLockedByAnyone(const QByteArray &path)
+{
+    struct stat info = {};
+    if (::stat(path.constData(), &info) != 0)
+        return std::nullopt;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // "08:01:1234": the device's numbers in hexadecimal, the inode in decimal.
+    const QByteArray id = QByteArray::number(::major(info.st_dev), 16).rightJustified(2, '0') + ':'
+                          + QByteArray::number(::minor(info.st_dev), 16).rightJustified(2, '0')
+                          + ':' + QByteArray::number(qulonglong(info.st_ino));
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        if (line.split(' ').contains(id))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -167,21 +238,65 @@ LockWaitHook setLockWaitHook(LockWaitHook hook)
 }
 
 FileLock::FileLock(const QString &file)
-    : m_lockPath(file + QLatin1String(".lock"))
+    : m_lockPath(lockFilePath(file))
 {
     const QByteArray lockName = QFile::encodeName(m_lockPath);
     const QDeadlineTimer deadline(kLockPatienceMs);
     bool waiting = false;
+    const auto beginWait = [&waiting] {
+        if (!waiting && lockWaitHook())
+            lockWaitHook()(true);
+        waiting = true;
+    };
     const auto endWait = qScopeGuard([&waiting] {
         if (waiting && lockWaitHook())
             lockWaitHook()(false);
     });
+    const auto heldTooLong = [&] {
+        raiseLockError(file,
+                       QCoreApplication::translate("quelvar::files",
+                                                   "another process has held \"%1\" for %2 seconds")
+                           .arg(m_lockPath)
+                           .arg(kLockPatienceMs / 1000));
+    };
     while (true) {
+        int fd = makeLockFile(file, lockName);
+        if (fd >= 0) {
+            m_fd = fd;
+            m_made = true;
+            return; // locked before anyone could see it
+        }
         // Read only is enough for flock(); O_NONBLOCK keeps a pipe in the lock's place from
         // blocking the open, and O_NOFOLLOW a link there from making a file elsewhere.
-        const int fd = ::open(lockName.constData(),
-                              O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                              S_IRUSR | S_IWUSR);
+        const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        bool made = false;
+        if (errno != EEXIST) {
+            // No links here, or no owner to give: made in its place, then.
+            fd = ::open(lockName.constData(), flags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+            made = fd >= 0;
+            if (made)
+                takeFolderOwnerIfAllowed(file, fd);
+        }
+        if (fd < 0 && errno == EEXIST) {
+            fd = ::open(lockName.constData(), flags);
+            if (fd < 0 && errno == ENOENT)
+                continue; // released and removed meanwhile
+        }
+        if (fd < 0 && errno == EACCES) {
+            // Another user's, left by a process that died or held by one that lives.
+            const std::optional<bool> locked = isLockedByAnyone(lockName);
+            if (locked == false) {
+                if (::unlink(lockName.constData()) == 0 || errno == ENOENT)
+                    continue;
+            } else if (locked == true) {
+                beginWait();
+                if (deadline.hasExpired())
+                    heldTooLong();
+                QThread::msleep(20); // nothing to block on: this process cannot open it
+                continue;
+            }
+            errno = EACCES;
+        }
         if (fd < 0)
             raiseLockError(file, cannotMakeReason(m_lockPath, errno));
         auto closeFd = qScopeGuard([fd] { ::close(fd); });
@@ -190,32 +305,65 @@ FileLock::FileLock(const QString &file)
             raiseLockError(file, cannotMakeReason(m_lockPath, EISDIR));
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK)
-                raiseLockError(file, QString::fromLocal8Bit(std::strerror(errno)));
-            const auto beginWait = [&waiting] {
-                if (!waiting && lockWaitHook())
-                    lockWaitHook()(true);
-                waiting = true;
-            };
+                raiseLockError(file, systemReason(errno));
             if (!waitForLock(file, fd, deadline, beginWait))
-                raiseLockError(
-                    file,
-                    QCoreApplication::translate("quelvar::files",
-                                                "another process has held \"%1\" for %2 seconds")
-                        .arg(m_lockPath)
-                        .arg(kLockPatienceMs / 1000));
+                heldTooLong();
         }
-        if (isStillAt(fd, lockName)) {
+        if (isFileAt(fd, lockName)) {
             closeFd.dismiss();
             m_fd = fd;
+            m_made = made;
             return;
         }
+        if (made) // taken over by another's removal meanwhile
+            continue;
     }
 }
 
 FileLock::~FileLock()
 {
-    ::unlink(QFile::encodeName(m_lockPath).constData());
+    if (isStillHeld() && (m_made || isMarked(m_fd)))
+        ::unlink(QFile::encodeName(m_lockPath).constData());
     ::close(m_fd);
+}
+
+bool FileLock::isStillHeld() const
+{
+    return isFileAt(m_fd, QFile::encodeName(m_lockPath));
+}
+
+FolderLock::FolderLock(const QString &folder, const QString &file)
+    : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+    if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+        return;
+    if (!waitForLock(file, m_fd, QDeadlineTimer(kLockPatienceMs), [] {}))
+        raiseLockError(file,
+                       QCoreApplication::translate("quelvar::files",
+                                                   "another process has held the folder \"%1\" "
+                                                   "for %2 seconds")
+                           .arg(folder)
+                           .arg(kLockPatienceMs / 1000));
+}
+
+FolderLock::~FolderLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QString lockFilePath(const QString &file)
+{
+    return file + QLatin1String(".lock");
+}
+
+bool isFileAt(int fd, const QByteArray &path)
+{
+    struct stat opened = {};
+    struct stat named = {};
+    return ::fstat(fd, &opened) == 0 && opened.st_nlink > 0
+           && ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev
+           && named.st_ino == opened.st_ino;
 }
 
 } // namespace quelvar::files

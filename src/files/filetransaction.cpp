@@ -1,20 +1,21 @@
 #include "filetransaction.h"
 
+#include "fileerror.h"
 #include "filelock.h"
-#include "linedocument.h"
-#include "platform/error.h"
+#include "filereading.h"
+#include "folders.h"
+#include "userfiles.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
+#include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -23,47 +24,20 @@ namespace quelvar::files {
 
 namespace {
 
-constexpr qint64 kReadBlockBytes = 1 << 20;
-
 // The temporary file of a save of "<file>" is "<file>.quelvar-new-" and six random characters:
 // a name only these saves make, so that the next one can tell a killed save's file from any
-// other program's.
+// other program's. A save holds a flock() on its own from making it to its rename, so that a
+// temporary file with no lock on it is one that no live save owns.
 constexpr char kNewFileInfix[] = ".quelvar-new-";
 constexpr int kNewFileRandomChars = 6;
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+// How often a change runs again after another process changed the file under a lock file that was
+// removed while this one held it.
+constexpr int kMaxAttempts = 100;
 
-// The folder that stops the search for path: the nearest one above it that can itself be
-// looked at. A user sees there what to mend.
-QString unsearchableFolderOf(const QString &path)
+QString cannotWrite()
 {
-    QString folder = QFileInfo(path).absolutePath();
-    struct stat info = {};
-    while (::stat(QFile::encodeName(folder).constData(), &info) != 0 && folder != u"/")
-        folder = QFileInfo(folder).absolutePath();
-    return folder;
-}
-
-// The file path names: symbolic links followed to the file they end at, which need not exist
-// yet. A link stays a link when the file it names is replaced, and every path to one file
-// shares its lock. Folders on the way are left to the kernel, which finds one file for them
-// whichever way it is named, ".." after a linked folder too.
-QString resolvedFile(const QString &path)
-{
-    QString file = path;
-    for (int hops = 0; hops < 40; ++hops) { // the kernel's own limit (ELOOP)
-        std::error_code noLink;             // a file, nothing yet, or what the open will report
-        const std::filesystem::path target
-            = std::filesystem::read_symlink(QFile::encodeName(file).toStdString(), noLink);
-        if (noLink)
-            return file;
-        const QString next = QFile::decodeName(QByteArray::fromStdString(target.native()));
-        file = next.startsWith(u'/') ? next : QFileInfo(file).path() + u'/' + next;
-    }
-    return file;
+    return QCoreApplication::translate("quelvar::files", "cannot write");
 }
 
 bool isNewFileOf(const QByteArray &entry, const QByteArray &prefix)
@@ -71,8 +45,22 @@ bool isNewFileOf(const QByteArray &entry, const QByteArray &prefix)
     return entry.size() == prefix.size() + kNewFileRandomChars && entry.startsWith(prefix);
 }
 
+// Whether the entry name of folder fd is a temporary file that no live save owns; it stays
+// locked by fd while it lives, so that no save can take it up meanwhile.
+bool isLeft(int folder, const QByteArray &name, int &fd)
+{
+    fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened = {};
+    struct stat named = {};
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
+           && S_ISREG(opened.st_mode)
+           && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+           && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+}
+
 // Removes the temporary files that saves of file killed before their rename left in its folder.
-// Only under file's lock: no save of file is under way then.
 void removeLeftNewFiles(const QString &file)
 {
     const QFileInfo info(file);
@@ -84,33 +72,41 @@ void removeLeftNewFiles(const QString &file)
     const auto closeEntries = qScopeGuard([entries] { ::closedir(entries); });
     while (const dirent *entry = ::readdir(entries)) {
         const QByteArray name(entry->d_name);
-        if (isNewFileOf(name, prefix) && (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN))
+        if (!isNewFileOf(name, prefix) || (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN))
+            continue;
+        int fd = -1;
+        if (isLeft(::dirfd(entries), name, fd))
             ::unlinkat(::dirfd(entries), name.constData(), 0);
+        if (fd >= 0)
+            ::close(fd);
     }
 }
 
 // A new file is the user's alone, whatever the umask; a file that is there keeps the mode its
-// user gave it, except that nobody else may write it (a file made under umask 000 by an older
-// release would stay open to every user otherwise).
-mode_t modeFor(const QString &path)
+// user gave it.
+mode_t modeFor(const std::optional<struct stat> &old)
 {
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return S_IRUSR | S_IWUSR;
-    return info.st_mode & 0755;
+    return old ? old->st_mode & 0755 : S_IRUSR | S_IWUSR;
 }
 
-// Gives the new file fd the owner and group of the file it replaces where they differ (a save
-// as root of another user's file), so that the file stays its owner's.
-void keepOwner(const QString &file, int fd)
+std::optional<struct stat> statusOf(const QString &file)
 {
-    struct stat old = {};
-    struct stat made = {};
-    if (::stat(QFile::encodeName(file).constData(), &old) != 0 || ::fstat(fd, &made) != 0)
-        return; // nothing to replace
-    if ((old.st_uid != made.st_uid || old.st_gid != made.st_gid)
-        && ::fchown(fd, old.st_uid, old.st_gid) != 0)
-        raiseFileError(QCoreApplication::translate("quelvar::files", "cannot write"),
+    struct stat info = {};
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
+// Gives the new file fd the owner and group of the file it replaces (a save as root of another
+// user's file), or of its folder when it replaces none, so that the file stays its user's.
+void keepOwner(const QString &file, const std::optional<struct stat> &old, int fd)
+{
+    if (!old) {
+        takeOwnerOf(QFileInfo(file).absolutePath(), fd, cannotWrite(), file);
+        return;
+    }
+    if (!giveOwner(fd, old->st_uid, old->st_gid))
+        raiseFileError(cannotWrite(),
                        file,
                        QCoreApplication::translate(
                            "quelvar::files",
@@ -119,186 +115,189 @@ void keepOwner(const QString &file, int fd)
                            .arg(systemReason(errno)));
 }
 
-// Writes bytes to a new file that replaces file only once all of them are on disk, with every
-// write checked: a short one (a full disk, the file size limit) fails the save.
-void writeWholeFile(const QString &file, const QByteArray &bytes)
+// A file without its owner's write permission is one they made read-only: nobody replaces it,
+// root neither (for whom access() grants everything).
+void refuseReadOnly(const QString &file, const QString &path)
 {
-    const QString action = QCoreApplication::translate("quelvar::files", "cannot write");
-    QByteArray name
-        = QFile::encodeName(file) + kNewFileInfix + QByteArray(kNewFileRandomChars, 'X');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        raiseFileError(action, file, systemReason(errno));
-    bool renamed = false;
-    const auto cleanUp = qScopeGuard([&] {
-        if (fd >= 0)
-            ::close(fd);
-        if (!renamed)
-            ::unlink(name.constData());
-    });
-    const auto fail = [&](int error) {
-        raiseFileError(action, file, systemReason(error));
-    };
-    keepOwner(file, fd); // before the mode: a change of owner may clear bits of it
-    if (::fchmod(fd, modeFor(file)) != 0)
-        fail(errno);
+    const std::optional<struct stat> info = statusOf(file);
+    if (info && !(info->st_mode & S_IWUSR))
+        raiseFileError(
+            cannotWrite(), path, QCoreApplication::translate("quelvar::files", "it is read-only"));
+    if (::access(QFile::encodeName(file).constData(), W_OK) != 0)
+        raiseFileError(cannotWrite(), path, systemReason(errno));
+}
+
+// Makes the temporary file of a save of file, locked as a live save's; gives its descriptor.
+int makeNewFile(const QString &file, QByteArray &name)
+{
+    while (true) {
+        name = QFile::encodeName(file) + kNewFileInfix + QByteArray(kNewFileRandomChars, 'X');
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            raiseFileError(cannotWrite(), file, systemReason(errno));
+        // Another save's sweep may have taken it for a killed save's before it was locked.
+        if (::flock(fd, LOCK_EX) == 0 && isFileAt(fd, name))
+            return fd;
+        ::close(fd);
+    }
+}
+
+// Which file stands at a path, and as it was changed last: a save of this layer gives a new inode,
+// a change in place a new size or time.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified = {};
+    timespec changed = {};
+    friend bool operator==(const FileIdentity &a, const FileIdentity &b)
+    {
+        return a.device == b.device && a.inode == b.inode && a.size == b.size
+               && a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec
+               && a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
+    }
+};
+
+FileIdentity identityOf(const struct stat &info)
+{
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+std::optional<FileIdentity> identityOf(const QString &file)
+{
+    const std::optional<struct stat> info = statusOf(file);
+    return info ? std::optional(identityOf(*info)) : std::nullopt;
+}
+
+// The bytes of file and, in read, which file they were read from; nothing for either when there
+// is no file.
+std::optional<QByteArray> readWithIdentity(const QString &file, std::optional<FileIdentity> &read)
+{
+    const std::unique_ptr<QFile> opened = openToRead(file);
+    if (!opened)
+        return std::nullopt;
+    struct stat info = {};
+    if (::fstat(opened->handle(), &info) != 0)
+        raiseFileError(QCoreApplication::translate("quelvar::files", "cannot read"),
+                       file,
+                       systemReason(errno));
+    QByteArray bytes = opened->readAll();
+    if (opened->error() != QFileDevice::NoError)
+        raiseFileError(QCoreApplication::translate("quelvar::files", "cannot read"),
+                       file,
+                       opened->errorString());
+    read = identityOf(info);
+    return bytes;
+}
+
+// The new file of a save: bytes written to a temporary file beside file, with every write checked
+// (a short one, a full disk or the file size limit, fails the save) and synced, that replaces
+// file only when renamed over it; until then it goes with the object.
+class NewFile
+{
+public:
+    NewFile(const QString &file, const QByteArray &bytes)
+        : m_file(file)
+        , m_fd(makeNewFile(file, m_name))
+    {
+        auto cleanUp = qScopeGuard([this] { discard(); });
+        const std::optional<struct stat> old = statusOf(file);
+        keepOwner(file, old, m_fd); // before the mode: a change of owner may clear bits of it
+        if (::fchmod(m_fd, modeFor(old)) != 0 || !writeAll(m_fd, bytes) || ::fsync(m_fd) != 0)
+            raiseFileError(cannotWrite(), file, systemReason(errno));
+        struct stat made = {};
+        if (::fstat(m_fd, &made) != 0)
+            raiseFileError(cannotWrite(), file, systemReason(errno));
+        m_identity = identityOf(made);
+        cleanUp.dismiss();
+    }
+    ~NewFile() { discard(); }
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    const FileIdentity &identity() const { return m_identity; }
+
+    // Puts it in the file's place, and syncs the folder so that it stays there.
+    void renameOverFile()
+    {
+        if (::rename(m_name.constData(), QFile::encodeName(m_file).constData()) != 0)
+            raiseFileError(cannotWrite(), m_file, systemReason(errno));
+        m_name.clear();
+        syncFolder(QFileInfo(m_file).absolutePath(), cannotWrite(), m_file);
+    }
+
+private:
+    void discard()
+    {
+        if (!m_name.isEmpty())
+            ::unlink(m_name.constData());
+        m_name.clear();
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+    }
+
+    QString m_file;
+    QByteArray m_name;
+    int m_fd = -1;
+    FileIdentity m_identity;
+};
+
+} // namespace
+
+bool writeAll(int fd, QByteArrayView bytes)
+{
     for (qsizetype written = 0; written < bytes.size();) {
-        const ssize_t now
-            = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        const ssize_t now = ::write(fd, bytes.data() + written, size_t(bytes.size() - written));
         if (now < 0 && errno == EINTR)
             continue;
+        if (now == 0)
+            errno = ENOSPC;
         if (now <= 0)
-            fail(now < 0 ? errno : ENOSPC);
+            return false;
         written += now;
     }
-    if (::fsync(fd) != 0)
-        fail(errno);
-    const int closed = ::close(std::exchange(fd, -1));
-    if (closed != 0)
-        fail(errno);
-    if (::rename(name.constData(), QFile::encodeName(file).constData()) != 0)
-        fail(errno);
-    renamed = true;
-}
-
-} // namespace
-
-void raiseFileError(const QString &action, const QString &path, const QString &reason)
-{
-    throw platform::Error(
-        platform::PathFileAccessError,
-        //: %1 is the platform's error text, %2 what failed ("cannot write"), %3 the file
-        //: and %4 the reason.
-        QCoreApplication::translate("quelvar::files", "%1: %2 \"%3\": %4")
-            .arg(platform::Error::standardDescription(platform::PathFileAccessError),
-                 action,
-                 path,
-                 reason));
-}
-
-namespace {
-
-// Whether path is a file to read; false when there is none. Raises as openToRead() does.
-bool isFileToRead(const QString &path)
-{
-    const QString action = QCoreApplication::translate("quelvar::files", "cannot read");
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return false;
-        if (errno == EACCES)
-            raiseFileError(action,
-                           path,
-                           QCoreApplication::translate("quelvar::files",
-                                                       "the folder \"%1\" cannot be searched")
-                               .arg(unsearchableFolderOf(path)));
-        raiseFileError(action, path, systemReason(errno));
-    }
-    if (S_ISDIR(info.st_mode))
-        raiseFileError(
-            action, path, QCoreApplication::translate("quelvar::files", "it is a folder"));
-    if (!S_ISREG(info.st_mode))
-        raiseFileError(
-            action, path, QCoreApplication::translate("quelvar::files", "it is no regular file"));
     return true;
-}
-
-} // namespace
-
-std::unique_ptr<QFile> openToRead(const QString &path)
-{
-    if (!isFileToRead(path))
-        return nullptr;
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
-        raiseFileError(QCoreApplication::translate("quelvar::files", "cannot read"),
-                       path,
-                       file->errorString());
-    return file;
-}
-
-void forEachLineOf(QFile &file, const std::function<void(QByteArrayView text)> &line)
-{
-    const auto text = [&line](QByteArrayView lineText, QByteArrayView) {
-        line(lineText);
-    };
-    QByteArray pending; // a line begun in the block before
-    bool first = file.pos() == 0;
-    while (true) {
-        QByteArray block = file.read(kReadBlockBytes);
-        if (file.error() != QFileDevice::NoError)
-            raiseFileError(QCoreApplication::translate("quelvar::files", "cannot read"),
-                           file.fileName(),
-                           file.errorString());
-        if (block.isEmpty())
-            break;
-        if (!pending.isEmpty())
-            block.prepend(pending);
-        QByteArrayView bytes(block);
-        if (first)
-            bytes = withoutByteOrderMark(bytes);
-        first = false;
-        const qsizetype lastEnd = bytes.lastIndexOf('\n');
-        forEachLine(bytes.first(lastEnd + 1), text);
-        pending = bytes.sliced(lastEnd + 1).toByteArray();
-    }
-    forEachLine(pending, text);
-}
-
-std::optional<QByteArray> readFileBytes(const QString &path)
-{
-    const std::unique_ptr<QFile> file = openToRead(path);
-    if (!file)
-        return std::nullopt;
-    QByteArray bytes = file->readAll();
-    if (file->error() != QFileDevice::NoError)
-        raiseFileError(QCoreApplication::translate("quelvar::files", "cannot read"),
-                       path,
-                       file->errorString());
-    return bytes;
 }
 
 void changeFile(const QString &path, const FileChange &change)
 {
-    isFileToRead(path); // an unsearchable folder is named, rather than the lock it stops
-    const QString file = resolvedFile(path);
-    const FileLock lock(file);
-    removeLeftNewFiles(file);
-    std::optional<QByteArray> current = readFileBytes(file);
-    // A file its user made read-only is not replaced behind their back.
-    if (current && ::access(QFile::encodeName(file).constData(), W_OK) != 0)
-        raiseFileError(QCoreApplication::translate("quelvar::files", "cannot write"),
-                       path,
-                       systemReason(errno));
-    if (const std::optional<QByteArray> next = change(std::move(current)))
-        writeWholeFile(file, *next);
-}
-
-void makeFoldersFor(const QString &file)
-{
-    const QString action
-        = QCoreApplication::translate("quelvar::files", "cannot make the folder of");
-    QStringList missing;
-    QString existing = QFileInfo(file).absolutePath();
-    struct stat info = {};
-    while (::stat(QFile::encodeName(existing).constData(), &info) != 0) {
-        if (errno != ENOENT)
-            raiseFileError(action, file, systemReason(errno));
-        missing.prepend(existing);
-        existing = QFileInfo(existing).absolutePath();
-    }
-    if (!S_ISDIR(info.st_mode))
-        raiseFileError(
-            action,
-            file,
-            QCoreApplication::translate("quelvar::files", "\"%1\" is no folder").arg(existing));
-    for (const QString &path : std::as_const(missing)) {
-        const QByteArray name = QFile::encodeName(path);
-        if (::mkdir(name.constData(), S_IRWXU) == 0) {
-            ::chmod(name.constData(), S_IRWXU); // the umask may have taken some of it
-        } else if (errno != EEXIST) {           // another process may have made it meanwhile
-            raiseFileError(action, file, systemReason(errno));
+    const QString file = userPath(path, cannotWrite()).file;
+    const QString folder = QFileInfo(file).absolutePath();
+    auto lock = std::make_unique<FileLock>(file);
+    for (int attempt = 0;; ++attempt) {
+        // Each attempt found the file changed by another process that took a lock removed by
+        // hand: one that keeps removing it gets an error rather than a save that never ends.
+        if (attempt == kMaxAttempts)
+            raiseFileError(cannotWrite(),
+                           path,
+                           QCoreApplication::translate("quelvar::files",
+                                                       "its lock file \"%1\" was removed %2 "
+                                                       "times while it was held")
+                               .arg(lockFilePath(file))
+                               .arg(kMaxAttempts));
+        removeLeftNewFiles(file);
+        std::optional<FileIdentity> read;
+        std::optional<QByteArray> current = readWithIdentity(file, read);
+        if (current)
+            refuseReadOnly(file, path);
+        const std::optional<QByteArray> next = change(std::move(current));
+        if (!next)
+            return;
+        NewFile made(file, *next);
+        // A lock file removed by hand meanwhile let another process take a lock of its own: the
+        // lock is taken again, which waits for that one.
+        while (!lock->isStillHeld()) {
+            lock.reset();
+            lock = std::make_unique<FileLock>(file);
         }
+        // The file is replaced only as it was read, whoever held which lock meanwhile: this
+        // test and the rename are one step for every change of this layer.
+        const FolderLock replacing(folder, file);
+        if (identityOf(file) != read)
+            continue; // another process changed it: this change, on what it holds now
+        made.renameOverFile();
+        return;
     }
 }
 

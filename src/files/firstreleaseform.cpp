@@ -1,15 +1,25 @@
 #include "firstreleaseform.h"
 
+#include "fileerror.h"
+#include "filereading.h"
 #include "filetransaction.h"
+#include "platform/error.h"
+#include "platform/options.h"
 #include "settingsrules.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
-#include <QTemporaryFile>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace quelvar::files {
 
@@ -66,19 +76,41 @@ QString textOf(const QVariant &value)
     }
 }
 
-// QSettings keeps what it parsed of a path for the whole process, and trusts it while the file's
-// size and time look the same; a copy of the bytes under a new name is read as they are.
-std::unique_ptr<QTemporaryFile> copyToRead(const QString &path, const QByteArray &bytes)
+// A copy of the bytes for QSettings to read, in memory: a file that is gone with the process,
+// however it ends, so that no copy of a user's list is ever left in a folder.
+class MemoryCopy
 {
-    auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath()
-                                                 + QStringLiteral("/quelvar-1.0.0-XXXXXX.conf"));
-    if (!copy->open() || copy->write(bytes) != bytes.size() || !copy->flush())
-        raiseFileError(QCoreApplication::translate("quelvar::files", "cannot read"),
-                       path,
-                       copy->errorString());
-    copy->close();
-    return copy;
-}
+public:
+    MemoryCopy(const QString &path, const QByteArray &bytes)
+    {
+        const auto fail = [&path](int error) {
+            raiseFileError(QCoreApplication::translate("quelvar::files", "cannot read"),
+                           path,
+                           QCoreApplication::translate("quelvar::files",
+                                                       "its copy in memory cannot be written: %1")
+                               .arg(systemReason(error)));
+        };
+        m_fd = ::memfd_create("quelvar-1.0.0.conf", MFD_CLOEXEC);
+        if (m_fd < 0)
+            fail(errno);
+        if (!writeAll(m_fd, bytes))
+            fail(errno);
+        // QSettings keeps what it parsed of a path for the whole process, and trusts it while the
+        // file's size and time look the same: each copy gets a time of its own, as its name.
+        static std::atomic<long> copies = 0;
+        const timespec times[2] = {{0, UTIME_OMIT}, {++copies, 0}};
+        if (::futimens(m_fd, times) != 0)
+            fail(errno);
+    }
+    ~MemoryCopy() { ::close(m_fd); }
+    MemoryCopy(const MemoryCopy &) = delete;
+    MemoryCopy &operator=(const MemoryCopy &) = delete;
+
+    QString fileName() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
+
+private:
+    int m_fd = -1;
+};
 
 // Why a setting cannot stand in the store's own file as it was read; nothing when it can.
 QString whyNotKept(const SettingsRow &row)
@@ -98,9 +130,9 @@ std::optional<QList<FirstReleaseSection>> readFirstRelease(const QString &path)
     const std::optional<QByteArray> bytes = readFileBytes(path);
     if (!bytes)
         return std::nullopt;
-    const std::unique_ptr<QTemporaryFile> copy = copyToRead(path, *bytes);
+    const MemoryCopy copy(path, *bytes);
     // The bytes were read and copied: QSettings reads whatever they are, as the first release did.
-    QSettings settings(copy->fileName(), QSettings::IniFormat);
+    QSettings settings(copy.fileName(), QSettings::IniFormat);
     QList<FirstReleaseSection> sections;
     for (const QString &group : settings.childGroups()) {
         // The first release read a section from the group of its escaped name only.
@@ -149,6 +181,66 @@ std::optional<QByteArray> convertedFirstRelease(const QString &path)
         }
     }
     return file;
+}
+
+QString firstReleaseFilePath(const QString &application)
+{
+    return QFileInfo(settingsFilePath(application)).path() + u'/' + application
+           + QLatin1String(".conf");
+}
+
+namespace {
+
+bool hasFile(const QString &path)
+{
+    return openToRead(path) != nullptr;
+}
+
+bool isOnFirstRelease(const QString &application)
+{
+    return !hasFile(settingsFilePath(application)) && hasFile(firstReleaseFilePath(application));
+}
+
+// Writes the converted file, and keeps its bytes in *converted once they are made.
+void writeConverted(const QString &application, std::optional<QByteArray> &converted)
+{
+    changeFile(settingsFilePath(application),
+               [&](const std::optional<QByteArray> &current) -> std::optional<QByteArray> {
+                   if (current)
+                       return std::nullopt; // another process converted it meanwhile
+                   converted = convertedFirstRelease(firstReleaseFilePath(application));
+                   return converted;
+               });
+}
+
+} // namespace
+
+void convertFirstRelease(const QString &application)
+{
+    std::optional<QByteArray> converted;
+    if (isOnFirstRelease(application))
+        writeConverted(application, converted);
+}
+
+std::optional<QByteArray> convertFirstReleaseToRead(const QString &application)
+{
+    if (!isOnFirstRelease(application))
+        return std::nullopt;
+    std::optional<QByteArray> converted;
+    try {
+        writeConverted(application, converted);
+        return std::nullopt;
+    } catch (const platform::Error &error) {
+        if (!converted) // it failed before the conversion: the reading may fail the same way
+            converted = convertedFirstRelease(firstReleaseFilePath(application));
+        static bool told = false;
+        if (!std::exchange(told, true))
+            platform::printError(QCoreApplication::translate("quelvar::files",
+                                                             "\"%1\" was read, but could not be "
+                                                             "converted: %2")
+                                     .arg(firstReleaseFilePath(application), error.description()));
+        return converted.value_or(QByteArray());
+    }
 }
 
 } // namespace quelvar::files

@@ -1,8 +1,11 @@
 #include "profile.h"
 
+#include "filereading.h"
 #include "filetransaction.h"
+#include "folders.h"
 #include "platform/error.h"
 #include "profilerules.h"
+#include "userfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,16 +59,6 @@ unsigned long copyList(const QByteArrayList &names, char *buffer, unsigned long 
     buffer[size - 2] = '\0';
     buffer[size - 1] = '\0';
     return size - 2;
-}
-
-QString windowsFolder()
-{
-    for (const char *variable : {"WINDIR", "XDG_CONFIG_HOME"}) {
-        const QString folder = qEnvironmentVariable(variable);
-        if (!folder.isEmpty())
-            return folder;
-    }
-    return QDir::home().filePath(QStringLiteral(".config"));
 }
 
 struct ProfilePath

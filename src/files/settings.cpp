@@ -1,7 +1,8 @@
 #include "settings.h"
 
+#include "filereading.h"
 #include "filetransaction.h"
-#include "firstreleaseform.h"
+#include "folders.h"
 #include "platform/error.h"
 #include "settingsrules.h"
 
@@ -51,47 +52,22 @@ void checkValue(const QString &value)
                               .arg(value));
 }
 
-// The bytes of the application's own file: those it has, or, before it has one, the first
-// release's file converted, inside the transaction that writes it, so that two first starts
-// convert once.
-QByteArray ownBytes(std::optional<QByteArray> current, const QString &application)
-{
-    if (current)
-        return std::move(*current);
-    return convertedFirstRelease(firstReleaseFilePath(application)).value_or(QByteArray());
-}
-
 bool hasFile(const QString &path)
 {
     return openToRead(path) != nullptr;
 }
 
-// An application still on the first release's file gets its own, converted, before a read.
-void convertFirstReleaseOnce(const QString &application)
-{
-    const QString path = settingsFilePath(application);
-    if (hasFile(path) || !hasFile(firstReleaseFilePath(application)))
-        return;
-    changeFile(path, [&](const std::optional<QByteArray> &current) -> std::optional<QByteArray> {
-        if (current)
-            return std::nullopt; // another process converted it meanwhile
-        return ownBytes(std::nullopt, application);
-    });
-}
-
 } // namespace
+
+QString settingsHome()
+{
+    // Read from the environment on every call: XDG_CONFIG_HOME, else ~/.config.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
 
 QString settingsFilePath(const QString &application)
 {
-    // Read from the environment on every call: XDG_CONFIG_HOME, else ~/.config.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return folder + u'/' + application + QLatin1String("/settings.ini");
-}
-
-QString firstReleaseFilePath(const QString &application)
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return folder + u'/' + application + u'/' + application + QLatin1String(".conf");
+    return settingsHome() + u'/' + application + QLatin1String("/settings.ini");
 }
 
 std::optional<SettingsSection> readSettingsSection(const QString &application,
@@ -101,14 +77,30 @@ std::optional<SettingsSection> readSettingsSection(const QString &application,
     checkName(section);
     if (!isSectionName(section))
         return std::nullopt; // no header names it
-    convertFirstReleaseOnce(application);
     std::optional<QByteArray> bytes = readFileBytes(settingsFilePath(application));
     if (!bytes)
         return std::nullopt;
-    SettingsSection rows = readSection(std::move(*bytes), section);
+    return settingsSectionIn(std::move(*bytes), section);
+}
+
+std::optional<SettingsSection> settingsSectionIn(QByteArray fileBytes, const QString &section)
+{
+    checkName(section);
+    if (!isSectionName(section))
+        return std::nullopt; // no header names it
+    SettingsSection rows = readSection(std::move(fileBytes), section);
     if (rows.isEmpty())
         return std::nullopt;
     return rows;
+}
+
+QList<SettingsRow> settingsRowsOf(const SettingsSection &section)
+{
+    QList<SettingsRow> settings;
+    settings.reserve(section.size());
+    for (qsizetype i = 0; i < section.size(); ++i)
+        settings.append({section.key(i), section.value(i)});
+    return settings;
 }
 
 std::optional<QList<SettingsRow>> GetAllSettings(const QString &application, const QString &section)
@@ -116,11 +108,7 @@ std::optional<QList<SettingsRow>> GetAllSettings(const QString &application, con
     const std::optional<SettingsSection> rows = readSettingsSection(application, section);
     if (!rows)
         return std::nullopt;
-    QList<SettingsRow> settings;
-    settings.reserve(rows->size());
-    for (qsizetype i = 0; i < rows->size(); ++i)
-        settings.append({rows->key(i), rows->value(i)});
-    return settings;
+    return settingsRowsOf(*rows);
 }
 
 void SaveSetting(const QString &application,
@@ -135,7 +123,7 @@ void SaveSetting(const QString &application,
     const QString path = settingsFilePath(application);
     makeFoldersFor(path);
     changeFile(path, [&](std::optional<QByteArray> current) {
-        IniDocument document(LineDocument(ownBytes(std::move(current), application)),
+        IniDocument document(LineDocument(std::move(current).value_or(QByteArray())),
                              settingsRules());
         document.setValue(section.toUtf8(), settingsKeyText(key), value.toUtf8());
         return std::optional<QByteArray>(document.toBytes());
@@ -156,7 +144,7 @@ void ReplaceSetting(const QString &application,
     const QString path = settingsFilePath(application);
     makeFoldersFor(path);
     changeFile(path, [&](std::optional<QByteArray> current) {
-        IniDocument document(LineDocument(ownBytes(std::move(current), application)),
+        IniDocument document(LineDocument(std::move(current).value_or(QByteArray())),
                              settingsRules());
         if (oldKey != key)
             document.removeKey(section.toUtf8(), settingsKeyText(oldKey));
@@ -173,16 +161,17 @@ bool DeleteSetting(const QString &application, const QString &section, const QSt
     if (!isSectionName(section))
         return false; // no header names it
     const QString path = settingsFilePath(application);
-    if (!hasFile(path) && !hasFile(firstReleaseFilePath(application)))
+    if (!hasFile(path))
         return false; // nothing to remove, and no reason to make the folder
     bool removed = false;
     changeFile(path, [&](std::optional<QByteArray> current) -> std::optional<QByteArray> {
-        const bool hadFile = current.has_value();
-        IniDocument document(LineDocument(ownBytes(std::move(current), application)),
-                             settingsRules());
-        removed = document.removeKey(section.toUtf8(), settingsKeyText(key));
-        if (!removed && hadFile)
+        if (!current)
+            return std::nullopt; // removed meanwhile
+        IniDocument document(LineDocument(std::move(*current)), settingsRules());
+        // A change asked again (see changeFile) finds the key it removed gone.
+        if (!document.removeKey(section.toUtf8(), settingsKeyText(key)))
             return std::nullopt; // nothing to remove, and no reason to rewrite the file
+        removed = true;
         return document.toBytes();
     });
     return removed;

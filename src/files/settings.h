@@ -14,9 +14,8 @@
 // compare case-sensitively ("Notepad" and "notepad" are two keys), as the platform's file names
 // do. Any text is a key; a value is any text without a line break. Every change is a transaction
 // of the file layer (filetransaction.h): it merges with concurrent writers, and a failed or killed
-// one leaves the file as it was. An application that has only the first release's file,
-// <application>.conf in the same folder, gets its own file converted from it at its first read or
-// change (firstreleaseform.h); the old file stays as it was and is never read again.
+// one leaves the file as it was. The first release's file is converted by whoever opens an
+// application's settings (firstreleaseform.h), not here.
 namespace quelvar::files {
 
 struct SettingsRow
@@ -60,10 +59,17 @@ void ReplaceSetting(const QString &application,
 // not there is no error and writes nothing. Otherwise raises Error as SaveSetting does.
 bool DeleteSetting(const QString &application, const QString &section, const QString &key);
 
+// The section as readSettingsSection() would give it if the settings file held fileBytes: for a
+// file that is to be there but could not be written.
+std::optional<SettingsSection> settingsSectionIn(QByteArray fileBytes, const QString &section);
+
+// The rows of a section as GetAllSettings() gives them.
+QList<SettingsRow> settingsRowsOf(const SettingsSection &section);
+
+// The folder every application's settings folder is in: $XDG_CONFIG_HOME, else ~/.config.
+QString settingsHome();
+
 // The file that holds an application's settings.
 QString settingsFilePath(const QString &application);
-
-// The file the first release kept them in.
-QString firstReleaseFilePath(const QString &application);
 
 } // namespace quelvar::files

@@ -1,11 +1,8 @@
 #include "options.h"
 
-#include <QFileInfo>
-#include <QStringDecoder>
+#include "toolkitoptions.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <QStringDecoder>
 
 namespace quelvar::platform {
 
@@ -26,109 +23,21 @@ QString escapedBytes(QByteArrayView bytes)
     return shown;
 }
 
-bool &outputFailed()
-{
-    static bool failed = false;
-    return failed;
-}
-
-// Said once, with the reason of the write that failed.
-bool outputFailedWith(int error)
-{
-    if (!outputFailed()) {
-        outputFailed() = true;
-        printError(QStringLiteral("write error: ") + QString::fromLocal8Bit(std::strerror(error)));
-    }
-    return false;
-}
-
-// The options QGuiApplication, QApplication and Qt's X11 plugin document, each with "-" or "--"
-// and a value after a blank or "="; the Wayland plugin documents none of its own (it reads the
-// environment). Hidden: --help is about the program's own.
-QList<QCommandLineOption> toolkitOptions()
+// Qt's options, for the parser to accept; hidden, since --help is about the program's own.
+QList<QCommandLineOption> parserOptionsOfTheToolkit()
 {
     QList<QCommandLineOption> options;
-    const auto add = [&options](const char *name, bool hasValue) {
-        QCommandLineOption option(QLatin1String(name),
+    for (const ToolkitOption &toolkit : toolkitOptions()) {
+        QCommandLineOption option(QString(toolkit.name),
                                   QStringLiteral("Qt's own option."),
-                                  hasValue ? QStringLiteral("value") : QString());
+                                  toolkit.hasValue ? QStringLiteral("value") : QString());
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         options.append(option);
-    };
-    for (const char *name : {"platform",
-                             "platformpluginpath",
-                             "platformtheme",
-                             "plugin",
-                             "qmljsdebugger",
-                             "qwindowgeometry",
-                             "qwindowicon",
-                             "qwindowtitle",
-                             "session",
-                             "display",
-                             "geometry",
-                             "name",
-                             "visual",
-                             "style",
-                             "stylesheet"})
-        add(name, true);
-    for (const char *name : {"reverse", "widgetcount", "nograb", "dograb"})
-        add(name, false);
+    }
     return options;
 }
 
-QString &startedAs()
-{
-    static QString name;
-    return name;
-}
 } // namespace
-
-QString programName()
-{
-    return startedAs();
-}
-
-void takeProgramName(const char *argument0)
-{
-    startedAs() = QFileInfo(QString::fromLocal8Bit(argument0)).fileName();
-}
-
-bool writeOut(QByteArrayView bytes)
-{
-    if (outputFailed())
-        return false;
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()))
-        return outputFailedWith(errno ? errno : EIO);
-    return true;
-}
-
-bool flushOut()
-{
-    if (outputFailed())
-        return false;
-    errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        return outputFailedWith(errno ? errno : EIO);
-    return true;
-}
-
-bool printLine(const QString &text)
-{
-    return writeOut(QString(text + u'\n').toLocal8Bit()) && flushOut();
-}
-
-void printErrorLine(const QString &text)
-{
-    const QByteArray bytes = QString(text + u'\n').toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
-}
-
-void printError(const QString &text)
-{
-    printErrorLine(programName() + QStringLiteral(": ") + text);
-}
 
 // Our own help and version options rather than Qt's: Qt's would add --help-all, which lists the
 // toolkit's options and needs the application object.
@@ -144,23 +53,35 @@ OptionParser::OptionParser(const QString &description,
     , m_platformOption(QStringLiteral("platform"))
 {
     parser.setApplicationDescription(description);
-    parser.addOption(m_helpOption);
-    parser.addOption(m_versionOption);
+    addOptions({m_helpOption, m_versionOption});
     // Qt's options are single-dash words ("-style"), not bundled letters ("-s -t -y -l -e").
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions(toolkitOptions());
+    addOptions(parserOptionsOfTheToolkit());
+}
+
+void OptionParser::addOptions(const QList<QCommandLineOption> &options)
+{
+    for (const QCommandLineOption &option : options) {
+        if (!option.valueName().isEmpty()) {
+            for (const QString &name : option.names())
+                m_optionsWithValue.insert(name);
+        }
+    }
+    parser.addOptions(options);
 }
 
 bool OptionParser::platformChosen() const
 {
-    return parser.isSet(m_platformOption);
+    return parser.isSet(m_platformOption) || parser.isSet(QStringLiteral("display"));
 }
 
 std::optional<int> OptionParser::parse(int argc, char **argv)
 {
     takeProgramName(argc > 0 ? argv[0] : "");
     QStringList arguments;
+    m_arguments.clear();
     for (int i = 0; i < argc; ++i) {
+        m_arguments.append(QByteArray(argv[i]));
         // Decoded with U+FFFD in place of what is no UTF-8, it would be stored so and name
         // another file or caption than the one given.
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -178,6 +99,39 @@ std::optional<int> OptionParser::parse(int argc, char **argv)
     if (parser.isSet(m_versionOption))
         return printLine(m_versionLine) ? 0 : writeErrorStatus;
     return std::nullopt;
+}
+
+// Walks the arguments as QCommandLineParser does: "--" ends the options, "-" is an argument, an
+// option that takes a value takes the rest after "=" or else the next argument, whatever it is.
+QByteArrayList OptionParser::toolkitArguments() const
+{
+    QByteArrayList toolkit;
+    if (m_arguments.isEmpty())
+        return toolkit;
+    toolkit.append(m_arguments.constFirst());
+    for (qsizetype i = 1; i < m_arguments.size(); ++i) {
+        const QByteArray &argument = m_arguments.at(i);
+        if (argument == "--")
+            break;
+        if (!argument.startsWith('-') || argument == "-")
+            continue;
+        const QByteArray option = argument.mid(argument.startsWith("--") ? 2 : 1);
+        const qsizetype assignment = option.indexOf('=');
+        const QByteArray name = assignment < 0 ? option : option.left(assignment);
+        const bool takesValue = m_optionsWithValue.contains(QString::fromLatin1(name));
+        std::optional<QByteArray> value;
+        if (assignment >= 0)
+            value = option.mid(assignment + 1);
+        else if (takesValue && i + 1 < m_arguments.size())
+            value = m_arguments.at(++i);
+        const ToolkitOption *qtOption = findToolkitOption(name);
+        if (!qtOption)
+            continue;
+        toolkit.append('-' + name);
+        if (qtOption->hasValue && value)
+            toolkit.append(*value);
+    }
+    return toolkit;
 }
 
 int OptionParser::usageError(const QString &message) const

@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QByteArrayView>
+#include "output.h"
+
+#include <QByteArrayList>
 #include <QCommandLineParser>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +14,8 @@
 // --version and a wrong option then need no display, and print what they print at once. Its
 // messages follow the habits of the command line: an error is one line that starts with the
 // program's name, and a wrong command line adds only where the help is. Qt's own options
-// (-style Fusion, -platform wayland, -reverse, ...) are accepted as every Qt program accepts
-// them, and left in argv for the application object, which acts on them.
+// (-style Fusion, -platform=wayland, --reverse, ...) are accepted as every Qt program accepts
+// them and handed to the application object in the one form Qt reads (toolkitArguments).
 namespace quelvar::platform {
 
 class OptionParser
@@ -25,6 +28,8 @@ public:
                  const QString &versionLine,
                  const QStringList &synopsis);
 
+    // The program's own options; read them through parser.
+    void addOptions(const QList<QCommandLineOption> &options);
     QCommandLineParser parser;
 
     // Reads argv. Gives the exit status when the program is done already: 0 after --help (usage
@@ -32,8 +37,15 @@ public:
     // option (see usageError). Nothing when the program goes on.
     std::optional<int> parse(int argc, char **argv);
 
-    // Whether -platform chose one of Qt's platform plugins (a display of its own).
+    // Whether the command line named where windows go: -platform chose one of Qt's platform
+    // plugins (a display of its own), or -display an X display.
     bool platformChosen() const;
+
+    // What the application object is to be made with, after parse: argv[0], then Qt's options in
+    // their order, each as "-name" and its value in an argument of its own, the one form Qt reads
+    // ("--platform=offscreen" gives "-platform" "offscreen"). Nothing else: an argument of the
+    // program's that looks like one of Qt's ("--add -reverse ...") is no option of Qt's.
+    QByteArrayList toolkitArguments() const;
 
     // For a mistake in the command line that only the program sees (a missing argument, options
     // that exclude each other): the message as one error line, then where the help is, on
@@ -48,31 +60,8 @@ private:
     QCommandLineOption m_helpOption;
     QCommandLineOption m_versionOption;
     QCommandLineOption m_platformOption;
+    QSet<QString> m_optionsWithValue;
+    QByteArrayList m_arguments;
 };
-
-// The name the program was started by (the file name of argv[0]), once OptionParser::parse has
-// read it; errors start with it.
-QString programName();
-// Takes the name from argv[0] as parse does, for code with a copy of this layer of its own that
-// reports errors of a command line another copy read (a plugin of the program).
-void takeProgramName(const char *argument0);
-
-// Standard output, through the C library's buffer, every write checked. The first write that
-// fails is told on standard error ("quelvar: write error: No space left on device"); it and every
-// later write then give false, and the program is to exit with status 1 (writeErrorStatus), so
-// that output lost to a full disk never passes for written.
-[[nodiscard]] bool writeOut(QByteArrayView bytes);
-// Writes out what the buffer holds.
-[[nodiscard]] bool flushOut();
-constexpr int writeErrorStatus = 1;
-
-// Writes text and a line end to standard output at once; false as writeOut.
-[[nodiscard]] bool printLine(const QString &text);
-
-// Writes text and a line end to standard error at once.
-void printErrorLine(const QString &text);
-
-// An error of the program as one line on standard error: "quelvar: text".
-void printError(const QString &text);
 
 } // namespace quelvar::platform

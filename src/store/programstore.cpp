@@ -2,6 +2,7 @@
 
 #include "captionorder.h"
 
+#include "files/firstreleaseform.h"
 #include "files/settings.h"
 #include "platform/appinfo.h"
 #include "platform/commandlinelimit.h"
@@ -50,14 +51,23 @@ void tellPassedOver(QStringList *passedOver, QStringView caption, const QString 
                            .arg(captionForMessage(caption), programListFilePath(), why));
 }
 
+// The list is opened here: a list still in the first release's file is converted first, and read
+// as converted even when the new file cannot be written.
+std::optional<files::SettingsSection> readSection()
+{
+    if (auto unsaved = files::convertFirstReleaseToRead(platform::App::title()))
+        return files::settingsSectionIn(std::move(*unsaved), section());
+    return files::readSettingsSection(platform::App::title(), section());
+}
+
 std::optional<QList<ProgramEntry>> readInFileOrder(QStringList *passedOver)
 {
-    auto rows = files::GetAllSettings(platform::App::title(), section());
+    const std::optional<files::SettingsSection> rows = readSection();
     if (!rows)
         return std::nullopt;
     QList<ProgramEntry> entries;
     entries.reserve(rows->size());
-    for (files::SettingsRow &row : *rows) {
+    for (files::SettingsRow &row : files::settingsRowsOf(*rows)) {
         if (const auto why = whyNoProgram(row.key, row.value))
             tellPassedOver(passedOver, row.key, *why);
         else
@@ -146,8 +156,7 @@ std::optional<QList<ProgramEntry>> readAllPrograms(QStringList *passedOver)
 
 std::optional<ProgramListing> readAllProgramsForListing(QStringList *passedOver)
 {
-    std::optional<files::SettingsSection> rows
-        = files::readSettingsSection(platform::App::title(), section());
+    std::optional<files::SettingsSection> rows = readSection();
     if (!rows)
         return std::nullopt;
     const auto programs = programsAmong(*rows, passedOver);
@@ -161,8 +170,7 @@ ProgramSelection readFirstPrograms(qsizetype count)
     // locale most captions are compared as they stand there: a list of a million programs then
     // decodes some hundred texts, not two million.
     ProgramSelection selection;
-    const std::optional<files::SettingsSection> rows
-        = files::readSettingsSection(platform::App::title(), section());
+    const std::optional<files::SettingsSection> rows = readSection();
     if (!rows)
         return selection;
     const auto programs = programsAmong(*rows, &selection.passedOver);
@@ -183,6 +191,7 @@ void saveProgram(const ProgramEntry &entry)
 {
     if (const auto why = whyNoProgram(entry.caption, entry.command))
         throw platform::Error(platform::InvalidProcedureCall, *why);
+    files::convertFirstRelease(platform::App::title());
     files::SaveSetting(platform::App::title(), section(), entry.caption, entry.command);
 }
 
@@ -190,6 +199,7 @@ void replaceProgram(const QString &oldCaption, const ProgramEntry &entry)
 {
     if (const auto why = whyNoProgram(entry.caption, entry.command))
         throw platform::Error(platform::InvalidProcedureCall, *why);
+    files::convertFirstRelease(platform::App::title());
     files::ReplaceSetting(
         platform::App::title(), section(), oldCaption, entry.caption, entry.command);
 }
@@ -199,6 +209,7 @@ bool deleteProgram(const QString &caption)
     // No program has an empty caption: it is not stored, as a blank one is not.
     if (caption.isEmpty())
         return false;
+    files::convertFirstRelease(platform::App::title());
     return files::DeleteSetting(platform::App::title(), section(), caption);
 }
 

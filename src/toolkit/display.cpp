@@ -1,6 +1,6 @@
 #include "display.h"
 
-#include "platform/options.h"
+#include "platform/output.h"
 
 #include <QList>
 #include <QMessageLogger>
@@ -36,18 +36,6 @@ StartWatch *&startWatch()
     return watch;
 }
 
-void holdOrFail(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    StartWatch *watch = startWatch();
-    if (type == QtFatalMsg) {
-        platform::printError(watch->failure);
-        // Nothing of the half-made application object may run on the way out.
-        std::_Exit(1);
-    }
-    watch->held.append(
-        {type, context.file, context.line, context.function, context.category, text});
-}
-
 void passOn(const HeldMessage &message)
 {
     const QMessageLogger logger(message.file.constData(),
@@ -68,6 +56,26 @@ void passOn(const HeldMessage &message)
         logger.critical("%ls", qUtf16Printable(message.text));
         break;
     }
+}
+
+// Qt's account of why it cannot start comes first, all of it (with QT_DEBUG_PLUGINS=1, every
+// plugin it tried), its last word as a critical message rather than the abort it would be; then
+// the program's own line.
+void holdOrFail(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    StartWatch *watch = startWatch();
+    if (type != QtFatalMsg) {
+        watch->held.append(
+            {type, context.file, context.line, context.function, context.category, text});
+        return;
+    }
+    qInstallMessageHandler(watch->previousHandler);
+    for (const HeldMessage &message : std::as_const(watch->held))
+        passOn(message);
+    passOn({QtCriticalMsg, context.file, context.line, context.function, context.category, text});
+    platform::printError(watch->failure);
+    // Nothing of the half-made application object may run on the way out.
+    std::_Exit(1);
 }
 
 } // namespace

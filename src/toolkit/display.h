@@ -10,9 +10,10 @@ bool hasDisplay();
 
 // Qt ends the process with abort() when its platform plugin cannot start: a display that does
 // not answer, a plugin that is not installed. From beginStartWatch() to endStartWatch(), while
-// the application object is made, that ends the process with the failure as one error line
-// (printError) and status 1 instead, as when no display is named at all; what Qt said about it
-// is not written. The messages of a start that went well are written out at its end.
+// the application object is made, that ends the process with status 1 instead: what Qt said on
+// the way there (all of it under QT_DEBUG_PLUGINS=1), then the failure as one error line
+// (printError), the same line as when no display is named at all. The messages of a start that
+// went well are written out at its end.
 void beginStartWatch(const QString &failure);
 void endStartWatch();
 

@@ -3,8 +3,8 @@
 
 #include "addinmanager.h"
 #include "fakeloader.h"
-#include "hostinifile.h"
 #include "hostconfig.h"
+#include "hostinifile.h"
 #include "hostwindow.h"
 
 #include "automation/classregistry.h"

@@ -103,10 +103,15 @@ TEST_F(InstalledRecords, AreFoundAfterTheUsersOwnAndEachNameOnceWhereItIsFirstFo
 
 // The user's own record of a program that is gone (an install removed) hides no installed one
 // that is there: that one is found, listed and resolved, and the stale file is named for removal.
+// A file that is no longer a program (its execute permission taken) is as good as gone.
 TEST_F(InstalledRecords, AStaleRecordIsPassedOverForTheNextThatIsThereAndNamed)
 {
+    const QString notAProgram = QDir(test::scratchFolder()).filePath("not-a-program");
+    QFile notes(notAProgram);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
     automation::registerClass(sampleRecord("Sample.Class", "/gone/bin/sample"));
-    installRecord(first, "Sample.Class.ini", recordText("Sample.Class", "/also/gone", "Gone too"));
+    installRecord(first, "Sample.Class.ini", recordText("Sample.Class", notAProgram, "Gone too"));
     installRecord(second, "Sample.Class.ini", recordText("Sample.Class", "/bin/true", "Installed"));
     installRecord(first, "Gone.Class.ini", recordText("Gone.Class", "/gone/bin/other", "Gone"));
 
@@ -190,7 +195,8 @@ TEST(ClassRegistry, WhatIsNotAProgrammaticNameOrAnAbsolutePathIsRefusedAndNothin
                                 "With Space.Class",
                                 "Slash/In.Name",
                                 "../Escape.Class",
-                                "Far.TooLongANameForAProgrammaticNameXXXXX"};
+                                "Far.TooLongANameForAProgrammaticNameXXXXX",
+                                "A." + QString(38, u'x')}; // one character too many
     for (const QString &name : badNames) {
         SCOPED_TRACE(name.toStdString());
         const auto error = raised([&] { automation::registerClass(sampleRecord(name)); });
@@ -203,6 +209,11 @@ TEST(ClassRegistry, WhatIsNotAProgrammaticNameOrAnAbsolutePathIsRefusedAndNothin
     ASSERT_TRUE(relative);
     EXPECT_EQ(relative->number(), platform::InvalidProcedureCall);
     EXPECT_TRUE(QDir(automation::classRegistryFolder()).isEmpty());
+
+    // The longest name there may be: 39 characters.
+    const QString longest = "A." + QString(37, u'x');
+    automation::registerClass(sampleRecord(longest));
+    EXPECT_TRUE(automation::findClass(longest));
 }
 
 TEST(ClassRegistry, ResolvingWhatCannotBeCreatedRaises429NamingIt)

@@ -489,6 +489,11 @@ TEST(CommandLine, WithoutProcThePluginIsLookedForOnlyWhereItIsInstalled)
         GTEST_SKIP() << "hiding /proc needs a mount namespace of its own (root)";
     const QString planted = QDir(homeFolder()).filePath(QStringLiteral("quelvar-addin.so"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BUILD_DIR "/quelvar-addin.so"), planted));
+    // A sanitizer build's leak check reads /proc at exit, which is hidden here.
+    QProcessEnvironment environment = environmentWithoutDisplay();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                           + QStringLiteral(":detect_leaks=0"));
 
     const Outcome outcome = runProgram(
         QStringLiteral("unshare"),
@@ -499,7 +504,7 @@ TEST(CommandLine, WithoutProcThePluginIsLookedForOnlyWhereItIsInstalled)
          QStringLiteral("-c"),
          QStringLiteral(R"(mount -t tmpfs none /proc && cd "$HOME" && exec "$0" --quiet)"),
          builtProgram(QStringLiteral("quelvar"))},
-        environmentWithoutDisplay());
+        environment);
     EXPECT_EQ(outcome.status, 1);
     static const QRegularExpression cannotLoad(
         QStringLiteral("^quelvar: cannot load (/\\S+/quelvar-addin\\.so): .+\n$"));

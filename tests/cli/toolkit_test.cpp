@@ -113,6 +113,132 @@ TEST(ToolkitOptions, EveryDocumentedOneIsTakenByBothPrograms)
     }
 }
 
+// The forms of one of Qt's options a user gives: "-name value", "-name=value", "--name=value";
+// of one without a value, "-name" and "--name".
+QList<QStringList> formsOf(const QString &name, const QString &value = {})
+{
+    if (value.isEmpty())
+        return {{u'-' + name}, {QStringLiteral("--") + name}};
+    return {{u'-' + name, value},
+            {u'-' + name + u'=' + value},
+            {QStringLiteral("--") + name + u'=' + value}};
+}
+
+// The host's picture of the screen on the offscreen platform, which that platform renders the
+// same every time, with these arguments; null when none came. QT_QPA_PLATFORM names the platform
+// unless the arguments do.
+QImage hostPicture(const QStringList &arguments, bool platformInArguments = false)
+{
+    const QString picture = QDir(scratchFolder()).filePath(QStringLiteral("screen.png"));
+    QFile::remove(picture);
+    QProcessEnvironment environment = environmentWith();
+    if (!platformInArguments)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const ProgramRun outcome = run(QStringLiteral("addin-host"),
+                                   arguments + QStringList{QStringLiteral("--screenshot"), picture},
+                                   environment);
+    EXPECT_EQ(outcome.status, 0) << outcome.err.toStdString();
+    return QImage(picture);
+}
+
+// Qt's options that change what the host draws: every form does what Qt does with the first,
+// and that is not nothing.
+class DrawingOption : public testing::TestWithParam<std::pair<const char *, const char *>>
+{
+};
+
+TEST_P(DrawingOption, EveryFormDrawsWhatTheBlankFormDraws)
+{
+    QString value = QLatin1String(GetParam().second);
+    if (value == QLatin1String("SHEET")) {
+        value = QDir(scratchFolder()).filePath(QStringLiteral("red.qss"));
+        QFile sheet(value);
+        ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+        sheet.write("QMainWindow { background: rgb(255, 0, 0); }\n");
+    }
+    const QImage plain = hostPicture({});
+    ASSERT_FALSE(plain.isNull());
+    QImage first;
+    for (const QStringList &form : formsOf(QLatin1String(GetParam().first), value)) {
+        SCOPED_TRACE(form.join(u' ').toStdString());
+        const QImage shown = hostPicture(form);
+        ASSERT_FALSE(shown.isNull());
+        if (first.isNull()) {
+            first = shown;
+            EXPECT_NE(shown, plain) << "the option changed nothing";
+        } else {
+            EXPECT_EQ(shown, first);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolkitOptions,
+                         DrawingOption,
+                         testing::Values(std::pair{"style", "Windows"},
+                                         std::pair{"stylesheet", "SHEET"},
+                                         std::pair{"reverse", ""},
+                                         std::pair{"qwindowgeometry", "300x200+10+10"}),
+                         [](const auto &info) { return std::string(info.param.first); });
+
+// Without any display, the platform the option names is the one Qt starts, in every form; and
+// what Qt says of the plugins these options name shows it read them.
+TEST(ToolkitOptions, EveryFormOfThePluginOptionsReachesQt)
+{
+    const QImage plain = hostPicture({});
+    ASSERT_FALSE(plain.isNull());
+    for (const QStringList &form :
+         formsOf(QStringLiteral("platform"), QStringLiteral("offscreen"))) {
+        SCOPED_TRACE(form.join(u' ').toStdString());
+        EXPECT_EQ(hostPicture(form, true), plain);
+    }
+
+    struct Said
+    {
+        QString name;
+        QString value;
+        QStringList more;
+        QString said;
+    };
+    const Said saidCases[] = {
+        {QStringLiteral("platformpluginpath"),
+         QStringLiteral("/nowhere"),
+         {QStringLiteral("-platform"), QStringLiteral("nosuch")},
+         QStringLiteral("Could not find the Qt platform plugin \"nosuch\" in \"/nowhere\"")},
+        {QStringLiteral("plugin"),
+         QStringLiteral("nosuchplugin"),
+         {QStringLiteral("-platform"),
+          QStringLiteral("offscreen"),
+          QStringLiteral("--screenshot"),
+          QDir(scratchFolder()).filePath(QStringLiteral("plugin.png"))},
+         QStringLiteral("No such plugin for spec \"nosuchplugin\"")},
+    };
+    for (const Said &s : saidCases) {
+        for (const QStringList &form : formsOf(s.name, s.value)) {
+            SCOPED_TRACE(form.join(u' ').toStdString());
+            const ProgramRun outcome
+                = run(QStringLiteral("addin-host"),
+                      form + s.more,
+                      environmentWith({{QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1")}}));
+            EXPECT_TRUE(outcome.err.contains(s.said)) << outcome.err.toStdString();
+        }
+    }
+}
+
+// What Qt is given is Qt's options alone: a value of the program's own options that looks like
+// one of Qt's is no option of Qt's.
+TEST(ToolkitOptions, AValueThatLooksLikeOneIsNotHandedToQt)
+{
+    const QString picture = QDir(scratchFolder()).filePath(QStringLiteral("-reverse"));
+    const ProgramRun outcome = runProgram(
+        builtProgram(QStringLiteral("addin-host")),
+        {QStringLiteral("--screenshot"), QStringLiteral("-reverse")},
+        environmentWith({{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}}),
+        scratchFolder());
+    ASSERT_EQ(outcome.status, 0) << outcome.err.toStdString();
+    EXPECT_EQ(QImage(picture), hostPicture({}));
+    EXPECT_NE(QImage(picture), hostPicture({QStringLiteral("-reverse")}));
+}
+
 // A script session of the real programs, commands on standard input.
 ProgramRun runScript(const QStringList &arguments,
                      const QProcessEnvironment &environment,
@@ -267,44 +393,71 @@ TEST(ToolkitOptions, AddInStartedByTheHostTakesThem)
     endSession(host);
 }
 
-// Qt aborts when its platform plugin cannot start; the programs say what they say when no
-// display is named, and end with status 1.
-TEST(UnansweringDisplay, GivesTheLineOfAMissingDisplayAndStatusOne)
+// Qt aborts when its platform plugin cannot start; the programs end with status 1 and the line
+// they give when no display is named, after what Qt said of it (under QT_DEBUG_PLUGINS=1 every
+// plugin it looked at too), so that the README's advice shows why.
+TEST(UnansweringDisplay, GivesQtsAccountThenTheLineOfAMissingDisplayAndStatusOne)
 {
     const ProgramRun missing = run(QStringLiteral("addin-host"), {});
     ASSERT_EQ(missing.status, 1);
     ASSERT_EQ(missing.err.count(u'\n'), 1) << missing.err.toStdString();
 
     const QString nobody = QDir(scratchFolder()).filePath(QStringLiteral("nobody"));
+    const QString addInLine = QStringLiteral("quelvar: no display to show the windows on.\n");
     struct Case
     {
         const char *what;
         QString program;
+        QStringList arguments;
         QList<QPair<QString, QString>> variables;
-        QString err;
+        QStringList qtSays; // in this order, before the program's line
+        QString programSays;
     };
     const Case cases[] = {
         {"an X display",
          QStringLiteral("addin-host"),
+         {},
          {{QStringLiteral("DISPLAY"), silentDisplay()}},
+         {QStringLiteral("could not connect to display"),
+          QStringLiteral("no Qt platform plugin could be initialized")},
          missing.err},
         {"a Wayland display",
          QStringLiteral("addin-host"),
+         {},
          {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland")},
           {QStringLiteral("WAYLAND_DISPLAY"), nobody}},
+         {QStringLiteral("no Qt platform plugin could be initialized")},
+         missing.err},
+        {"a platform plugin that is not there, with Qt's plugin report",
+         QStringLiteral("addin-host"),
+         {QStringLiteral("-platform"), QStringLiteral("nosuch")},
+         {{QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1")}},
+         {QStringLiteral("checking directory path"),
+          QStringLiteral("Could not find the Qt platform plugin \"nosuch\""),
+          QStringLiteral("no Qt platform plugin could be initialized")},
          missing.err},
         {"the add-in started by a host",
          QStringLiteral("quelvar"),
+         {},
          {{QStringLiteral("QUELVAR_AUTOMATION_ADDRESS"), QStringLiteral("unix:path=") + nobody},
           {QStringLiteral("DISPLAY"), silentDisplay()}},
-         QStringLiteral("quelvar: no display to show the windows on.\n")},
+         {QStringLiteral("could not connect to display")},
+         addInLine},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const ProgramRun outcome = run(c.program, {}, environmentWith(c.variables));
+        const ProgramRun outcome = run(c.program, c.arguments, environmentWith(c.variables));
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.out, QString());
-        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_TRUE(outcome.err.endsWith(c.programSays)) << outcome.err.toStdString();
+        qsizetype from = 0;
+        for (const QString &said : c.qtSays) {
+            const qsizetype at = outcome.err.indexOf(said, from);
+            EXPECT_GE(at, from) << "no \"" << said.toStdString() << "\" in its order in\n"
+                                << outcome.err.toStdString();
+            from = std::max(from, at);
+        }
+        EXPECT_LT(from, outcome.err.size() - c.programSays.size());
     }
 }
 

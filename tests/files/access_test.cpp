@@ -96,3 +96,23 @@ TEST(FileAccess, AClassRecordThatCannotBeReadIsAnErrorNamingIt)
     setMode(file, 0600);
     EXPECT_EQ(automation::findClass(QStringLiteral("Quelvar.QuelvarClass")), record);
 }
+
+// A list linked into a folder that cannot be searched: the error names that folder, on the path
+// the link leads to, not the list's own folder, which can be searched.
+TEST(FileAccess, TheFolderNamedIsTheOneOnTheLinkedPath)
+{
+    const QString store = files::settingsFilePath(kApp);
+    const QString locked = QDir(scratchFolder()).filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(store).path()));
+    ASSERT_TRUE(QFile::link(locked + QStringLiteral("/list.ini"), store));
+    setMode(locked, 0);
+    {
+        const PermissionChecks checks;
+        const QStringList named
+            = {store, QStringLiteral("the folder \"%1\" cannot be searched").arg(locked)};
+        expectErrorNaming(named, [] { files::GetAllSettings(kApp, kSection); });
+        expectErrorNaming(named, [] { files::SaveSetting(kApp, kSection, "N", "v"); });
+    }
+    setMode(locked, 0700);
+}

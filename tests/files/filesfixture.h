@@ -47,6 +47,27 @@ inline int modeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
+// Who owns a file: its user and group.
+struct Owner
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+    friend bool operator==(const Owner &, const Owner &) = default;
+};
+
+inline void PrintTo(const Owner &owner, std::ostream *os)
+{
+    *os << owner.uid << ':' << owner.gid;
+}
+
+// The owner of path itself (of a link, not of what it leads to).
+inline Owner ownerOf(const QString &path)
+{
+    struct stat info = {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return {info.st_uid, info.st_gid};
+}
+
 inline QString hostIniPath()
 {
     return QDir(windowsFolder()).filePath(QStringLiteral("VB.INI"));

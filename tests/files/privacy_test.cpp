@@ -6,10 +6,13 @@
 #include "automation/classregistry.h"
 #include "files/profile.h"
 #include "files/settings.h"
+#include "platform/error.h"
 
 #include <QStandardPaths>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quelvar;
 using namespace quelvar::test;
@@ -77,15 +80,48 @@ TEST(FilePrivacy, FilesAndFoldersItCreatesArePrivateWhateverTheUmask)
         EXPECT_EQ(modeOf(m.path), m.mode) << m.path.toStdString();
 }
 
-// A file made open to everybody by an older release is closed to other writers by its next
-// change; the rest of its mode, its user's choice, stays.
-TEST(FilePrivacy, AFileThatOthersMayWriteIsClosedToThemByTheNextChange)
+// What others may write is never read or written, the Windows directory itself included unless
+// it is sticky: the error names it, its owner and its mode, and the file stays as it was.
+TEST(FilePrivacy, WhatOthersMayWriteIsRefusedAndNamed)
 {
     const QString ini = hostIniPath();
-    ASSERT_TRUE(writeBytes(ini, "[Add-Ins32]\n"));
-    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0666), 0);
-
-    ASSERT_TRUE(files::WritePrivateProfileStringA(
-        "Add-Ins32", "Quelvar.QuelvarClass", "0", files::kHostIni));
-    EXPECT_EQ(modeOf(ini), 0644);
+    const struct
+    {
+        const char *what;
+        QString path;
+        mode_t mode;
+        bool refused;
+    } cases[] = {
+        {"a file everybody may write", ini, 0666, true},
+        {"a file its group may write", ini, 0620, true},
+        {"a folder everybody may write", windowsFolder(), 0777, true},
+        {"a folder its group may write", windowsFolder(), 0770, true},
+        {"a sticky folder everybody may write", windowsFolder(), 01777, false},
+        {"a file others may read", ini, 0644, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeBytes(ini, "[Add-Ins32]\n"));
+        ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0600), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(c.path).constData(), c.mode), 0);
+        QString error;
+        try {
+            files::writeProfileString("Add-Ins32", "Quelvar.QuelvarClass", "0", files::kHostIni);
+        } catch (const platform::Error &raised) {
+            error = raised.description();
+        }
+        if (c.refused) {
+            EXPECT_TRUE(error.contains(
+                QStringLiteral("\"%1\" (owner %2, mode %3) may be written "
+                               "by others than its owner")
+                    .arg(c.path, QString::fromLocal8Bit(getpwuid(geteuid())->pw_name))
+                    .arg(c.mode, 4, 8, QLatin1Char('0'))))
+                << error.toStdString();
+            EXPECT_EQ(fileBytes(ini), "[Add-Ins32]\n");
+        } else {
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(fileBytes(ini), "[Add-Ins32]\nQuelvar.QuelvarClass=0\n");
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(windowsFolder()).constData(), 0700), 0);
+    }
 }

@@ -27,23 +27,15 @@ namespace {
 
 const QString kApp = QStringLiteral("Quelvar");
 
-struct Owner
+// Gives path and every folder from its home (a folder of the isolated environment) down to it
+// to owner, as a user's own config is theirs when root works on it.
+void giveAway(const QString &path, const Owner &owner)
 {
-    uid_t uid;
-    gid_t gid;
-    friend bool operator==(const Owner &, const Owner &) = default;
-};
-
-void PrintTo(const Owner &owner, std::ostream *os)
-{
-    *os << owner.uid << ':' << owner.gid;
-}
-
-Owner ownerOf(const QString &path)
-{
-    struct stat info = {};
-    ::stat(QFile::encodeName(path).constData(), &info);
-    return {info.st_uid, info.st_gid};
+    const QString environment = QFileInfo(configFolder()).path();
+    for (QString at = path; at != environment && at.startsWith(environment);
+         at = QFileInfo(at).path())
+        ASSERT_EQ(::chown(QFile::encodeName(at).constData(), owner.uid, owner.gid), 0)
+            << at.toStdString();
 }
 
 // While it lives, root of this thread may not give files away (CAP_CHOWN leaves its effective
@@ -135,8 +127,7 @@ TEST(FileReplace, AReplacedFileKeepsItsOwnerAndGroup)
             SCOPED_TRACE(writer.what);
             SCOPED_TRACE(testing::PrintToString(other));
             writer.write(1);
-            ASSERT_EQ(::chown(QFile::encodeName(writer.path()).constData(), other.uid, other.gid),
-                      0);
+            giveAway(writer.path(), other);
             writer.write(2);
             EXPECT_EQ(ownerOf(writer.path()), other);
             EXPECT_TRUE(writer.read().endsWith(u'2')) << writer.read().toStdString();
@@ -153,7 +144,7 @@ TEST(FileReplace, AnOwnerThatCannotBeKeptFailsTheSave)
         GTEST_SKIP() << "only root may give a file another owner to begin with";
     const QString file = files::settingsFilePath(kApp);
     files::SaveSetting(kApp, QStringLiteral("Programs"), "Editor", "/usr/bin/vi");
-    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 4242, 4343), 0);
+    giveAway(file, {4242, 4343});
     const QByteArray before = fileBytes(file);
     {
         const WithoutChownRight withoutChown;

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace quelvar::test {
 namespace {
 
@@ -91,6 +93,42 @@ TEST(Package, LintianReportsNothing)
                                         plainEnvironment());
     EXPECT_EQ(check.status, 0) << check.out.toStdString() << check.err.toStdString();
     EXPECT_EQ(check.out, QString());
+}
+
+// Built and packaged under a umask that lets the group write, as on many desktops: the package's
+// folders are 0755 and its files 0644, the programs 0755, all of them root's.
+TEST(Package, ModesAreTheSameWhateverTheBuildersUmask)
+{
+    if (QUELVAR_SANITIZED)
+        GTEST_SKIP() << "a sanitizer build is not packaged";
+    const mode_t saved = ::umask(0002);
+    const QString package = makePackage();
+    ::umask(saved);
+    ASSERT_FALSE(package.isEmpty());
+    const ProgramRun contents = runProgram(tool(QStringLiteral("dpkg-deb")),
+                                           {QStringLiteral("--contents"), package},
+                                           plainEnvironment());
+    ASSERT_EQ(contents.status, 0) << contents.err.toStdString();
+    const QStringList programs{QStringLiteral("./usr/bin/quelvar"),
+                               QStringLiteral("./usr/bin/addin-host")};
+    int folders = 0;
+    for (const QString &line : contents.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+        ASSERT_GE(fields.size(), 6) << line.toStdString();
+        const QString &mode = fields.at(0);
+        const QString &path = fields.at(5);
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(fields.at(1), QStringLiteral("root/root"));
+        if (mode.startsWith(u'd')) {
+            ++folders;
+            EXPECT_EQ(mode, QStringLiteral("drwxr-xr-x"));
+        } else {
+            EXPECT_EQ(mode,
+                      programs.contains(path) ? QStringLiteral("-rwxr-xr-x")
+                                              : QStringLiteral("-rw-r--r--"));
+        }
+    }
+    EXPECT_GT(folders, 10) << contents.out.toStdString();
 }
 
 // Without Qt's Wayland plugin the programs would run through XWayland on a Wayland desktop, and
@@ -241,31 +279,38 @@ TEST_F(Installed, BothManualPagesRenderWithoutWarnings)
     }
 }
 
-// The changelog's newest entry is the version packaged, as dpkg and lintian read it.
-TEST_F(Installed, TheChangelogBeginsWithThisVersion)
+// One version: the changelog's newest entry is the version the programs say, the metainfo's
+// release and the manual pages' (dpkg reads it there for a Debian build).
+TEST_F(Installed, TheChangelogMetainfoAndManualPagesNameThisVersion)
 {
     const ProgramRun changelog
         = runProgram(QStringLiteral("gzip"),
                      {QStringLiteral("-dc"), installed("usr/share/doc/quelvar/changelog.gz")},
                      plainEnvironment());
     ASSERT_EQ(changelog.status, 0) << changelog.err.toStdString();
-    // Entries not released yet may stand above it; the newest released one is this version's.
-    const QRegularExpression heading(QStringLiteral("^quelvar \\(([^)]+)\\) ([^;]+);"),
-                                     QRegularExpression::MultilineOption);
-    QStringList unreleased;
-    QString released;
-    for (auto match = heading.globalMatch(changelog.out); match.hasNext();) {
-        const auto entry = match.next();
-        if (entry.captured(2) != QLatin1String("UNRELEASED")) {
-            released = entry.captured(1);
-            break;
-        }
-        unreleased.append(entry.captured(1));
+    const QRegularExpression heading(QStringLiteral("^quelvar \\(([^)]+)\\) "));
+    EXPECT_EQ(heading.match(changelog.out).captured(1), platform::App::version())
+        << changelog.out.toStdString();
+
+    const QByteArray metainfo
+        = bytesOf(installed("usr/share/metainfo/" + kAppId + ".metainfo.xml"));
+    const QRegularExpression release(QStringLiteral("<release version=\"([^\"]+)\""));
+    EXPECT_EQ(release.match(QString::fromUtf8(metainfo)).captured(1), platform::App::version());
+
+    for (const QString &name : kPrograms) {
+        const ProgramRun page = runProgram(
+            QStringLiteral("gzip"), {QStringLiteral("-dc"), manualPage(name)}, plainEnvironment());
+        const QRegularExpression title(
+            QStringLiteral("^\\.TH \\S+ 1 \"[^\"]+\" \"Quelvar ([^\"]+)\""));
+        EXPECT_EQ(title.match(page.out).captured(1), platform::App::version())
+            << name.toStdString();
     }
-    EXPECT_EQ(released, platform::App::version()) << changelog.out.toStdString();
-    for (const QString &version : std::as_const(unreleased))
-        EXPECT_GT(QVersionNumber::fromString(version), QVersionNumber::fromString(released))
-            << version.toStdString();
+    for (const QString &name : kPrograms) {
+        const ProgramRun version
+            = runProgram(program(name), {QStringLiteral("--version")}, plainEnvironment());
+        EXPECT_TRUE(version.out.endsWith(u' ' + platform::App::version() + u'\n'))
+            << version.out.toStdString();
+    }
 }
 
 // A new option shows up in --help by itself; the manual page and the completion have to be told.
@@ -286,6 +331,51 @@ TEST_F(Installed, ManualPagesAndCompletionsKnowEveryOptionOfTheHelp)
         options.sort();
         EXPECT_EQ(completed({name, QStringLiteral("--")}), options);
     }
+}
+
+// The escapes of quelvar --list, as its --help gives them and its manual page (rendered, as a
+// reader sees it) says them: the same set.
+TEST_F(Installed, TheManualPageSaysTheEscapesOfListAsTheHelpDoes)
+{
+    const QString man = tool(QStringLiteral("man"));
+    if (man.isEmpty())
+        GTEST_SKIP() << "man is not installed";
+    const auto paragraph
+        = [](const QString &text, const QRegularExpression &start, const QRegularExpression &end) {
+              const qsizetype from = text.indexOf(start);
+              const qsizetype to = from < 0 ? -1 : text.indexOf(end, from + 1);
+              return from < 0 || to < 0 ? QString() : text.mid(from, to - from);
+          };
+    const auto escapes = [](const QString &text) {
+        static const QRegularExpression escape(QStringLiteral("\\\\[\\\\tnr0]"));
+        QStringList found;
+        for (auto it = escape.globalMatch(text); it.hasNext();)
+            found.append(it.next().captured());
+        found.removeDuplicates();
+        found.sort();
+        return found;
+    };
+    const ProgramRun help = runProgram(
+        program(QStringLiteral("quelvar")), {QStringLiteral("--help")}, plainEnvironment());
+    const QString ofHelp = paragraph(
+        help.out,
+        QRegularExpression(QStringLiteral("^  --list"), QRegularExpression::MultilineOption),
+        QRegularExpression(QStringLiteral("^  -"), QRegularExpression::MultilineOption));
+    QProcessEnvironment environment = plainEnvironment();
+    environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+    const ProgramRun page = runProgram(
+        man, {QStringLiteral("--local-file"), manualPage(QStringLiteral("quelvar"))}, environment);
+    const QString ofPage = paragraph(
+        page.out,
+        QRegularExpression(QStringLiteral("^\\s+--list\\b"), QRegularExpression::MultilineOption),
+        QRegularExpression(QStringLiteral("^\\s+--add "), QRegularExpression::MultilineOption));
+    const QStringList expected{QStringLiteral("\\0"),
+                               QStringLiteral("\\\\"),
+                               QStringLiteral("\\n"),
+                               QStringLiteral("\\r"),
+                               QStringLiteral("\\t")};
+    EXPECT_EQ(escapes(ofHelp), expected) << help.out.toStdString();
+    EXPECT_EQ(escapes(ofPage), expected) << page.out.toStdString();
 }
 
 TEST_F(Installed, CompletionOffersWhatEachPlaceTakes)

@@ -1,7 +1,7 @@
 // The add-in's windows as the window manager sees them on X11: the programs window stands over
 // the host's, so a click on the host does not bury it; its modal dialog does not (that would lock
 // the host while it is open); every window carries the host's window class, the desktop entry's
-// StartupWMClass.
+// StartupWMClass, and its class name, so that a task bar groups them.
 
 #include "journey.h"
 
@@ -70,15 +70,14 @@ TEST_F(WindowGroupJourney, TheAddInsWindowsStandOverTheHostsAndShareItsClass)
         = openFromQuelvarMenu(QStringLiteral("q"), kProgramsTitle);
     ASSERT_TRUE(programs);
     EXPECT_EQ(transientFor(*programs), m_hostWindow);
-    EXPECT_TRUE(windowClass(*programs).startsWith(QStringLiteral("\"addin-host\"")))
-        << windowClass(*programs).toStdString();
+    EXPECT_EQ(windowClass(*programs), hostClass) << windowClass(*programs).toStdString();
 
     key(QStringLiteral("alt+n"));
     const std::optional<WindowId> dialog = waitForWindow(kDialogTitle);
     ASSERT_TRUE(dialog) << "New... opened no dialog";
     // Modal, it stands over no window of the host's tree, which would lock the host meanwhile.
     EXPECT_NE(transientFor(*dialog), m_hostWindow);
-    EXPECT_TRUE(windowClass(*dialog).startsWith(QStringLiteral("\"addin-host\"")));
+    EXPECT_EQ(windowClass(*dialog), hostClass);
     type(QStringLiteral("/bin/true"));
 
     // A click on the host buries the programs window no more, and what was typed stays.
@@ -96,8 +95,7 @@ TEST_F(WindowGroupJourney, TheAddInsWindowsStandOverTheHostsAndShareItsClass)
     const std::optional<WindowId> about = openFromQuelvarMenu(QStringLiteral("a"), kAboutTitle);
     ASSERT_TRUE(about);
     // A window of its own, in the task bar: grouped with the host, over nothing.
-    EXPECT_TRUE(windowClass(*about).startsWith(QStringLiteral("\"addin-host\"")))
-        << windowClass(*about).toStdString();
+    EXPECT_EQ(windowClass(*about), hostClass) << windowClass(*about).toStdString();
     activate(*about);
     key(QStringLiteral("Return"));
     EXPECT_TRUE(waitForNoWindow(kAboutTitle));

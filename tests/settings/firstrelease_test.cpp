@@ -5,13 +5,16 @@
 #include "settingsfixture.h"
 
 #include "files/firstreleaseform.h"
+#include "support/permissionchecks.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 using namespace quelvar;
 using namespace quelvar::test;
@@ -91,9 +94,32 @@ QList<SettingsRow> sortedByKey(QList<SettingsRow> rows)
     return rows;
 }
 
+// What the list's opener does (src/store): the first release's file converted before a read, a
+// save or a delete.
+QList<SettingsRow> readConverted(const QString &section = kSection)
+{
+    if (auto unsaved = files::convertFirstReleaseToRead(kApp)) {
+        const auto rows = files::settingsSectionIn(std::move(*unsaved), section);
+        return rows ? files::settingsRowsOf(*rows) : QList<SettingsRow>();
+    }
+    return readRows(section);
+}
+
+void saveConverted(const QString &key, const QString &value)
+{
+    files::convertFirstRelease(kApp);
+    files::SaveSetting(kApp, kSection, key, value);
+}
+
+void deleteConverted(const QString &key)
+{
+    files::convertFirstRelease(kApp);
+    files::DeleteSetting(kApp, kSection, key);
+}
+
 QList<SettingsRow> readSorted(const QString &section = kSection)
 {
-    return sortedByKey(readRows(section));
+    return sortedByKey(readConverted(section));
 }
 
 const QString kLone = QString(QChar(0xD800));
@@ -132,7 +158,7 @@ TEST(SettingsFirstRelease, TheFixtureReadsAsItDidAndIsConvertedOnce)
     writeFirstRelease(fixture());
 
     EXPECT_EQ(readSorted(), kFixtureRead);
-    EXPECT_EQ(readRows(QStringLiteral("Other")), (QList<SettingsRow>{{"key", "value"}}));
+    EXPECT_EQ(readConverted(QStringLiteral("Other")), (QList<SettingsRow>{{"key", "value"}}));
     EXPECT_EQ(fileBytes(storePath()),
               "; Converted from Quelvar.conf (Quelvar 1.0.0), which stays as it was.\n"
               "\n"
@@ -159,18 +185,25 @@ TEST(SettingsFirstRelease, TheFixtureReadsAsItDidAndIsConvertedOnce)
     // From now on only the new file counts: a change to the old one is not read.
     writeFile(firstReleasePath(), "[Programs]\nOther=/bin/other\n");
     EXPECT_EQ(readSorted(), kFixtureRead);
-    files::DeleteSetting(kApp, kSection, QStringLiteral("Notepad"));
-    files::SaveSetting(kApp, kSection, QStringLiteral("Quoted"), QStringLiteral("\\\"x\\\""));
-    EXPECT_TRUE(readRows().contains(SettingsRow{"Quoted", "\\\"x\\\""}));
-    EXPECT_EQ(readRows().size(), kFixtureRead.size() - 1);
+    deleteConverted(QStringLiteral("Notepad"));
+    saveConverted(QStringLiteral("Quoted"), QStringLiteral("\\\"x\\\""));
+    EXPECT_TRUE(readConverted().contains(SettingsRow{"Quoted", "\\\"x\\\""}));
+    EXPECT_EQ(readConverted().size(), kFixtureRead.size() - 1);
     EXPECT_EQ(fileBytes(firstReleasePath()), "[Programs]\nOther=/bin/other\n");
 
-    // A list its user emptied is a list of no programs, not one still to convert.
+    // A list its user emptied is a list of no programs, not one still to convert: read as it is,
+    // also where nothing may be written.
     writeFile(storePath(), "");
-    EXPECT_EQ(readRows(), QList<SettingsRow>());
-    files::SaveSetting(kApp, kSection, QStringLiteral("Only"), QStringLiteral("/bin/only"));
-    EXPECT_EQ(readRows(), (QList<SettingsRow>{{"Only", "/bin/only"}}));
-    EXPECT_EQ(readRows(QStringLiteral("Other")), QList<SettingsRow>());
+    {
+        const QByteArray folder = QFile::encodeName(QFileInfo(storePath()).absolutePath());
+        ASSERT_EQ(::chmod(folder.constData(), 0500), 0);
+        const auto reopen = qScopeGuard([&folder] { ::chmod(folder.constData(), 0700); });
+        const PermissionChecks checks;
+        EXPECT_EQ(readConverted(), QList<SettingsRow>());
+    }
+    saveConverted(QStringLiteral("Only"), QStringLiteral("/bin/only"));
+    EXPECT_EQ(readConverted(), (QList<SettingsRow>{{"Only", "/bin/only"}}));
+    EXPECT_EQ(readConverted(QStringLiteral("Other")), QList<SettingsRow>());
 }
 
 // A save or a delete before any read converts too, inside its own transaction.
@@ -181,19 +214,19 @@ TEST(SettingsFirstRelease, AFirstChangeConvertsAndChangesNothingElse)
         writeFirstRelease(fixture());
         QList<SettingsRow> expected = kFixtureRead;
         if (save) {
-            files::SaveSetting(kApp, kSection, QStringLiteral("new"), QStringLiteral("/x y"));
+            saveConverted(QStringLiteral("new"), QStringLiteral("/x y"));
             expected.append(SettingsRow{"new", "/x y"});
         } else {
-            files::DeleteSetting(kApp, kSection, QStringLiteral("Quoted"));
+            deleteConverted(QStringLiteral("Quoted"));
             expected.removeIf([](const SettingsRow &row) { return row.key == u"Quoted"; });
         }
         EXPECT_EQ(readSorted(), sortedByKey(expected));
-        EXPECT_EQ(readRows(QStringLiteral("Other")), (QList<SettingsRow>{{"key", "value"}}));
+        EXPECT_EQ(readConverted(QStringLiteral("Other")), (QList<SettingsRow>{{"key", "value"}}));
         EXPECT_EQ(fileBytes(firstReleasePath()), fixture());
     }
     // A delete that finds nothing still leaves the converted list behind.
     writeFirstRelease(fixture());
-    files::DeleteSetting(kApp, kSection, QStringLiteral("not stored"));
+    deleteConverted(QStringLiteral("not stored"));
     EXPECT_TRUE(QFileInfo(storePath()).isFile());
     EXPECT_EQ(readSorted(), kFixtureRead);
 }
@@ -272,11 +305,11 @@ TEST(SettingsFirstRelease, EveryFileReadsAsQSettingsReadsIt)
         const QList<Section> &read = c.read.isEmpty() && c.added.isEmpty() ? c.written : c.read;
 
         for (const Section &section : read)
-            EXPECT_EQ(readRows(section.name), sortedByKey(section.rows))
+            EXPECT_EQ(readConverted(section.name), sortedByKey(section.rows))
                 << section.name.toStdString();
-        EXPECT_FALSE(files::GetAllSettings(kApp, QStringLiteral("not there"))); // converts
+        EXPECT_TRUE(readConverted(QStringLiteral("not there")).isEmpty()); // converts
         for (const QString &section : c.absent)
-            EXPECT_FALSE(files::GetAllSettings(kApp, section)) << section.toStdString();
+            EXPECT_TRUE(readConverted(section).isEmpty()) << section.toStdString();
         const QByteArray converted = fileBytes(storePath());
         for (const QString &comment : c.notConverted)
             EXPECT_TRUE(
@@ -285,7 +318,7 @@ TEST(SettingsFirstRelease, EveryFileReadsAsQSettingsReadsIt)
         EXPECT_EQ(converted.count("; Not converted"), c.notConverted.size());
 
         // The first save adds its line and changes no byte of any other.
-        files::SaveSetting(kApp, kSection, QStringLiteral("new"), QStringLiteral("/bin/new"));
+        saveConverted(QStringLiteral("new"), QStringLiteral("/bin/new"));
         EXPECT_EQ(QByteArray(fileBytes(storePath())).replace("new=/bin/new\n", ""),
                   converted.contains("[Programs]\n") ? converted : converted + "[Programs]\n");
         for (const Section &section : read) {
@@ -302,7 +335,7 @@ TEST(SettingsFirstRelease, EveryFileReadsAsQSettingsReadsIt)
 TEST(SettingsFirstRelease, AFirstReleaseFileThatCannotBeReadIsAnErrorNamingIt)
 {
     QDir().mkpath(firstReleasePath());
-    expectFileError([] { files::GetAllSettings(kApp, kSection); }, firstReleasePath());
-    expectFileError([] { files::SaveSetting(kApp, kSection, "k", "v"); }, firstReleasePath());
+    expectFileError([] { readConverted(); }, firstReleasePath());
+    expectFileError([] { saveConverted("k", "v"); }, firstReleasePath());
     EXPECT_FALSE(QFileInfo::exists(storePath()));
 }

@@ -3,6 +3,8 @@
 
 #include "settingsfixture.h"
 
+#include "files/firstreleaseform.h"
+
 #include "support/patience.h"
 
 #include <QDeadlineTimer>
@@ -13,10 +15,14 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quelvar;
 using namespace quelvar::test;
@@ -229,4 +235,54 @@ TEST(SettingsProcesses, FirstStartsAtOnceConvertOnce)
     });
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(fileBytes(storePath()).count("; Converted from Quelvar.conf"), 1);
+}
+
+// Someone removes the lock file by hand every 2 ms while savers add keys: each save that said yes
+// is in the file. A holder whose lock file was taken away does not rename its file over another's.
+TEST(SettingsProcesses, ALockRemovedByHandLosesNoSaveThatSaidYes)
+{
+    constexpr int kSavers = 8;
+    constexpr int kKeysEach = 40;
+    files::SaveSetting(kApp, kSection, QStringLiteral("before"), QStringLiteral("1"));
+    const QByteArray lock = QFile::encodeName(storePath() + QStringLiteral(".lock"));
+    std::atomic<bool> saving = true;
+    std::atomic<int> removed = 0;
+    std::thread remover([&] {
+        while (saving) {
+            if (::unlink(lock.constData()) == 0)
+                ++removed;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    std::vector<std::unique_ptr<QProcess>> savers;
+    for (int s = 0; s < kSavers; ++s)
+        savers.push_back(startSaver(QStringLiteral("saver%1-").arg(s), kKeysEach));
+    QList<SettingsRow> saidYes{{"before", "1"}};
+    for (int s = 0; s < kSavers; ++s) {
+        QProcess &saver = *savers.at(size_t(s));
+        EXPECT_TRUE(saver.waitForFinished(kPatienceMs)) << "a saver did not finish";
+        EXPECT_EQ(saver.exitCode(), 0) << saver.readAllStandardError().toStdString();
+        for (const QByteArray &line : saver.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.value(0) == "done") {
+                const int i = words.value(1).toInt();
+                saidYes.append(
+                    {keyName(QStringLiteral("saver%1-").arg(s), i),
+                     QString(16, u'v') + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))});
+            }
+        }
+    }
+    saving = false;
+    remover.join();
+
+    EXPECT_GT(removed, 0); // the lock file was there to be removed
+    EXPECT_EQ(saidYes.size(), 1 + kSavers * kKeysEach);
+    const QList<SettingsRow> rows = readRows();
+    QList<SettingsRow> lost;
+    for (const SettingsRow &row : std::as_const(saidYes)) {
+        if (!rows.contains(row))
+            lost.append(row);
+    }
+    EXPECT_EQ(lost, QList<SettingsRow>());
+    EXPECT_EQ(rows.size(), saidYes.size()); // and nothing else
 }

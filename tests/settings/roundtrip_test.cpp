@@ -159,7 +159,10 @@ TEST(SettingsRoundTrip, EmptyNamesAreInvalidProcedureCalls)
     expectError5([&] { files::GetAllSettings(QString(), x); });
     expectError5([&] { files::GetAllSettings(x, QString()); });
     expectError5([&] { files::SaveSetting(x, x, QString(), x); });
-    expectError5([&] { files::SaveSetting(QStringLiteral("../x"), x, x, x); });
+    // An application's name is a folder's: none that names another place.
+    for (const QString &application :
+         {QStringLiteral("../x"), QStringLiteral("."), QStringLiteral("..")})
+        expectError5([&] { files::SaveSetting(application, x, x, x); });
     expectError5([&] { files::DeleteSetting(x, QString(), x); });
     // A section's header could not give these names back, nor a line these values.
     const QString lone(QChar(0xDC00));

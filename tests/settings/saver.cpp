@@ -3,6 +3,7 @@
 // "done N MICROSECONDS" once it has returned, so that a test knows which saves were complete when
 // it killed the process, and how long a save takes on this machine now.
 
+#include "files/firstreleaseform.h"
 #include "files/settings.h"
 #include "platform/error.h"
 
@@ -29,6 +30,8 @@ int main(int argc, char **argv)
             std::printf("begin %d\n", i);
             std::fflush(stdout);
             timer.start();
+            // As the list's opener does: a first release's file is converted first.
+            quelvar::files::convertFirstRelease(application);
             quelvar::files::SaveSetting(application, section, prefix + number, value + number);
             std::printf("done %d %lld\n", i, static_cast<long long>(timer.nsecsElapsed() / 1000));
             std::fflush(stdout);

@@ -121,6 +121,13 @@ const QList<CommandLineCase> &commandLineCases()
          {},
          {},
          5},
+        {"ScriptWithABlankBeforeItsInterpreter",
+         "{home}/spaced-orphan",
+         "No such file or directory: \"/nonexistent/interp\", the interpreter of "
+         "\"{home}/spaced-orphan\"",
+         {},
+         {},
+         5},
         {"ScriptWhoseInterpreterIsAFolder",
          "{home}/folder-script",
          "Permission denied: \"{home}/stuff\", the interpreter of \"{home}/folder-script\"",
@@ -191,6 +198,7 @@ CommandLineWorld::CommandLineWorld()
         made = made && home.mkpath(QLatin1String(folder));
     made = made && plainFile(home.filePath("notes.txt"));
     made = made && script(home.filePath("orphan"), "/nonexistent/interp");
+    made = made && script(home.filePath("spaced-orphan"), " /nonexistent/interp");
     made
         = made && script(home.filePath("folder-script"), QFile::encodeName(home.filePath("stuff")));
     m_ok = made && QDir::setCurrent(home.path());
