@@ -135,8 +135,8 @@ CaptionOrder::positions(qsizetype count, qsizetype most, const Text &text, const
         for (qsizetype i = 0; i < count; ++i)
             keys.emplace_back(m_collator.sortKey(text(i)), i);
         std::sort(keys.begin(), keys.end(), [&text](const auto &a, const auto &b) {
-            if (const int order = a.first.compare(b.first); order != 0)
-                return order < 0;
+            if (const int byKey = a.first.compare(b.first); byKey != 0)
+                return byKey < 0;
             return text(a.second) < text(b.second);
         });
         order.reserve(size_t(count));

@@ -174,11 +174,11 @@ void frmQuelvar::fillRows(const QList<store::ProgramEntry> &programs)
 
 void frmQuelvar::cmdNew_Click()
 {
-    // Unloading while the dialog is open deletes this window in the dialog's own event loop.
-    const QPointer<frmQuelvar> window(this);
     frmMaint::showModal(std::nullopt, this);
-    if (window)
-        window->afterAddProgramDialog();
+    // The add-in may have been disconnected, and this window unloaded, while the dialog was open:
+    // then nothing of it may be touched.
+    if (loaded() == this)
+        afterAddProgramDialog();
 }
 
 void frmQuelvar::lstPrograms_DblClick()
@@ -187,17 +187,15 @@ void frmQuelvar::lstPrograms_DblClick()
     if (selected.isEmpty())
         return;
     const QListWidgetItem *row = selected.constFirst();
-    const QPointer<frmQuelvar> window(this);
     frmMaint::showModal(
-        store::ProgramEntry{row->text(), row->data(SortedListItem::kCommandRole).toString()});
-    if (window)
-        window->afterAddProgramDialog();
+        store::ProgramEntry{row->text(), row->data(SortedListItem::kCommandRole).toString()}, this);
+    if (loaded() == this)
+        afterAddProgramDialog();
 }
 
 void frmQuelvar::afterAddProgramDialog()
 {
-    // The add-in may have been disconnected, and this window unloaded, while the dialog was open.
-    if (loaded() != this || frmMaint::bCancelled)
+    if (frmMaint::bCancelled)
         return;
     FillProgramList();
     bChanged = true;

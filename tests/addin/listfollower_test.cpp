@@ -301,8 +301,9 @@ TEST_F(ListFollowerTest, ABurstOfChangesGivesOneRebuild)
                 lastSaved = done;
                 std::this_thread::sleep_for(c.pause);
             }
-            if (c.pause.count() > 0)
+            if (c.pause.count() > 0) {
                 EXPECT_GT(clock.elapsed(), addin::kListSettleMs) << "not spread enough";
+            }
             ASSERT_TRUE(waitFor([&] { return windows->programsWindowRefills > refillsBefore; }));
             QTest::qWait(kLongerThanASettleMs);
             if (!oneBurst)
