@@ -97,49 +97,79 @@ quint64 filterHash(QByteArrayView bytes)
 // those (a few in a hundred) are looked up in a set, and a list of a million programs needs
 // neither a set of all its keys nor a sort. The filter is larger than a processor's nearest
 // caches: its words are fetched ahead, a block of keys at a time.
-void SettingsSection::removeLaterDuplicates(std::vector<quint64> bitOf)
+class SettingsSection::KeyFilter
+{
+public:
+    static constexpr size_t kBlock = 32;
+
+    explicit KeyFilter(const std::vector<quint64> &hashes)
+        : m_bits(std::bit_ceil(std::max<size_t>(64, hashes.size() * 16)))
+        , m_once(m_bits / 64)
+        , m_twice(m_bits / 64)
+    {
+        for (size_t first = 0; first < hashes.size(); first += kBlock) {
+            const size_t last = std::min(first + kBlock, hashes.size());
+            for (size_t i = first; i < last; ++i)
+                __builtin_prefetch(&m_once[wordOf(hashes[i])], 1);
+            for (size_t i = first; i < last; ++i)
+                mark(hashes[i]);
+        }
+    }
+
+    // How many keys share their bit with another one.
+    size_t sharing() const { return m_sharing; }
+    bool isShared(quint64 hash) const { return (m_twice[wordOf(hash)] & maskOf(hash)) != 0; }
+    void prefetch(quint64 hash) const { __builtin_prefetch(&m_twice[wordOf(hash)]); }
+
+private:
+    size_t wordOf(quint64 hash) const { return size_t(hash & (m_bits - 1)) / 64; }
+    static quint64 maskOf(quint64 hash) { return quint64(1) << (hash % 64); }
+    void mark(quint64 hash)
+    {
+        const size_t word = wordOf(hash);
+        const quint64 mask = maskOf(hash);
+        if (m_once[word] & mask) {
+            m_sharing += (m_twice[word] & mask) ? 1 : 2;
+            m_twice[word] |= mask;
+        }
+        m_once[word] |= mask;
+    }
+
+    size_t m_bits;
+    std::vector<quint64> m_once;
+    std::vector<quint64> m_twice;
+    size_t m_sharing = 0;
+};
+
+void SettingsSection::removeLaterDuplicates(std::vector<quint64> hashes)
 {
     if (m_rows.size() < 2)
         return;
-    const size_t bits = std::bit_ceil(std::max<size_t>(64, m_rows.size() * 16));
-    std::vector<quint64> once(bits / 64);
-    std::vector<quint64> twice(bits / 64);
-    bool shared = false;
-    constexpr size_t kBlock = 32;
-    for (size_t first = 0; first < m_rows.size(); first += kBlock) {
-        const size_t last = std::min(first + kBlock, m_rows.size());
-        for (size_t i = first; i < last; ++i) {
-            bitOf[i] &= bits - 1;
-            __builtin_prefetch(&once[bitOf[i] / 64], 1);
-        }
-        for (size_t i = first; i < last; ++i) {
-            const size_t bit = size_t(bitOf[i]);
-            const quint64 mask = quint64(1) << (bit % 64);
-            if (once[bit / 64] & mask) {
-                twice[bit / 64] |= mask;
-                shared = true;
-            }
-            once[bit / 64] |= mask;
-        }
-    }
-    if (!shared)
+    const KeyFilter filter(hashes);
+    if (filter.sharing() == 0)
         return;
-    const auto sharesItsBit = [&](size_t i) {
-        return (twice[bitOf[i] / 64] & (quint64(1) << (bitOf[i] % 64))) != 0;
+    // The set holds the positions of rows kept, found by the hashes made already: a key's bytes
+    // are fetched again only to compare it with one of the same hash.
+    const auto hashOf = [&hashes](size_t kept) {
+        return size_t(hashes[kept]);
     };
-    struct Hash
-    {
-        size_t operator()(const QByteArray &id) const { return size_t(filterHash(id)); }
+    const auto sameKey = [this](size_t a, size_t b) {
+        return identity(*this, qsizetype(a)) == identity(*this, qsizetype(b));
     };
-    std::unordered_set<QByteArray, Hash> seen;
-    seen.reserve(size_t(std::count_if(bitOf.begin(), bitOf.end(), [&](quint64 bit) {
-        return (twice[bit / 64] & (quint64(1) << (bit % 64))) != 0;
-    })));
+    std::unordered_set<size_t, decltype(hashOf), decltype(sameKey)> seen(
+        filter.sharing(), hashOf, sameKey);
     size_t kept = 0;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (sharesItsBit(i) && !seen.insert(identity(*this, qsizetype(i))).second)
-            continue;
-        m_rows[kept++] = m_rows[i];
+    for (size_t first = 0; first < m_rows.size(); first += KeyFilter::kBlock) {
+        const size_t last = std::min(first + KeyFilter::kBlock, m_rows.size());
+        for (size_t i = first; i < last; ++i)
+            filter.prefetch(hashes[i]);
+        for (size_t i = first; i < last; ++i) {
+            const bool shared = filter.isShared(hashes[i]);
+            m_rows[kept] = m_rows[i];
+            hashes[kept] = hashes[i];
+            if (!shared || seen.insert(kept).second)
+                ++kept;
+        }
     }
     m_rows.resize(kept);
 }
@@ -181,6 +211,7 @@ SettingsSection readSection(QByteArray bytes, const QString &section)
         rows.m_rows.push_back({at(parsed.name),
                                quint64(parsed.name.size()),
                                indexOfByte(parsed.name, '%') < 0,
+                               indexOfByte(line, '\0') >= 0,
                                at(line) + line.size()});
         hashes.push_back(filterHash(identity(rows, index)));
     });
