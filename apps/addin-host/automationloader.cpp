@@ -1,6 +1,7 @@
 #include "automationloader.h"
 
 #include "automation/addinconnection.h"
+#include "hostmodel/heldchanges.h"
 #include "hostmodel/hostmodel.h"
 #include "toolkit/busypointer.h"
 
@@ -143,6 +144,10 @@ void AutomationLoader::load(const QString &progId, Completion done)
     connection->setHostWindow(m_hostWindow, m_hostWindowClass, m_hostWindowClassName);
     m_addIns.push_back({progId, connection});
     emit loadedChanged();
+    // A run of the add-in's menu calls shows as one change in an open menu: at its end, or when
+    // the add-in is gone (and what it left in the menus with it).
+    connect(connection, &AddInConnection::settled, this, &hostmodel::applyHeldMenuChanges);
+    connect(connection, &AddInConnection::ended, this, &hostmodel::applyHeldMenuChanges);
     // The connection has already taken away what the add-in left in the menus.
     connect(connection, &AddInConnection::died, this, [this, connection, progId] {
         reportDeath(connection, progId);

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <array>
 #include <functional>
 
 namespace quelvar::app {
@@ -29,30 +30,34 @@ int reportingErrors(const std::function<int()> &operation)
 // copied whole. What is escaped is ASCII, which no byte of a longer character can be.
 void appendEscaped(QByteArray &row, QByteArrayView text)
 {
+    static constexpr auto escaped = [] {
+        std::array<bool, 256> table{};
+        for (const char c : {'\\', '\t', '\n', '\r', '\0'})
+            table[uchar(c)] = true;
+        return table;
+    }();
     qsizetype copied = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        QByteArrayView escape;
+        if (!escaped[uchar(text[i])])
+            continue;
+        row.append(text.sliced(copied, i - copied));
         switch (text[i]) {
         case '\\':
-            escape = "\\\\";
+            row.append("\\\\");
             break;
         case '\t':
-            escape = "\\t";
+            row.append("\\t");
             break;
         case '\n':
-            escape = "\\n";
+            row.append("\\n");
             break;
         case '\r':
-            escape = "\\r";
-            break;
-        case '\0':
-            escape = QByteArrayView("\\0", 2);
+            row.append("\\r");
             break;
         default:
-            continue;
+            row.append("\\0");
+            break;
         }
-        row.append(text.sliced(copied, i - copied));
-        row.append(escape);
         copied = i + 1;
     }
     row.append(text.sliced(copied));
@@ -64,7 +69,7 @@ int listPrograms()
 {
     return reportingErrors([] {
         // Read whole before anything is printed: an error prints no half list. The rows are then
-        // written one by one, not gathered into one text first.
+        // written as they are made, not gathered into one text first.
         QStringList passedOver;
         const auto listing = store::readAllProgramsForListing(&passedOver);
         for (const QString &line : std::as_const(passedOver))
@@ -75,19 +80,26 @@ int listPrograms()
         // encoding for UTF-8): the bytes are printed as they stand, escapes undone in a caption
         // that spells some.
         const files::SettingsSection &programs = listing->programs;
-        QByteArray row;
+        // Rows go out a block at a time, of some 64 KiB: a long list is never in memory twice.
+        constexpr qsizetype kBlockBytes = 1 << 16;
+        QByteArray rows;
+        rows.reserve(kBlockBytes * 2);
         for (const qsizetype i : listing->order) {
-            row.resize(0); // keeps its capacity
             if (programs.keyIsPlain(i))
-                appendEscaped(row, programs.keyBytes(i));
+                appendEscaped(rows, programs.keyBytes(i));
             else
-                appendEscaped(row, programs.key(i).toLocal8Bit());
-            row.append('\t');
-            appendEscaped(row, programs.valueBytes(i));
-            row.append('\n');
-            if (!platform::writeOut(row))
-                return platform::writeErrorStatus;
+                appendEscaped(rows, programs.key(i).toLocal8Bit());
+            rows.append('\t');
+            appendEscaped(rows, programs.valueBytes(i));
+            rows.append('\n');
+            if (rows.size() >= kBlockBytes) {
+                if (!platform::writeOut(rows))
+                    return platform::writeErrorStatus;
+                rows.resize(0); // keeps its capacity
+            }
         }
+        if (!platform::writeOut(rows))
+            return platform::writeErrorStatus;
         return platform::flushOut() ? 0 : platform::writeErrorStatus;
     });
 }

@@ -98,8 +98,9 @@ QString writeProgramList(int count, Shape shape, const QString &captionsFile)
     QByteArray captionBlock;
     for (int i = 0; i < count; ++i) {
         const QByteArray text = caption(shape, i).toUtf8();
-        block += text + "=/usr/local/bin/program-" + QByteArray::number(i).rightJustified(7, '0')
-                 + options + '\n';
+        const QByteArray command
+            = "/usr/local/bin/program-" + QByteArray::number(i).rightJustified(7, '0') + options;
+        block += text + '=' + command + '\n';
         captionBlock += text + '\n';
         if (block.size() > (1 << 20)) {
             file.write(block);
@@ -119,20 +120,20 @@ bool useLocale(const QString &locale)
     qputenv("LC_ALL", locale.toLatin1());
     if (locale != QLatin1String("en_US.UTF-8"))
         return true;
-    static const bool compiled = [] {
-        const QString folder = QDir::temp().filePath(QStringLiteral("quelvar-bench-locales"));
+    // Outside the isolated environment, whose TMPDIR goes with it: made once for every run.
+    const QString folder = QStringLiteral("/tmp/quelvar-bench-locales");
+    const QString compiled = folder + QStringLiteral("/en_US.UTF-8");
+    if (!QFileInfo::exists(compiled)) {
         QDir().mkpath(folder);
-        if (!QFileInfo::exists(folder + QStringLiteral("/en_US.UTF-8")))
-            QProcess::execute(QStringLiteral("localedef"),
-                              {QStringLiteral("-i"),
-                               QStringLiteral("en_US"),
-                               QStringLiteral("-f"),
-                               QStringLiteral("UTF-8"),
-                               folder + QStringLiteral("/en_US.UTF-8")});
-        qputenv("LOCPATH", QFile::encodeName(folder));
-        return QFileInfo::exists(folder + QStringLiteral("/en_US.UTF-8"));
-    }();
-    return compiled;
+        QProcess::execute(QStringLiteral("localedef"),
+                          {QStringLiteral("-i"),
+                           QStringLiteral("en_US"),
+                           QStringLiteral("-f"),
+                           QStringLiteral("UTF-8"),
+                           compiled});
+    }
+    qputenv("LOCPATH", QFile::encodeName(folder));
+    return QFileInfo::exists(compiled);
 }
 
 void Totals::add(const Run &commandRun)
@@ -140,6 +141,43 @@ void Totals::add(const Run &commandRun)
     command += commandRun.seconds;
     peak = std::max(peak, commandRun.peakBytes);
     ++iterations;
+}
+
+bool runInTurn(benchmark::State &state,
+               Totals &totals,
+               const std::function<Run()> &command,
+               const std::function<Run()> &floor,
+               const QString &emptyQt,
+               double &floorSeconds,
+               double &emptyQtSeconds)
+{
+    Run commandRun;
+    for (int step = 0; step < 3; ++step) {
+        switch ((step + totals.iterations) % 3) {
+        case 0:
+            commandRun = command();
+            break;
+        case 1: {
+            const Run floorRun = floor();
+            if (floorRun.status != 0) {
+                state.SkipWithError("the floor failed");
+                return false;
+            }
+            floorSeconds += floorRun.seconds;
+            break;
+        }
+        case 2:
+            emptyQtSeconds += run(emptyQt, {}).seconds;
+            break;
+        }
+    }
+    if (commandRun.status != 0) {
+        state.SkipWithError("the command failed");
+        return false;
+    }
+    totals.add(commandRun);
+    state.SetIterationTime(commandRun.seconds);
+    return true;
 }
 
 void reportPeak(benchmark::State &state, const Totals &totals, const QString &file)

@@ -39,8 +39,8 @@ QString caption(Shape shape, int i);
 // line, to captionsFile; gives the list's path.
 QString writeProgramList(int count, Shape shape, const QString &captionsFile);
 
-// Makes the processes run in locale ("C.UTF-8" or "en_US.UTF-8"; the latter compiled into a
-// scratch folder once, for "sort"); false when it cannot be had.
+// Makes the processes run in locale ("C.UTF-8" or "en_US.UTF-8"; the latter compiled once into
+// /tmp/quelvar-bench-locales, for "sort"); false when it cannot be had.
 bool useLocale(const QString &locale);
 
 // Sums of runs of a command and its floors over the iterations, by name, in seconds.
@@ -54,6 +54,19 @@ struct Totals
     void add(const Run &commandRun);
     double mean(double seconds) const { return seconds * 1e3 / iterations; } // ms
 };
+
+// One iteration's runs of the command, of its floor and of an empty QCoreApplication's start
+// (emptyQt, the program), the one that goes first turning with the iterations so that a shared
+// machine's load falls on all alike. Adds the floor's and the empty start's seconds to floorSeconds
+// and emptyQtSeconds and the command's run to totals; false, with the benchmark told why, when the
+// command or the floor failed.
+bool runInTurn(benchmark::State &state,
+               Totals &totals,
+               const std::function<Run()> &command,
+               const std::function<Run()> &floor,
+               const QString &emptyQt,
+               double &floorSeconds,
+               double &emptyQtSeconds);
 
 // The command's peak memory as counters: peak_mb, file_mb, peak_per_file. Linux carries a
 // process's resident high-water mark across exec, so a peak at or below the benchmark's own

@@ -7,11 +7,13 @@
 #include "pathwatch.h"
 #include "quelvarclass.h"
 
+#include "files/settings.h"
 #include "store/programstore.h"
 #include "toolkit/application.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
@@ -127,7 +129,9 @@ public:
             return;
         m_following = true;
         m_seen = identityNow();
-        m_watch.watch(store::programListFilePath());
+        // From the config home's own folder: a dotfile manager replaces the config home itself
+        // with a link.
+        m_watch.watch(store::programListFilePath(), QFileInfo(files::settingsHome()).path());
     }
 
     // No more rebuilds from now on, also when called from inside one (a build's message box runs

@@ -72,52 +72,78 @@ PathWatch::~PathWatch()
         ::close(m_inotify);
 }
 
-void PathWatch::watch(const QString &path)
+void PathWatch::watch(const QString &path, const QString &top)
 {
     m_path = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    m_top = top.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(top).absoluteFilePath());
     resolve();
 }
 
 void PathWatch::clear()
 {
     m_path.clear();
+    m_top.clear();
     resolve();
 }
 
 // Each folder is watched before its name is looked up in it: whatever changes after the look is
-// an event of that watch, so no change between two resolutions goes unseen.
+// an event of that watch, so no change between two resolutions goes unseen. A folder the path
+// only passes through (above the top, or on the way to a link's target) is let go once its
+// name is known not to be a link.
 void PathWatch::resolve()
 {
     if (m_inotify < 0)
         return;
+    struct Name
+    {
+        QByteArray name;
+        bool followed; // its folder stays watched for it, whatever it is
+    };
+    QList<Name> names;
+    if (!m_path.isEmpty()) {
+        const qsizetype aboveTop
+            = m_top.isEmpty() || !m_path.startsWith(m_top + '/') ? 0 : namesOf(m_top).size();
+        const QList<QByteArray> pathNames = namesOf(m_path);
+        for (qsizetype i = 0; i < pathNames.size(); ++i)
+            names.append({pathNames.at(i), i >= aboveTop});
+    }
     QHash<int, QSet<QByteArray>> folders;
+    QList<int> passedThrough;
     int file = -1;
-    QList<QByteArray> names = m_path.isEmpty() ? QList<QByteArray>() : namesOf(m_path);
     QByteArray folder("/");
     int links = 0;
     while (!names.isEmpty()) {
-        const QByteArray name = names.takeFirst();
-        if (name == "..") {
+        const Name next = names.takeFirst();
+        if (next.name == "..") {
             folder = parentOf(folder);
             continue;
         }
         // A folder that cannot be watched (not readable, the user's watches used up) is still
         // resolved through.
-        if (const int watch = ::inotify_add_watch(m_inotify, folder.constData(), kFolderEvents);
-            watch >= 0)
-            folders[watch].insert(name);
-        const QByteArray entry = entryOf(folder, name);
+        const int watch = ::inotify_add_watch(m_inotify, folder.constData(), kFolderEvents);
+        const QByteArray entry = entryOf(folder, next.name);
         struct stat status
         {
         };
-        // What is missing shows in its folder when it comes.
-        if (::lstat(entry.constData(), &status) != 0)
+        const bool there = ::lstat(entry.constData(), &status) == 0;
+        if (watch >= 0) {
+            // What is missing shows in its folder when it comes.
+            if (next.followed || !there || S_ISLNK(status.st_mode))
+                folders[watch].insert(next.name);
+            else
+                passedThrough.append(watch);
+        }
+        if (!there)
             break;
         if (S_ISLNK(status.st_mode)) {
             const QByteArray target = linkTarget(entry);
             if (target.isEmpty() || ++links > kMostLinks)
                 break;
-            names = namesOf(target) + names;
+            // The link's own folder is watched for it; of the target's way, the folder of what
+            // it leads to.
+            const QList<QByteArray> targetNames = namesOf(target);
+            for (qsizetype i = targetNames.size() - 1; i >= 0; --i)
+                names.prepend({targetNames.at(i), i == targetNames.size() - 1});
             if (target.startsWith('/'))
                 folder = "/";
             continue;
@@ -131,7 +157,7 @@ void PathWatch::resolve()
         break;
     }
 
-    QList<int> gone;
+    QList<int> gone = passedThrough;
     for (auto watched = m_folders.cbegin(); watched != m_folders.cend(); ++watched) {
         if (!folders.contains(watched.key()))
             gone.append(watched.key());

@@ -12,12 +12,15 @@ class QSocketNotifier;
 
 namespace quelvar::addin {
 
-// Follows everything a path's meaning rests on. The path is resolved name by name as the kernel
-// resolves it, links included, and each folder a name was looked up in is watched for that name,
-// the file it ends at for changes in place. When any of them changes (a folder renamed, removed
-// or replaced, a link on the way retargeted, the file saved or edited), the path is resolved
-// again, what it means now is watched instead, and changed is called. Other entries of the same
-// folders cost the read of their event, nothing more; with nothing happening, nothing runs.
+// Follows everything a path's meaning rests on, from a top folder down. The path is resolved name
+// by name as the kernel resolves it, links included; each folder from the top down is watched for
+// the name looked up in it, so is the folder of every link on the way and the folder of what each
+// link leads to, and the file the path ends at for changes in place. When any of them changes (a
+// folder renamed, removed or replaced, a link retargeted, the file saved or edited), the path is
+// resolved again, what it means now is watched instead, and changed is called. Other entries of
+// the same folders cost the read of their event, nothing more; with nothing happening, nothing
+// runs. The folders the path only passes through (/, /tmp, /home) are not watched: busy with
+// everybody's files, they would wake the watch for nothing all the time.
 class PathWatch
 {
 public:
@@ -26,9 +29,11 @@ public:
     PathWatch(const PathWatch &) = delete;
     PathWatch &operator=(const PathWatch &) = delete;
 
-    // Watches path from now on, in place of what was watched before; a relative path counts from
-    // the current folder.
-    void watch(const QString &path);
+    // Watches path from now on, in place of what was watched before. top is a folder path starts
+    // in, the first one watched (for the name of path's that follows it); without one, or with
+    // one path is not in, every folder of the way is. Relative paths count from the current
+    // folder.
+    void watch(const QString &path, const QString &top = {});
     // Watches nothing.
     void clear();
 
@@ -42,6 +47,7 @@ private:
     int m_inotify = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QByteArray m_path;
+    QByteArray m_top;
     // Each folder's watch with the names looked up in it.
     QHash<int, QSet<QByteArray>> m_folders;
     int m_file = -1; // the watch of the file the path ends at, if it ends at one

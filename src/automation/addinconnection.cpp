@@ -235,6 +235,7 @@ void AddInConnection::takeLink(Link *link)
     closeCandidates();
     disconnect(m_link, &Link::ended, this, nullptr);
     connect(m_link, &Link::ended, this, &AddInConnection::linkEnded);
+    connect(m_link, &Link::settled, this, &AddInConnection::settled);
     auto *watch = new AnswerWatch(m_link, answerTimeoutMs(), this);
     connect(watch, &AnswerWatch::notAnswering, this, &AddInConnection::giveUp);
     connect(m_link, &Link::callSent, this, &AddInConnection::updateWaiting);

@@ -127,6 +127,8 @@ signals:
     void died();
     // The add-in process ended.
     void processEnded(int exitCode, QProcess::ExitStatus status);
+    // The add-in is back in its event loop after a run of calls into the host (a menu's build).
+    void settled();
     // The host has waited for the add-in longer than kLongWaitMs (its start, or any call's
     // answer): true once then, false once it waits no more. In pairs.
     void waitingLong(bool waiting);

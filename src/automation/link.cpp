@@ -104,6 +104,17 @@ Link::Link(const QDBusConnection &connection, LinkEnd end, QObject *parent)
                              QStringLiteral("Disconnected"),
                              this,
                              SLOT(otherEndGone()));
+    if (m_end == LinkEnd::AddIn) {
+        m_runEnd = new QTimer(this);
+        m_runEnd->setSingleShot(true);
+        m_runEnd->setInterval(0);
+        connect(m_runEnd, &QTimer::timeout, this, [this] {
+            if (m_open)
+                notify(QDBusObjectPath(QLatin1String(kHostLinkPath)),
+                       QLatin1String(kHostLinkInterface),
+                       operation::kSettled);
+        });
+    }
 }
 
 // Proxies that outlive the link see a null link and raise 440.
@@ -252,6 +263,12 @@ void Link::serve(const QDBusMessage &message)
         return;
     }
 
+    if (member == operation::kSettled && message.interface() == QLatin1String(kHostLinkInterface)
+        && m_end == LinkEnd::Host) {
+        emit settled();
+        return;
+    }
+
     ++m_callsServed;
     QDBusMessage reply;
     try {
@@ -292,6 +309,8 @@ QVariantList Link::call(const QDBusObjectPath &path,
         = QDBusMessage::createMethodCall(QString(), path.path(), interface, member);
     message.setArguments(arguments);
     const QDBusMessage reply = m_connection.call(message, QDBus::Block);
+    if (m_runEnd && !m_runEnd->isActive())
+        m_runEnd->start();
     return replyValues(member, reply);
 }
 

@@ -8,6 +8,7 @@
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -33,6 +34,9 @@
 // once and completes from the event loop (the host's calls into the add-in), so the host keeps
 // serving the add-in's calls while it waits and neither end can deadlock. Incoming calls run one
 // at a time on the thread the link lives on, never during a blocking call.
+//
+// Runs: the add-in's end tells the host with a one-way Settled() once it is back in its event
+// loop after blocking calls, so the host knows where a run of calls (a menu's build) ends.
 namespace quelvar::automation {
 
 // The outcome of a call: empty when it succeeded, else the error that came back.
@@ -126,6 +130,8 @@ signals:
     void ended();
     // An asynchronous call was sent; its reply is pending.
     void callSent();
+    // The other end is back in its event loop after a run of blocking calls into this end.
+    void settled();
     // The reply of an asynchronous call came; emitted before its handler runs.
     void callAnswered();
 
@@ -167,6 +173,8 @@ private:
     quint64 m_lastCallId = 0;
     qint64 m_callsServed = 0;
     std::vector<AddedEntry> m_addedEntries;
+    // Armed by each blocking call: fires once the event loop runs again, at the end of the run.
+    QTimer *m_runEnd = nullptr;
 };
 
 // The base of every proxy: an object of the other end, reached by its path on a link.

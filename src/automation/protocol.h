@@ -55,6 +55,9 @@ inline constexpr char kNothingPath[] = "/";
 namespace operation {
 // To the host link: the add-in's factory serves (one-way, no reply).
 inline constexpr QLatin1String kReady("Ready");
+// To the host link, one-way: the add-in is back in its event loop after calls into the host, so
+// that the host can show a run of menu changes as one.
+inline constexpr QLatin1String kSettled("Settled");
 // To the add-in link: Ping(), answered with nothing.
 inline constexpr QLatin1String kPing("Ping");
 // Class factory: CreateInstance(s classId) -> o.

@@ -337,6 +337,7 @@ FolderLock::FolderLock(const QString &folder, const QString &file)
 {
     if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
         return;
+    auto closeFd = qScopeGuard([this] { ::close(m_fd); }); // no destructor after a raise
     if (!waitForLock(file, m_fd, QDeadlineTimer(kLockPatienceMs), [] {}))
         raiseLockError(file,
                        QCoreApplication::translate("quelvar::files",
@@ -344,6 +345,7 @@ FolderLock::FolderLock(const QString &folder, const QString &file)
                                                    "for %2 seconds")
                            .arg(folder)
                            .arg(kLockPatienceMs / 1000));
+    closeFd.dismiss();
 }
 
 FolderLock::~FolderLock()

@@ -59,11 +59,15 @@ bool hasFile(const QString &path)
 
 } // namespace
 
-QString settingsFilePath(const QString &application)
+QString settingsHome()
 {
     // Read from the environment on every call: XDG_CONFIG_HOME, else ~/.config.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return folder + u'/' + application + QLatin1String("/settings.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+QString settingsFilePath(const QString &application)
+{
+    return settingsHome() + u'/' + application + QLatin1String("/settings.ini");
 }
 
 std::optional<SettingsSection> readSettingsSection(const QString &application,
@@ -112,18 +116,7 @@ void SaveSetting(const QString &application,
                  const QString &key,
                  const QString &value)
 {
-    checkApplication(application);
-    checkSection(section);
-    checkName(key);
-    checkValue(value);
-    const QString path = settingsFilePath(application);
-    makeFoldersFor(path);
-    changeFile(path, [&](std::optional<QByteArray> current) {
-        IniDocument document(LineDocument(std::move(current).value_or(QByteArray())),
-                             settingsRules());
-        document.setValue(section.toUtf8(), settingsKeyText(key), value.toUtf8());
-        return std::optional<QByteArray>(document.toBytes());
-    });
+    ReplaceSetting(application, section, key, key, value);
 }
 
 void ReplaceSetting(const QString &application,

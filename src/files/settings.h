@@ -66,6 +66,9 @@ std::optional<SettingsSection> settingsSectionIn(QByteArray fileBytes, const QSt
 // The rows of a section as GetAllSettings() gives them.
 QList<SettingsRow> settingsRowsOf(const SettingsSection &section);
 
+// The folder every application's settings folder is in: $XDG_CONFIG_HOME, else ~/.config.
+QString settingsHome();
+
 // The file that holds an application's settings.
 QString settingsFilePath(const QString &application);
 

@@ -35,19 +35,32 @@ public:
     QByteArrayView valueBytes(qsizetype i) const;
     QString value(qsizetype i) const;
 
+    // What a check of every setting can tell from the rows alone, without fetching each line's
+    // bytes again: the most bytes the value can have (the line's from its key on), and whether
+    // the line holds a NUL byte anywhere. A line without one holds none in its value either.
+    qsizetype valueSizeAtMost(qsizetype i) const
+    {
+        const Row &row = m_rows[size_t(i)];
+        return row.textEnd - row.keyStart - qsizetype(row.keySize);
+    }
+    bool lineHoldsNul(qsizetype i) const { return m_rows[size_t(i)].holdsNul; }
+
 private:
     friend SettingsSection readSection(QByteArray bytes, const QString &section);
-    // A setting's line: its key, as IniLine gives it, whether that spells no escape, and the
-    // end of its text. The value runs from the first "=" after the key to there; a million
-    // settings take 24 bytes each.
+    // A setting's line: its key, as IniLine gives it, whether that spells no escape, whether
+    // the line holds a NUL, and the end of its text. The value runs from the first "=" after
+    // the key to there; a million settings take 24 bytes each.
     struct Row
     {
         qsizetype keyStart;
-        quint64 keySize : 63;
+        quint64 keySize : 62;
         quint64 plain : 1;
+        quint64 holdsNul : 1;
         qsizetype textEnd;
     };
-    void removeLaterDuplicates();
+    class KeyFilter;
+    // hashes: a hash of each row's key, in row order, as readSection() makes them.
+    void removeLaterDuplicates(std::vector<quint64> hashes);
 
     QByteArray m_bytes;
     std::vector<Row> m_rows;

@@ -1,4 +1,5 @@
 #include "hostmodel.h"
+#include "heldchanges.h"
 #include "menutext.h"
 
 #include <QCoreApplication>
@@ -148,15 +149,16 @@ QMenu *ModelMenuItems::liveMenu() const
 
 qint32 ModelMenuItems::count()
 {
-    return qint32(liveMenu()->actions().size());
+    return qint32(entriesOf(*liveMenu()).size());
 }
 
 std::shared_ptr<host::HostMenuLine> ModelMenuItems::addLine(const QString &caption)
 {
     checkCaption(caption);
     QMenu *menu = liveMenu();
-    QAction *line = menu->addAction(QString());
+    auto *line = new QAction(menu);
     setMenuCaption(*menu, *line, caption);
+    addEntry(*menu, line);
     return std::make_shared<ModelMenuLine>(line);
 }
 
@@ -164,8 +166,9 @@ std::shared_ptr<host::HostMenu> ModelMenuItems::addMenu(const QString &caption)
 {
     checkCaption(caption);
     QMenu *menu = liveMenu();
-    QMenu *submenu = menu->addMenu(QString());
+    auto *submenu = new QMenu(menu);
     setMenuCaption(*menu, *submenu->menuAction(), caption);
+    addEntry(*menu, submenu->menuAction());
     return std::make_shared<ModelMenu>(submenu);
 }
 
@@ -177,15 +180,11 @@ void ModelMenuItems::remove(const std::shared_ptr<host::HostMenuEntry> &entry)
         action = line->action();
     else if (auto submenu = std::dynamic_pointer_cast<ModelMenu>(entry); submenu && submenu->menu())
         action = submenu->menu()->menuAction();
-    if (!action || !menu->actions().contains(action))
+    if (!action || !entriesOf(*menu).contains(action))
         throw Error(platform::InvalidProcedureCall,
                     QCoreApplication::translate("quelvar::hostmodel",
                                                 "The entry to remove is not in this menu"));
-    menu->removeAction(action);
-    if (QMenu *submenu = action->menu())
-        submenu->deleteLater();
-    else
-        action->deleteLater();
+    removeEntry(*menu, action);
 }
 
 ModelMenuLine::ModelMenuLine(QAction *action)

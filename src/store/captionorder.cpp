@@ -53,6 +53,15 @@ bool CaptionOrder::operator()(const QString &a, const QString &b) const
 }
 
 namespace {
+// A unit's simple case folding, which for ASCII lowers A to Z only: told here without a call
+// into Qt's tables, for the million comparisons of a long list's captions.
+char16_t foldedUnit(char16_t unit)
+{
+    if (unit < 0x80)
+        return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+    return QChar::toCaseFolded(unit);
+}
+
 // The character of valid UTF-8 that starts at i, when it is one UTF-16 unit (below U+10000), and
 // how many bytes it takes; nothing for one of four bytes.
 std::optional<std::pair<char16_t, qsizetype>> unitAt(QByteArrayView text, qsizetype i)
@@ -103,8 +112,8 @@ std::optional<bool> CaptionOrder::unitPrecedes(QByteArrayView a, QByteArrayView 
         const auto bUnit = unitAt(b, bi);
         if (!aUnit || !bUnit)
             return std::nullopt;
-        const char16_t aFolded = QChar::toCaseFolded(aUnit->first);
-        const char16_t bFolded = QChar::toCaseFolded(bUnit->first);
+        const char16_t aFolded = foldedUnit(aUnit->first);
+        const char16_t bFolded = foldedUnit(bUnit->first);
         if (aFolded != bFolded)
             return aFolded < bFolded;
         ai += aUnit->second;
@@ -113,6 +122,22 @@ std::optional<bool> CaptionOrder::unitPrecedes(QByteArrayView a, QByteArrayView 
     if ((ai < a.size()) != (bi < b.size()))
         return bi < b.size(); // the same so far: the shorter first, whatever follows
     return a.sliced(i) < b.sliced(i);
+}
+
+bool CaptionOrder::appendFoldedKey(QByteArray &keys, QByteArrayView utf8)
+{
+    const qsizetype start = keys.size();
+    for (qsizetype i = 0; i < utf8.size();) {
+        const auto unit = unitAt(utf8, i);
+        if (!unit) {
+            keys.truncate(start);
+            return false;
+        }
+        const char16_t folded = foldedUnit(unit->first);
+        keys.append(char(folded >> 8)).append(char(folded & 0xFF));
+        i += unit->second;
+    }
+    return true;
 }
 
 bool CaptionOrder::operator()(const Key &a, const Key &b) const

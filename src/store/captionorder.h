@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -69,6 +70,12 @@ private:
     // their texts can tell.
     static std::optional<bool> unitPrecedes(QByteArrayView a, QByteArrayView b);
 
+    // Appends to keys the C locale's sort key of a caption from its UTF-8 (valid): its case-folded
+    // UTF-16 units, big-endian, so that comparing keys byte by byte orders captions as their
+    // texts are ordered without regard to case. False, and nothing appended, for a caption with
+    // a character of two units, which only its text can place.
+    static bool appendFoldedKey(QByteArray &keys, QByteArrayView utf8);
+
     // Whether a case-sensitive collation decides alone: it weighs case only where the letters
     // and their accents are the same, so it already compares without regard to case first.
     bool collates() const { return !m_cLocale; }
@@ -128,8 +135,8 @@ CaptionOrder::positions(qsizetype count, qsizetype most, const Text &text, const
         for (qsizetype i = 0; i < count; ++i)
             keys.emplace_back(m_collator.sortKey(text(i)), i);
         std::sort(keys.begin(), keys.end(), [&text](const auto &a, const auto &b) {
-            if (const int order = a.first.compare(b.first); order != 0)
-                return order < 0;
+            if (const int byKey = a.first.compare(b.first); byKey != 0)
+                return byKey < 0;
             return text(a.second) < text(b.second);
         });
         order.reserve(size_t(count));
@@ -150,12 +157,49 @@ CaptionOrder::positions(qsizetype count, qsizetype most, const Text &text, const
         }
         return (*this)(text(a), text(b));
     };
-    // The order is total, so a partial sort puts first the positions a whole one would.
-    if (kept == count)
-        std::sort(order.begin(), order.end(), before);
-    else
+    if (kept < count) {
+        // The order is total, so a partial sort puts first the positions a whole one would; most
+        // positions meet one comparison with the largest kept so far, which keys would not pay.
         std::partial_sort(order.begin(), order.begin() + kept, order.end(), before);
-    order.resize(size_t(kept));
+        order.resize(size_t(kept));
+        return order;
+    }
+    // A whole sort in the C locale: each caption's folded key made once, all in one block, so
+    // that a comparison is a memcmp of two short runs of it.
+    struct Keyed
+    {
+        qsizetype start;
+        qsizetype size; // -1: no key, the caption's text decides
+        qsizetype position;
+    };
+    qsizetype total = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        total += utf8(i) ? utf8(i)->size() : 0;
+    QByteArray keys;
+    keys.reserve(2 * total); // a unit of two bytes for each byte at most
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype start = keys.size();
+        const std::optional<QByteArrayView> bytes = utf8(i);
+        const bool made = bytes && appendFoldedKey(keys, *bytes);
+        keyed.push_back({start, made ? keys.size() - start : -1, i});
+    }
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) {
+        if (a.size < 0 || b.size < 0)
+            return before(a.position, b.position);
+        const int folded = std::memcmp(keys.constData() + a.start,
+                                       keys.constData() + b.start,
+                                       size_t(std::min(a.size, b.size)));
+        if (folded != 0)
+            return folded < 0;
+        if (a.size != b.size)
+            return a.size < b.size;
+        // The same but for case: their units decide, in the order of their UTF-8 here.
+        return *utf8(a.position) < *utf8(b.position);
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        order[i] = keyed[i].position;
     return order;
 }
 

@@ -80,9 +80,14 @@ std::optional<QList<ProgramEntry>> readInFileOrder(QStringList *passedOver)
 
 // Why setting i holds no program, or nothing. A caption is decoded only when its line is long
 // enough to hold one that is too long (a UTF-16 unit takes a byte at least, an escape three).
+// Almost every line is short and holds no NUL: it holds a program, told from its row alone.
 std::optional<QString> whyNoProgramAt(const files::SettingsSection &rows, qsizetype i)
 {
-    if (rows.keyBytes(i).size() > host::kMaxCaptionLength) {
+    const bool captionFits = rows.keyBytes(i).size() <= host::kMaxCaptionLength;
+    if (captionFits && !rows.lineHoldsNul(i)
+        && rows.valueSizeAtMost(i) <= platform::kMaxCommandLineBytes)
+        return std::nullopt;
+    if (!captionFits) {
         if (auto why = captionFault(rows.key(i)))
             return why;
     }

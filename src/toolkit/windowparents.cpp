@@ -20,6 +20,8 @@ namespace quelvar::toolkit {
 
 namespace {
 
+void keepModalOverItsParent(QWindow &modal);
+
 // A dialog; a window of its own (one in the task bar) stands over nothing, as the platform has it.
 bool standsOverAnother(const QWindow *window)
 {
@@ -42,6 +44,11 @@ protected:
         if (event->type() != QEvent::Show || !watched->isWindowType())
             return false;
         auto *window = static_cast<QWindow *>(watched);
+        // A modal window over one of ours (the file dialog over the add-program dialog) is kept
+        // over it, and on X11 locks nothing the window manager would find above it.
+        if (window->transientParent() && window->modality() != Qt::NonModal
+            && window->transientParent() != m_foreign)
+            keepModalOverItsParent(*window);
         if (window->transientParent() || !standsOverAnother(window) || window == m_foreign)
             return false;
         // On X11 a window manager keeps the focus off every window a modal one stands over,
@@ -129,15 +136,15 @@ private:
 };
 #endif
 
-// The window a modal dialog blocks, activated (a click on it, under a window manager that still
-// lets it have the focus), hands the focus on to the dialog, where the keys are of use. Owned by
-// the dialog: it goes with it.
+// The window a modal one stands over (and so blocks), activated (a click on it, under a window
+// manager that lets it have the focus), hands the focus on to the modal window, where the keys
+// are of use. Owned by the modal window: it goes with it.
 class FocusGoesToTheModal : public QObject
 {
 public:
-    FocusGoesToTheModal(QWidget &dialog, QWidget &blocked)
-        : QObject(&dialog)
-        , m_dialog(dialog)
+    FocusGoesToTheModal(QWindow &modal, QWindow &blocked)
+        : QObject(&modal)
+        , m_modal(modal)
         , m_blocked(&blocked)
     {
         blocked.installEventFilter(this);
@@ -146,15 +153,15 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_blocked && event->type() == QEvent::WindowActivate && m_dialog.isVisible()
-            && m_dialog.isModal()) {
+        if (watched == m_blocked && event->type() == QEvent::FocusIn && m_modal.isVisible()
+            && m_modal.modality() != Qt::NonModal) {
             // Not from within the activation itself.
             QMetaObject::invokeMethod(
-                &m_dialog,
-                [dialog = &m_dialog] {
-                    if (dialog->isVisible()) {
-                        dialog->raise();
-                        dialog->activateWindow();
+                this,
+                [this] {
+                    if (m_modal.isVisible()) {
+                        m_modal.raise();
+                        m_modal.requestActivate();
                     }
                 },
                 Qt::QueuedConnection);
@@ -163,9 +170,23 @@ protected:
     }
 
 private:
-    QWidget &m_dialog;
-    QPointer<QWidget> m_blocked;
+    QWindow &m_modal;
+    QPointer<QWindow> m_blocked;
 };
+
+// A modal window that stands over another: the focus handed on to it, and on X11 no modal state
+// for the window manager (see standOverModally). Once per window.
+void keepModalOverItsParent(QWindow &modal)
+{
+    QWindow *parent = modal.transientParent();
+    if (!parent || modal.findChild<FocusGoesToTheModal *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    new FocusGoesToTheModal(modal, *parent);
+#ifdef QUELVAR_HAVE_XCB
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        new UnmarkModalWhenShown(modal);
+#endif
+}
 
 } // namespace
 
@@ -179,11 +200,7 @@ void standOverModally(QWidget &dialog, QWidget &window)
     if (handle->transientParent() == window.windowHandle())
         return;
     handle->setTransientParent(window.windowHandle());
-    new FocusGoesToTheModal(dialog, window);
-#ifdef QUELVAR_HAVE_XCB
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        new UnmarkModalWhenShown(*handle);
-#endif
+    keepModalOverItsParent(*handle);
 }
 
 void standOverTheFocusWindowOr(quintptr foreignWindow)

@@ -175,7 +175,10 @@ void frmQuelvar::fillRows(const QList<store::ProgramEntry> &programs)
 void frmQuelvar::cmdNew_Click()
 {
     frmMaint::showModal(std::nullopt, this);
-    afterAddProgramDialog();
+    // The add-in may have been disconnected, and this window unloaded, while the dialog was open:
+    // then nothing of it may be touched.
+    if (loaded() == this)
+        afterAddProgramDialog();
 }
 
 void frmQuelvar::lstPrograms_DblClick()
@@ -185,14 +188,14 @@ void frmQuelvar::lstPrograms_DblClick()
         return;
     const QListWidgetItem *row = selected.constFirst();
     frmMaint::showModal(
-        store::ProgramEntry{row->text(), row->data(SortedListItem::kCommandRole).toString()});
-    afterAddProgramDialog();
+        store::ProgramEntry{row->text(), row->data(SortedListItem::kCommandRole).toString()}, this);
+    if (loaded() == this)
+        afterAddProgramDialog();
 }
 
 void frmQuelvar::afterAddProgramDialog()
 {
-    // The add-in may have been disconnected, and this window unloaded, while the dialog was open.
-    if (loaded() != this || frmMaint::bCancelled)
+    if (frmMaint::bCancelled)
         return;
     FillProgramList();
     bChanged = true;

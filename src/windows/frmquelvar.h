@@ -53,7 +53,8 @@ private:
     void lstPrograms_DblClick();
     void cmdDelete_Click();
     void cmdClose_Click();
-    // After the add-program dialog closed: the rows and the flag as New has them.
+    // After the add-program dialog closed, this window still loaded: the rows and the flag as
+    // New has them.
     void afterAddProgramDialog();
 
     bool bChanged = false;

@@ -336,8 +336,9 @@ TEST_F(ListFollowerTest, ABurstOfChangesGivesOneRebuild)
                 lastSaved = done;
                 std::this_thread::sleep_for(c.pause);
             }
-            if (c.pause.count() > 0)
+            if (c.pause.count() > 0) {
                 EXPECT_GT(clock.elapsed(), addin::kListSettleMs) << "not spread enough";
+            }
             ASSERT_TRUE(waitFor([&] { return windows->programsWindowRefills > refillsBefore; }));
             QTest::qWait(kLongerThanASettleMs);
             if (!oneBurst)
@@ -415,17 +416,33 @@ TEST_F(ListFollowerTest, NothingIsFollowedAfterDisconnect)
 // rebuilds without a word.
 TEST_F(ListFollowerTest, ChangesMadeElsewhereSayNothingOfProgramsLeftOut)
 {
-    storePrograms(100);
-    addin->ConnectAddIn(host);
-    EXPECT_EQ(takeMessages().size(), 1);
+    struct Case
+    {
+        const char *what;
+        int storedAtConnect;
+        int messagesAtConnect;
+    };
+    const Case cases[] = {
+        {"said at the connection", 100, 1},
+        {"all fitting at the connection", 98, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const IsolatedEnvironment environment;
+        storePrograms(c.storedAtConnect);
+        addin->ConnectAddIn(host);
+        EXPECT_EQ(takeMessages().size(), c.messagesAtConnect);
 
-    // First in the store's order, so the menu shows it.
-    store::saveProgram({QStringLiteral("A new one"), QStringLiteral("/bin/true")});
-    EXPECT_TRUE(waitFor([&] { return programLines().value(0) == QStringLiteral("A new one"); }));
-    store::saveProgram({QStringLiteral("Another"), QStringLiteral("/bin/true")});
-    EXPECT_TRUE(waitFor([&] { return programLines().value(1) == QStringLiteral("Another"); }));
-    EXPECT_EQ(programLines().size(), 99);
-    EXPECT_TRUE(takeMessages().isEmpty());
+        // First in the store's order, so the menu shows them; the second leaves one out.
+        store::saveProgram({QStringLiteral("A new one"), QStringLiteral("/bin/true")});
+        EXPECT_TRUE(
+            waitFor([&] { return programLines().value(0) == QStringLiteral("A new one"); }));
+        store::saveProgram({QStringLiteral("Another"), QStringLiteral("/bin/true")});
+        EXPECT_TRUE(waitFor([&] { return programLines().value(1) == QStringLiteral("Another"); }));
+        EXPECT_EQ(programLines().size(), 99);
+        EXPECT_TRUE(takeMessages().isEmpty());
+        addin->DisconnectAddIn(0);
+    }
 }
 
 // One change, one read: a list that cannot be read is said once, and neither the menu nor the

@@ -1,5 +1,6 @@
-// The link between the two ends in one process: errors both ways, the release of exports, calls
-// for objects that are gone or that do not fit, the bounds of what crosses, and the link's end.
+// The link between the two ends in one process: errors both ways, the end of a run of calls, the
+// release of exports, calls for objects that are gone or that do not fit, the bounds of what
+// crosses, and the link's end.
 
 #include "linkpair.h"
 #include "support/callbackhandler.h"
@@ -16,6 +17,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -122,6 +124,29 @@ TEST_F(LinkTest, AnErrorRaisedInAServedCallArrivesWithItsNumberAndDescription)
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->number(), 53);
     EXPECT_EQ(outcome->description(), "File not found: /no/such/program");
+}
+
+// A run of the add-in's calls (one event of its own) ends with one Settled, which the host gets
+// after the run's last call and never between two of them.
+TEST_F(LinkTest, TheAddInsEndTellsTheEndOfEachRunOfCallsOnce)
+{
+    QSignalSpy settled(&pair.host(), &Link::settled);
+    QList<int> settledAtCalls;
+    const auto items
+        = std::make_shared<RaisingItems>([&] { settledAtCalls.append(int(settled.count())); });
+    for (int run = 1; run <= 2; ++run) {
+        const QDBusObjectPath path = automation::reference(pair.host(), items);
+        pair.onAddIn([&](Link &link) {
+            const auto proxy = automation::object<host::HostMenuItems>(link, path);
+            for (int call = 0; call < 3; ++call)
+                proxy->count();
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return settled.count() == run; }, test::kPatienceMs));
+    }
+    EXPECT_EQ(settledAtCalls, (QList<int>{0, 0, 0, 1, 1, 1}));
+    // An add-in idle in its event loop says nothing more.
+    QTest::qWait(100);
+    EXPECT_EQ(settled.count(), 2);
 }
 
 TEST_F(LinkTest, CallsForObjectsThatAreGoneGetAnErrorReplyAndTheLinkGoesOn)

@@ -31,6 +31,15 @@
 namespace quelvar::test {
 namespace {
 
+// Built with AddressSanitizer (gcc says so in a macro, clang in a feature).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 using Outcome = ProgramRun;
 
 QString vbIni()
@@ -487,13 +496,11 @@ TEST(CommandLine, WithoutProcThePluginIsLookedForOnlyWhereItIsInstalled)
                    .status
                != 0)
         GTEST_SKIP() << "hiding /proc needs a mount namespace of its own (root)";
+    if (kSanitized)
+        GTEST_SKIP()
+            << "a sanitizer reads its options from /proc, and its leak check fails without";
     const QString planted = QDir(homeFolder()).filePath(QStringLiteral("quelvar-addin.so"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_BUILD_DIR "/quelvar-addin.so"), planted));
-    // A sanitizer build's leak check reads /proc at exit, which is hidden here.
-    QProcessEnvironment environment = environmentWithoutDisplay();
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS"))
-                           + QStringLiteral(":detect_leaks=0"));
 
     const Outcome outcome = runProgram(
         QStringLiteral("unshare"),
@@ -504,7 +511,7 @@ TEST(CommandLine, WithoutProcThePluginIsLookedForOnlyWhereItIsInstalled)
          QStringLiteral("-c"),
          QStringLiteral(R"(mount -t tmpfs none /proc && cd "$HOME" && exec "$0" --quiet)"),
          builtProgram(QStringLiteral("quelvar"))},
-        environment);
+        environmentWithoutDisplay());
     EXPECT_EQ(outcome.status, 1);
     static const QRegularExpression cannotLoad(
         QStringLiteral("^quelvar: cannot load (/\\S+/quelvar-addin\\.so): .+\n$"));

@@ -209,17 +209,25 @@ QString mapState(const WindowId &window)
         .captured(1);
 }
 
-QList<QRect> openPopupMenus(const WindowId &hostWindow)
+QList<std::pair<WindowId, QRect>> openPopupMenuWindows(const WindowId &hostWindow)
 {
-    QList<QRect> popups;
+    QList<std::pair<WindowId, QRect>> popups;
     for (const WindowId &window :
          search({QStringLiteral("--class"), QStringLiteral("addin-host")})) {
         if (window != hostWindow && overrideRedirect(window))
-            popups.append(geometry(window));
+            popups.append({window, geometry(window)});
     }
-    std::sort(popups.begin(), popups.end(), [](const QRect &a, const QRect &b) {
-        return a.left() < b.left();
+    std::sort(popups.begin(), popups.end(), [](const auto &a, const auto &b) {
+        return a.second.left() < b.second.left();
     });
+    return popups;
+}
+
+QList<QRect> openPopupMenus(const WindowId &hostWindow)
+{
+    QList<QRect> popups;
+    for (const auto &[window, rect] : openPopupMenuWindows(hostWindow))
+        popups.append(rect);
     return popups;
 }
 

@@ -53,6 +53,8 @@ QString mapState(const WindowId &window);
 
 // The popup menus the host shows now (Qt menus are windows of their own), left to right.
 QList<QRect> openPopupMenus(const WindowId &hostWindow);
+// The same with their windows.
+QList<std::pair<WindowId, QRect>> openPopupMenuWindows(const WindowId &hostWindow);
 
 // A picture of the window's client area as it is on the screen.
 QImage picture(const WindowId &window);

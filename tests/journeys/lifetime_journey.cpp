@@ -59,10 +59,13 @@ TEST_F(LifetimeJourney, ClosingTheHostWithEveryAddInWindowOpenEndsEverything)
 {
     ASSERT_NO_FATAL_FAILURE(startHost());
     ASSERT_TRUE(openFromQuelvarMenu(QStringLiteral("a"), kAboutTitle));
-    ASSERT_TRUE(openFileDialog()) << "no open-file dialog";
+    const std::optional<WindowId> browse = openFileDialog();
+    ASSERT_TRUE(browse) << "no open-file dialog";
     ASSERT_TRUE(waitForWindow(kAboutTitle));
     addInProcesses();
-    // The open-file dialog covers the host's close box until the host is raised.
+    // The open-file dialog stays over the windows it stands over, the host's too, and covers
+    // its close box: dragged away, as a user would, it uncovers it.
+    xdotool({QStringLiteral("windowmove"), *browse, QStringLiteral("0"), QStringLiteral("620")});
     activate(m_hostWindow);
     clickCloseBox(m_hostWindow);
     EXPECT_TRUE(waitForHostEnd()) << "the host's close box did not end it";

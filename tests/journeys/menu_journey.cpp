@@ -1,5 +1,5 @@
-// The Quelvar submenu as the list on disk changes under it, and with more programs than it has
-// room for.
+// The Quelvar submenu as the list on disk changes under it, open or closed, and with more
+// programs than it has room for.
 
 #include "journey.h"
 
@@ -23,6 +23,17 @@ protected:
         if (!quelvar.waitForFinished(kWaitMs))
             return -1;
         return quelvar.exitStatus() == QProcess::NormalExit ? quelvar.exitCode() : -1;
+    }
+
+    // Programs "Program 000" to count - 1, each starting the recorder; gives its path.
+    QString storeNumberedPrograms(int count)
+    {
+        const QString program = recorderAt(QStringLiteral("bin/tool"));
+        QList<QPair<QString, QString>> programs;
+        for (int i = 0; i < count; ++i)
+            programs.append({QStringLiteral("Program %1").arg(i, 3, 10, QChar(u'0')), program});
+        storePrograms(programs);
+        return program;
     }
 };
 
@@ -77,11 +88,7 @@ TEST_F(MenuJourney, ATerminalsChangesShowInTheMenuAndTheProgramsWindow)
 
 TEST_F(MenuJourney, ALongListKeepsMaintenanceAndAboutAndOkSaysWhatWillNotFit)
 {
-    const QString program = recorderAt(QStringLiteral("bin/tool"));
-    QList<QPair<QString, QString>> programs;
-    for (int i = 0; i < 120; ++i)
-        programs.append({QStringLiteral("Program %1").arg(i, 3, 10, QChar(u'0')), program});
-    storePrograms(programs);
+    const QString program = storeNumberedPrograms(120);
 
     ASSERT_NO_FATAL_FAILURE(startHost(true, AtLoad::MessageShown));
     std::optional<WindowId> box = waitForWindow(kMessageTitle);
@@ -139,6 +146,58 @@ TEST_F(MenuJourney, ALongListKeepsMaintenanceAndAboutAndOkSaysWhatWillNotFit)
     EXPECT_TRUE(openFromQuelvarMenu(QStringLiteral("a"), kAboutTitle)) << "no About line";
     key(QStringLiteral("Return"));
     EXPECT_TRUE(waitForNoWindow(kAboutTitle));
+    EXPECT_TRUE(visibleWindows(kMessageTitle).isEmpty());
+}
+
+// The user keeps the submenu open while a terminal changes the list again and again: each rebuild
+// takes every line away and adds them again, one call a line, and the open submenu shows the old
+// lines or the new ones, whole, never a part of them.
+TEST_F(MenuJourney, AnOpenSubmenuIsNeverSeenHalfRebuilt)
+{
+    const QString program = storeNumberedPrograms(25);
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    ASSERT_EQ(waitForQuelvarSubmenu(), 27);
+
+    ASSERT_TRUE(openAddInsMenu());
+    keys({QStringLiteral("Down"), QStringLiteral("Right")});
+    QList<std::pair<WindowId, QRect>> popups;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (popups = openPopupMenuWindows(m_hostWindow)).size() == 2; }, kWaitMs));
+    const WindowId submenu = popups.last().first;
+    const int withoutAdded = popups.last().second.height();
+
+    // One program more and one less in turn; the submenu looked at as often as X tells it.
+    const QString added = QStringLiteral("Program 100");
+    std::optional<int> withAdded;
+    QList<int> seen;
+    for (int round = 0; round < 12; ++round) {
+        const bool adding = round % 2 == 0;
+        ASSERT_EQ(adding ? inTerminal({QStringLiteral("--add"), added, program})
+                         : inTerminal({QStringLiteral("--delete"), added}),
+                  0);
+        const int was = adding ? withoutAdded : withAdded.value_or(-1);
+        int height = was;
+        (void)QTest::qWaitFor(
+            [&] {
+                height = geometry(submenu).height();
+                seen.append(height);
+                return height != was;
+            },
+            kWaitMs);
+        if (adding && !withAdded)
+            withAdded = height;
+        ASSERT_NE(height, was) << "the submenu did not show the change";
+    }
+    ASSERT_TRUE(withAdded);
+    for (const int height : seen) {
+        if (height != withoutAdded && height != *withAdded) {
+            keepScreen(QStringLiteral("half-built"));
+            FAIL() << "the open submenu was " << height << " pixels high, neither " << withoutAdded
+                   << " (old lines) nor " << *withAdded << " (new lines)";
+        }
+    }
+    EXPECT_EQ(openPopupMenus(m_hostWindow).size(), 2) << "the submenu closed under the user";
+    closeMenus();
     EXPECT_TRUE(visibleWindows(kMessageTitle).isEmpty());
 }
 

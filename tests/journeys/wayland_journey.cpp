@@ -35,13 +35,8 @@ public:
     // The app id the toplevel window of this title gave; empty while it gave none.
     QString appIdOf(const QString &title) const
     {
-        const Requests requests = read();
-        const std::optional<Window> window = lastWindow(requests, title);
-        if (!window)
-            return {};
-        const std::optional<Request> appId
-            = find(requests, *window, window->toplevel, QStringLiteral("set_app_id"));
-        return appId ? appId->arguments.mid(1, appId->arguments.size() - 2) : QString();
+        const std::optional<QString> appId = toplevelRequest(title, QStringLiteral("set_app_id"));
+        return appId ? appId->mid(1, appId->size() - 2) : QString();
     }
 
     // The compositor configured the window and the program acknowledged it: it is mapped.
@@ -143,13 +138,19 @@ public:
     // The window of this title named the window it belongs to (xdg_toplevel.set_parent).
     bool namesItsParent(const QString &title) const
     {
-        const Requests requests = read();
-        const std::optional<Window> window = lastWindow(requests, title);
-        if (!window)
-            return false;
-        const std::optional<Request> parent
-            = find(requests, *window, window->toplevel, QStringLiteral("set_parent"));
-        return parent && parent->arguments.startsWith(QLatin1String("xdg_toplevel@"));
+        return parentOf(title).startsWith(QLatin1String("xdg_toplevel@"));
+    }
+
+    // The toplevel of the window of this title, and the toplevel it named as its parent:
+    // "xdg_toplevel@19"; empty when there is none.
+    QString toplevelOf(const QString &title) const
+    {
+        const std::optional<Window> window = lastWindow(read(), title);
+        return window ? window->toplevel : QString();
+    }
+    QString parentOf(const QString &title) const
+    {
+        return toplevelRequest(title, QStringLiteral("set_parent")).value_or(QString());
     }
 
     // The program took the window of this title off the screen again.
@@ -268,6 +269,17 @@ private:
                 found = window;
         }
         return found;
+    }
+
+    // The arguments of the first request of that name the toplevel of this title made.
+    std::optional<QString> toplevelRequest(const QString &title, const QString &name) const
+    {
+        const Requests requests = read();
+        const std::optional<Window> window = lastWindow(requests, title);
+        if (!window)
+            return std::nullopt;
+        const std::optional<Request> request = find(requests, *window, window->toplevel, name);
+        return request ? std::optional<QString>(request->arguments) : std::nullopt;
     }
 
     // The window's first request of that name on that object (with those arguments).
@@ -436,6 +448,19 @@ protected:
         return origin;
     }
 
+    // Clicks the window of this title near its lower left corner, inside its frame.
+    bool clickNearTheLowerLeft(const ProtocolLog &program, const QString &title)
+    {
+        const std::optional<QPoint> origin = surfaceOrigin(program, title);
+        if (!origin)
+            return false;
+        const QPoint at = *origin + QPoint(20, program.geometryOf(title).height() - 20);
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        m_pointer = at;
+        QTest::qWait(100);
+        return xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+
     // Clicks the maximise button Qt's decoration draws left of the close button, as a user does.
     bool clickMaximise(const ProtocolLog &program, const QString &title)
     {
@@ -520,6 +545,54 @@ TEST_F(WaylandJourney, HostWithQuelvarOpensTheProgramsWindowAndFileExitEndsEvery
     key(QStringLiteral("x"));
     EXPECT_TRUE(waitForHostEnd()) << "File > Exit did not end the host";
     // Every process ended, each with status 0: the journey's end checks it.
+}
+
+// The add-program dialog stands over the programs window, which it alone blocks: while it is
+// open the host takes a click and its keys, and About, chosen from the host's menu then, comes
+// and takes its keys; the dialog is still there afterwards.
+TEST_F(WaylandJourney, TheDialogStandsOverTheProgramsWindowAndAboutStillWorks)
+{
+    ASSERT_NO_FATAL_FAILURE(startHostOnWayland());
+    const ProtocolLog host([this] { return hostErrors(); });
+    const ProtocolLog addIn([this] { return contentsOf(m_addInLog); });
+    const QString hostTitle = QStringLiteral("Development Environment");
+    const QString programsTitle = QStringLiteral("Quelvar Programs");
+    const QString dialogTitle = QStringLiteral("Add new program...");
+    const QString aboutTitle = QStringLiteral("About Quelvar");
+    ASSERT_TRUE(waitFor([&] { return host.shown(hostTitle); }));
+
+    ASSERT_TRUE(openQuelvarSubmenu(host)) << "the Quelvar submenu did not open";
+    key(QStringLiteral("q"));
+    ASSERT_TRUE(waitFor([&] { return addIn.shown(programsTitle); }));
+    ASSERT_TRUE(waitFor([&] { return addIn.keyboardEnters() > 0; }));
+    m_compositor.focus();
+    key(QStringLiteral("alt+n"));
+    ASSERT_TRUE(waitFor([&] { return addIn.shown(dialogTitle); })) << "New... opened no dialog";
+    EXPECT_EQ(addIn.parentOf(dialogTitle), addIn.toplevelOf(programsTitle))
+        << "the dialog does not stand over the programs window";
+
+    int hostEnters = host.keyboardEnters();
+    ASSERT_TRUE(clickNearTheLowerLeft(host, hostTitle)) << "the host was not found on the screen";
+    ASSERT_TRUE(waitFor([&] { return host.keyboardEnters() > hostEnters; }))
+        << "the host did not take the keyboard while the dialog was open";
+    ASSERT_TRUE(openQuelvarSubmenu(host)) << "the Quelvar submenu did not open";
+    const int addInEnters = addIn.keyboardEnters();
+    key(QStringLiteral("a"));
+    ASSERT_TRUE(waitFor([&] { return addIn.shown(aboutTitle); })) << "About showed nothing";
+    ASSERT_TRUE(waitFor([&] { return addIn.keyboardEnters() > addInEnters; }))
+        << "the about box did not get the keyboard";
+    m_compositor.focus();
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(waitFor([&] { return addIn.withdrawn(aboutTitle); }))
+        << "the about box took no keys";
+    EXPECT_FALSE(addIn.withdrawn(dialogTitle)) << "the dialog went";
+
+    hostEnters = host.keyboardEnters();
+    ASSERT_TRUE(clickNearTheLowerLeft(host, hostTitle));
+    ASSERT_TRUE(waitFor([&] { return host.keyboardEnters() > hostEnters; }));
+    ASSERT_TRUE(pressForAPopup(host, QStringLiteral("alt+f"))) << "no File menu";
+    key(QStringLiteral("x"));
+    EXPECT_TRUE(waitForHostEnd()) << "File > Exit did not end the host";
 }
 
 // The maximise button Qt's decoration draws on the fixed-size programs window: the window grows

@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 namespace quelvar::test {
 namespace {
@@ -621,6 +622,10 @@ TEST_F(WindowsProgramsWindow, ADoubleClickedRowIsChangedThroughTheDialogInOneSav
                          [&](frmMaint &dialog) {
                              EXPECT_EQ(dialog.txtProgram->text(), program + " -x");
                              EXPECT_EQ(dialog.txtCaption->text(), QStringLiteral("Old"));
+                             // Modal to the programs window alone, and standing over it.
+                             EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
+                             EXPECT_EQ(dialog.windowHandle()->transientParent(),
+                                       window.windowHandle());
                              click(dialog.cmdCancel);
                          });
     EXPECT_FALSE(window.changed());
@@ -659,6 +664,8 @@ TEST_F(WindowsProgramsWindow, ADoubleClickedRowIsChangedThroughTheDialogInOneSav
     addThroughDialog(window, [&](frmMaint &dialog) {
         EXPECT_EQ(dialog.txtProgram->text(), QString());
         EXPECT_EQ(dialog.txtCaption->text(), QString());
+        EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog.windowHandle()->transientParent(), window.windowHandle());
         click(dialog.cmdCancel);
     });
     EXPECT_TRUE(takeMessages().isEmpty());
