@@ -22,7 +22,6 @@
 #include <benchmark/benchmark.h>
 
 using namespace quelvar;
-using bench::Run;
 
 namespace {
 
@@ -45,34 +44,22 @@ void compare(benchmark::State &state,
     double plain = 0;
     double emptyQt = 0;
     for (auto _ : state) {
-        Run commandRun;
-        for (int step = 0; step < 3; ++step) {
-            switch ((step + totals.iterations) % 3) {
-            case 0:
+        const bool ran = bench::runInTurn(
+            state,
+            totals,
+            [&] {
                 prepare(file);
-                commandRun = bench::run(quelvar, command);
-                break;
-            case 1: {
+                return bench::run(quelvar, command);
+            },
+            [&] {
                 prepare(file);
-                const Run floorRun = bench::run(kPlain, floor);
-                if (floorRun.status != 0) {
-                    state.SkipWithError("the floor failed");
-                    return;
-                }
-                plain += floorRun.seconds;
-                break;
-            }
-            case 2:
-                emptyQt += bench::run(kEmptyQt, {}).seconds;
-                break;
-            }
-        }
-        if (commandRun.status != 0) {
-            state.SkipWithError("the command failed");
+                return bench::run(kPlain, floor);
+            },
+            kEmptyQt,
+            plain,
+            emptyQt);
+        if (!ran)
             return;
-        }
-        totals.add(commandRun);
-        state.SetIterationTime(commandRun.seconds);
     }
     state.counters["floor_ms"] = totals.mean(plain);
     state.counters["empty_qt_ms"] = totals.mean(emptyQt);

@@ -21,7 +21,6 @@
 #include <benchmark/benchmark.h>
 
 using namespace quelvar;
-using bench::Run;
 
 namespace {
 
@@ -47,32 +46,16 @@ void BM_List(benchmark::State &state)
     double sortF = 0;
     double emptyQt = 0;
     for (auto _ : state) {
-        Run commandRun;
-        for (int step = 0; step < 3; ++step) {
-            switch ((step + totals.iterations) % 3) {
-            case 0:
-                commandRun = bench::run(quelvar, {QStringLiteral("--list")});
-                break;
-            case 1: {
-                const Run sorted = bench::run(QStringLiteral("/usr/bin/sort"), sortArguments);
-                if (sorted.status != 0) {
-                    state.SkipWithError("sort failed");
-                    return;
-                }
-                sortF += sorted.seconds;
-                break;
-            }
-            case 2:
-                emptyQt += bench::run(kEmptyQt, {}).seconds;
-                break;
-            }
-        }
-        if (commandRun.status != 0) {
-            state.SkipWithError("the command failed");
+        const bool ran = bench::runInTurn(
+            state,
+            totals,
+            [&] { return bench::run(quelvar, {QStringLiteral("--list")}); },
+            [&] { return bench::run(QStringLiteral("/usr/bin/sort"), sortArguments); },
+            kEmptyQt,
+            sortF,
+            emptyQt);
+        if (!ran)
             return;
-        }
-        totals.add(commandRun);
-        state.SetIterationTime(commandRun.seconds);
     }
     const double floor = count < kWithQtStartBelow ? sortF + emptyQt : sortF;
     state.counters["sort_f_ms"] = totals.mean(sortF);

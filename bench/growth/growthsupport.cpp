@@ -143,6 +143,43 @@ void Totals::add(const Run &commandRun)
     ++iterations;
 }
 
+bool runInTurn(benchmark::State &state,
+               Totals &totals,
+               const std::function<Run()> &command,
+               const std::function<Run()> &floor,
+               const QString &emptyQt,
+               double &floorSeconds,
+               double &emptyQtSeconds)
+{
+    Run commandRun;
+    for (int step = 0; step < 3; ++step) {
+        switch ((step + totals.iterations) % 3) {
+        case 0:
+            commandRun = command();
+            break;
+        case 1: {
+            const Run floorRun = floor();
+            if (floorRun.status != 0) {
+                state.SkipWithError("the floor failed");
+                return false;
+            }
+            floorSeconds += floorRun.seconds;
+            break;
+        }
+        case 2:
+            emptyQtSeconds += run(emptyQt, {}).seconds;
+            break;
+        }
+    }
+    if (commandRun.status != 0) {
+        state.SkipWithError("the command failed");
+        return false;
+    }
+    totals.add(commandRun);
+    state.SetIterationTime(commandRun.seconds);
+    return true;
+}
+
 void reportPeak(benchmark::State &state, const Totals &totals, const QString &file)
 {
     const double fileBytes = double(QFileInfo(file).size());

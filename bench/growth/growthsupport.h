@@ -55,6 +55,19 @@ struct Totals
     double mean(double seconds) const { return seconds * 1e3 / iterations; } // ms
 };
 
+// One iteration's runs of the command, of its floor and of an empty QCoreApplication's start
+// (emptyQt, the program), the one that goes first turning with the iterations so that a shared
+// machine's load falls on all alike. Adds the floor's and the empty start's seconds to floorSeconds
+// and emptyQtSeconds and the command's run to totals; false, with the benchmark told why, when the
+// command or the floor failed.
+bool runInTurn(benchmark::State &state,
+               Totals &totals,
+               const std::function<Run()> &command,
+               const std::function<Run()> &floor,
+               const QString &emptyQt,
+               double &floorSeconds,
+               double &emptyQtSeconds);
+
 // The command's peak memory as counters: peak_mb, file_mb, peak_per_file. Linux carries a
 // process's resident high-water mark across exec, so a peak at or below the benchmark's own
 // (some 20 MB) is that, not the command's: meaningful for large lists only.

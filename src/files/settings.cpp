@@ -116,18 +116,7 @@ void SaveSetting(const QString &application,
                  const QString &key,
                  const QString &value)
 {
-    checkApplication(application);
-    checkSection(section);
-    checkName(key);
-    checkValue(value);
-    const QString path = settingsFilePath(application);
-    makeFoldersFor(path);
-    changeFile(path, [&](std::optional<QByteArray> current) {
-        IniDocument document(LineDocument(std::move(current).value_or(QByteArray())),
-                             settingsRules());
-        document.setValue(section.toUtf8(), settingsKeyText(key), value.toUtf8());
-        return std::optional<QByteArray>(document.toBytes());
-    });
+    ReplaceSetting(application, section, key, key, value);
 }
 
 void ReplaceSetting(const QString &application,
