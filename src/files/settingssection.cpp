@@ -207,13 +207,15 @@ SettingsSection readSection(QByteArray bytes, const QString &section)
             return qsizetype(part.data() - all.data());
         };
         // Hashed now, while the line is at hand: a pass of its own would fetch every key again.
+        // A plain key is its own identity: no call is needed to tell it.
         const qsizetype index = qsizetype(rows.m_rows.size());
+        const bool plain = indexOfByte(parsed.name, '%') < 0;
         rows.m_rows.push_back({at(parsed.name),
                                quint64(parsed.name.size()),
-                               indexOfByte(parsed.name, '%') < 0,
+                               plain,
                                indexOfByte(line, '\0') >= 0,
                                at(line) + line.size()});
-        hashes.push_back(filterHash(identity(rows, index)));
+        hashes.push_back(plain ? filterHash(parsed.name) : filterHash(identity(rows, index)));
     });
     rows.removeLaterDuplicates(std::move(hashes));
     return rows;
