@@ -377,6 +377,10 @@ TEST_F(ListFollowerTest, OtherFilesInTheFolderAreNoChange)
     other.write("[Add-Ins32]\n");
     other.close();
     ASSERT_TRUE(QFile::remove(other.fileName()));
+    // Nor is the list opened for writing and closed as it was, as by an editor that saved nothing.
+    QFile list(listFile());
+    ASSERT_TRUE(list.open(QIODevice::ReadWrite));
+    list.close();
 
     QTest::qWait(kLongerThanASettleMs);
     EXPECT_EQ(windows->programsWindowRefills, 0);
