@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusServer>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,6 +23,14 @@ namespace quelvar::automation {
 using platform::Error;
 
 namespace {
+
+// A path as a value of a D-Bus address, where only [-0-9A-Za-z_/.\*] stand for themselves and
+// every other byte is written %XX: a blank or a comma in the runtime folder's path would
+// otherwise end the value or the address.
+QString addressValue(const QString &path)
+{
+    return QString::fromLatin1(QFile::encodeName(path).toPercentEncoding("/\\*", "~"));
+}
 
 Error cannotCreate(const QString &progId, const QString &why)
 {
@@ -105,7 +114,7 @@ void AddInConnection::makePrivateFolder()
 void AddInConnection::listen()
 {
     // Same-user authentication stays on: only this user's processes may connect.
-    m_server = new QDBusServer(QStringLiteral("unix:dir=") + m_folder->path(), this);
+    m_server = new QDBusServer(QStringLiteral("unix:dir=") + addressValue(m_folder->path()), this);
     if (!m_server->isConnected())
         throw cannotCreate(
             m_progId,

@@ -453,6 +453,29 @@ TEST_P(AddInListeningFolder, IsNotInARuntimeFolderThatIsNotThisUsersAlone)
     EXPECT_FALSE(connectAddIn());
 }
 
+// A runtime folder's name may hold what a D-Bus address gives a meaning (a blank, a comma, an
+// equals sign, a per cent sign) and letters beyond ASCII: the add-in is still reached through it.
+TEST_F(AddInProcessTest, TheHostListensInARuntimeFolderWhateverItsNameHolds)
+{
+    const QString runtime
+        = QDir(test::scratchFolder()).filePath(QStringLiteral("run time,guid=%41 \u00e9t\u00e9"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const test::ScopedVariable variable("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+    ASSERT_EQ(create(), std::nullopt);
+    ASSERT_EQ(connectAddIn(), std::nullopt);
+    EXPECT_EQ(menuRows(),
+              QStringList({kManagerLine,
+                           "2 Quelvar",
+                           "2.1 <&Quelvar Maintenance...>",
+                           "2.2 <&About Quelvar...>"}));
+    // It listened there, not somewhere else.
+    EXPECT_EQ(QDir(runtime).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+    EXPECT_EQ(disconnectAddIn(), std::nullopt);
+}
+
 INSTANTIATE_TEST_SUITE_P(,
                          AddInListeningFolder,
                          testing::Values(UnsafeRuntimeCase{"OpenToEveryone", false},
