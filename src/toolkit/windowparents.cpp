@@ -80,8 +80,8 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     return found;
 }
 
-// Asks the window manager to take the modal state off a mapped window, as the window manager
-// specification has a client change the state of a window it manages.
+// Asks the window manager to take the modal state off a mapped window, as EWMH has a client
+// change the state of a window the window manager manages (a _NET_WM_STATE client message).
 void dropModalState(QWindow &window)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

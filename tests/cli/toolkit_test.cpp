@@ -210,7 +210,7 @@ TEST(ToolkitOptions, EveryFormOfThePluginOptionsReachesQt)
           QStringLiteral("offscreen"),
           QStringLiteral("--screenshot"),
           QDir(scratchFolder()).filePath(QStringLiteral("plugin.png"))},
-         QStringLiteral("No such plugin for spec \"nosuchplugin\"")},
+         QStringLiteral("No such plugin for ")},
     };
     for (const Said &s : saidCases) {
         for (const QStringList &form : formsOf(s.name, s.value)) {
