@@ -200,10 +200,12 @@ TEST(Configure, TheHardeningIsThePackagersAndNoFlagComesTwice)
             EXPECT_EQ(link.count(flag), c.hardened ? 1 : 0) << flag.toStdString();
         // Whatever the choice, the build names no folder it was built in.
         EXPECT_EQ(compile.filter(QStringLiteral("-ffile-prefix-map=")).size(), 1);
+        // No flag twice: the options, the definitions, the warnings, and the compiler driver
+        // files dpkg names on some architectures (they live in its own folder).
         for (const QString &flag : compile) {
             if (flag.startsWith(QLatin1String("-f")) || flag.startsWith(QLatin1String("-D_"))
                 || flag.startsWith(QLatin1String("-W"))
-                || flag.startsWith(QLatin1String("-specs"))) {
+                || flag.contains(QLatin1String("/usr/share/dpkg/"))) {
                 EXPECT_EQ(compile.count(flag), 1) << flag.toStdString() << " in compile";
             }
         }
