@@ -504,7 +504,8 @@ QString listedRow(const store::ProgramEntry &entry)
 
 // A long list goes out in many blocks, its captions ordered from their bytes where they spell
 // no escape: captions that differ only in case or accents, beyond ASCII and beyond the basic
-// plane, spelled with escapes in the file, and long command lines with characters to escape.
+// plane, spelled with escapes in the file, and long command lines with characters to escape
+// anywhere in them.
 // In the C locale and in a collating one --list prints every program the store reads, in its
 // order, each row as the table has it.
 TEST(CommandLine, ListOfALongListIsTheStoresInEveryLocale)
@@ -536,8 +537,10 @@ TEST(CommandLine, ListOfALongListIsTheStoresInEveryLocale)
         // word with each number once, so that captions differing only in case come in sets.
         const int i = (j * 7919) % kPrograms;
         const QString caption = words[i % kWords] + u' ' + QString::number(i / kWords);
-        const QString command
-            = QStringLiteral("/bin/tool-%1 --dir C:\\a\\b\t--x ").arg(i) + QString(600, u'o');
+        // A character to escape at every place of a long run, the last one too.
+        QString run(600, u'o');
+        run[i % run.size()] = i % 2 == 0 ? u'\t' : u'\\';
+        const QString command = QStringLiteral("/bin/tool-%1 --dir C:\\a\\b\t--x ").arg(i) + run;
         bytes += files::settingsKeyText(caption) + '=' + command.toUtf8() + '\n';
     }
     ASSERT_TRUE(writeFile(settingsFile(), bytes));
