@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -474,28 +475,22 @@ TEST(CommandLine, ListEscapesLineBreaksAndNulSoEveryEntryIsOneWholeLine)
 // a row into more fields or lines, or end it for a reader of C strings, escaped.
 QString listedRow(const store::ProgramEntry &entry)
 {
+    static const std::pair<QChar, QLatin1String> table[] = {
+        {u'\\', QLatin1String("\\\\")},
+        {u'\t', QLatin1String("\\t")},
+        {u'\n', QLatin1String("\\n")},
+        {u'\r', QLatin1String("\\r")},
+        {QChar(0), QLatin1String("\\0")},
+    };
     const auto escaped = [](const QString &text) {
         QString out;
         for (const QChar c : text) {
-            switch (c.unicode()) {
-            case u'\\':
-                out += QStringLiteral("\\\\");
-                break;
-            case u'\t':
-                out += QStringLiteral("\\t");
-                break;
-            case u'\n':
-                out += QStringLiteral("\\n");
-                break;
-            case u'\r':
-                out += QStringLiteral("\\r");
-                break;
-            case 0:
-                out += QStringLiteral("\\0");
-                break;
-            default:
+            const auto *escape = std::find_if(
+                std::begin(table), std::end(table), [c](const auto &e) { return e.first == c; });
+            if (escape == std::end(table))
                 out += c;
-            }
+            else
+                out += escape->second;
         }
         return out;
     };
