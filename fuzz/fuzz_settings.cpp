@@ -243,7 +243,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (without(after, key) != without(before, key))
                 abort(); // a save changed another entry
 
-            DeleteSetting(kApplication, section, key);
+            IniDocument removing(LineDocument(saved), settingsRules());
+            const bool removes = removing.removeKey(name, spelled);
+            if (DeleteSetting(kApplication, section, key) != removes
+                || storeBytes() != removing.toBytes())
+                abort(); // a delete wrote other bytes than the document's lines less its own
             if (rowsOf(section) != without(before, key))
                 abort(); // a delete left its entry or took another
         }

@@ -197,14 +197,20 @@ std::optional<QByteArray> readWithIdentity(const QString &file, std::optional<Fi
 class NewFile
 {
 public:
-    NewFile(const QString &file, const QByteArray &bytes)
+    NewFile(const QString &file, const FileContent &content)
         : m_file(file)
         , m_fd(makeNewFile(file, m_name))
     {
         auto cleanUp = qScopeGuard([this] { discard(); });
         const std::optional<struct stat> old = statusOf(file);
         keepOwner(file, old, m_fd); // before the mode: a change of owner may clear bits of it
-        if (::fchmod(m_fd, modeFor(old)) != 0 || !writeAll(m_fd, bytes) || ::fsync(m_fd) != 0)
+        if (::fchmod(m_fd, modeFor(old)) != 0)
+            raiseFileError(cannotWrite(), file, systemReason(errno));
+        for (const QByteArrayView piece : content.pieces()) {
+            if (!writeAll(m_fd, piece))
+                raiseFileError(cannotWrite(), file, systemReason(errno));
+        }
+        if (::fsync(m_fd) != 0)
             raiseFileError(cannotWrite(), file, systemReason(errno));
         struct stat made = {};
         if (::fstat(m_fd, &made) != 0)
@@ -245,6 +251,21 @@ private:
 
 } // namespace
 
+QList<QByteArrayView> FileContent::pieces() const
+{
+    QList<QByteArrayView> pieces;
+    pieces.reserve(m_removed.size() + 1);
+    qsizetype kept = 0;
+    for (const auto &[from, to] : m_removed) {
+        if (from > kept)
+            pieces.append(QByteArrayView(m_bytes).sliced(kept, from - kept));
+        kept = to;
+    }
+    if (kept < m_bytes.size())
+        pieces.append(QByteArrayView(m_bytes).sliced(kept));
+    return pieces;
+}
+
 bool writeAll(int fd, QByteArrayView bytes)
 {
     for (qsizetype written = 0; written < bytes.size();) {
@@ -281,7 +302,7 @@ void changeFile(const QString &path, const FileChange &change)
         std::optional<QByteArray> current = readWithIdentity(file, read);
         if (current)
             refuseReadOnly(file, path);
-        const std::optional<QByteArray> next = change(std::move(current));
+        const std::optional<FileContent> next = change(std::move(current));
         if (!next)
             return;
         NewFile made(file, *next);

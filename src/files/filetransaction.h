@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // Files that several processes read and change at once, and that lose no byte whatever happens:
 // a reader sees a whole file, old or new, and a change is one transaction under a lock beside the
@@ -18,9 +20,31 @@
 // file it replaces keeps its owner and group.
 namespace quelvar::files {
 
-// The new bytes of a file for its bytes now (nothing when there is none yet), or nothing to leave
-// it as it is. The bytes are the change's own, to change in place.
-using FileChange = std::function<std::optional<QByteArray>(std::optional<QByteArray> current)>;
+// A file's new bytes: bytes, less the ranges taken out of them, so that a change that takes a
+// few lines out of a long file writes the rest straight from the bytes read.
+class FileContent
+{
+public:
+    FileContent(QByteArray bytes) // NOLINT(google-explicit-constructor): bytes are content
+        : m_bytes(std::move(bytes))
+    {}
+    // removed: ranges [from, to) of bytes, in order, none overlapping another.
+    FileContent(QByteArray bytes, QList<std::pair<qsizetype, qsizetype>> removed)
+        : m_bytes(std::move(bytes))
+        , m_removed(std::move(removed))
+    {}
+
+    // The pieces of the file, one after another.
+    QList<QByteArrayView> pieces() const;
+
+private:
+    QByteArray m_bytes;
+    QList<std::pair<qsizetype, qsizetype>> m_removed;
+};
+
+// The new content of a file for its bytes now (nothing when there is none yet), or nothing to
+// leave it as it is. The bytes are the change's own, to change in place.
+using FileChange = std::function<std::optional<FileContent>(std::optional<QByteArray> current)>;
 
 // Changes path as one transaction: takes the lock of the file path names (symbolic links
 // followed), removes what killed changes of it left, reads the file as it is now, asks change for

@@ -184,7 +184,7 @@ void IniDocument::setValue(QByteArrayView section, QByteArrayView key, QByteArra
     m_lines.insertLineAt(afterLastEntry, entry);
 }
 
-bool IniDocument::removeKey(QByteArrayView section, QByteArrayView key)
+QList<LineDocument::Line> IniDocument::keyLines(QByteArrayView section, QByteArrayView key) const
 {
     const IniRules::NameTest isKey = m_rules->entryTest(key);
     QList<Line> entries;
@@ -193,6 +193,12 @@ bool IniDocument::removeKey(QByteArrayView section, QByteArrayView key)
             entries.append(line);
         return true;
     });
+    return entries;
+}
+
+bool IniDocument::removeKey(QByteArrayView section, QByteArrayView key)
+{
+    const QList<Line> entries = keyLines(section, key);
     for (auto it = entries.crbegin(); it != entries.crend(); ++it)
         m_lines.removeLinesBetween(it->start, it->end);
     return !entries.isEmpty();

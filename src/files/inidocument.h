@@ -89,6 +89,8 @@ public:
     // Each gives whether there was anything to remove: every entry of key in the section, every
     // section of that name with all its lines.
     bool removeKey(QByteArrayView section, QByteArrayView key);
+    // The lines removeKey() takes out, first to last, the document left as it is.
+    QList<LineDocument::Line> keyLines(QByteArrayView section, QByteArrayView key) const;
     bool removeSection(QByteArrayView section);
 
     QByteArray toBytes() const { return m_lines.toBytes(); }

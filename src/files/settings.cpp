@@ -153,15 +153,22 @@ bool DeleteSetting(const QString &application, const QString &section, const QSt
     if (!hasFile(path))
         return false; // nothing to remove, and no reason to make the folder
     bool removed = false;
-    changeFile(path, [&](std::optional<QByteArray> current) -> std::optional<QByteArray> {
+    changeFile(path, [&](std::optional<QByteArray> current) -> std::optional<FileContent> {
         if (!current)
             return std::nullopt; // removed meanwhile
-        IniDocument document(LineDocument(std::move(*current)), settingsRules());
+        const IniDocument document(LineDocument(std::move(*current)), settingsRules());
         // A change asked again (see changeFile) finds the key it removed gone.
-        if (!document.removeKey(section.toUtf8(), settingsKeyText(key)))
+        const QList<LineDocument::Line> lines
+            = document.keyLines(section.toUtf8(), settingsKeyText(key));
+        if (lines.isEmpty())
             return std::nullopt; // nothing to remove, and no reason to rewrite the file
         removed = true;
-        return document.toBytes();
+        // The rest is written from the bytes read, none of them moved.
+        QList<std::pair<qsizetype, qsizetype>> taken;
+        taken.reserve(lines.size());
+        for (const LineDocument::Line &line : lines)
+            taken.append({line.start, line.end});
+        return FileContent(document.toBytes(), std::move(taken));
     });
     return removed;
 }

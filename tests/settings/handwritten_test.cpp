@@ -178,6 +178,32 @@ TEST(SettingsHandWritten, ACaptionGivenTwiceIsReplacedWhereItCountsAndDeletedWho
     EXPECT_EQ(fileBytes(storePath()), "[Programs]\nB=/bin/b\n");
 }
 
+// A delete writes the file less every line of its key, from the bytes read: each line end, a
+// byte order mark and every other line as they were, wherever the lines taken out stand.
+TEST(SettingsHandWritten, ADeleteTakesOutItsLinesAndWritesEveryOtherByteAsRead)
+{
+    const struct
+    {
+        QByteArray file;
+        QByteArray deleted; // after deleting A
+    } cases[] = {
+        {"[Programs]\nA=1\nB=2\nA=3\n", "[Programs]\nB=2\n"},
+        {"[Programs]\nA=1\nA=2\nB=3\n", "[Programs]\nB=3\n"},
+        {"[Programs]\nA=1\n", "[Programs]\n"},
+        {"[Programs]\nB=2\nA=1", "[Programs]\nB=2\n"},
+        {"[Programs]\nA=1\nB=2", "[Programs]\nB=2"},
+        {"\xEF\xBB\xBF[Programs]\r\nA=1\r\nB=2\r\n", "\xEF\xBB\xBF[Programs]\r\nB=2\r\n"},
+        {"[Programs]\nA%20=1\n A =2\n%41=4\n;A=5\n[Other]\nA=3\n",
+         "[Programs]\nA%20=1\n;A=5\n[Other]\nA=3\n"},
+    };
+    for (const auto &c : cases) {
+        writeStore(c.file);
+        SCOPED_TRACE(c.file.toPercentEncoding().toStdString());
+        EXPECT_TRUE(files::DeleteSetting(kApp, kSection, QStringLiteral("A")));
+        EXPECT_EQ(fileBytes(storePath()), c.deleted);
+    }
+}
+
 // What a caption holds that cannot stand in a key as written is escaped, readably, and nothing
 // else is.
 TEST(SettingsHandWritten, CaptionsAreEscapedOnlyWhereTheyCouldNotStandAsWritten)
