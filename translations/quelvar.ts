@@ -330,6 +330,10 @@
         <source>ended by signal %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>ended before it connected: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quelvar::files</name>

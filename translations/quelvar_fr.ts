@@ -330,6 +330,10 @@
         <source>ended by signal %1</source>
         <translation>arrêté par le signal %1</translation>
     </message>
+    <message>
+        <source>ended before it connected: %1</source>
+        <translation>s&apos;est terminé avant de se connecter&#xa0;: %1</translation>
+    </message>
 </context>
 <context>
     <name>quelvar::files</name>

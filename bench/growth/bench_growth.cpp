@@ -7,7 +7,8 @@
 //  ratio        command / plain floor: what counts for long lists, where the file is the work
 //  ratio_qt     command / (plain floor + empty Qt start): what counts for short ones
 //  BM_Add/N     a new caption the first time, then the same caption with its command changed
-//  BM_Delete/N  a caption in the middle of the list, the file put back before every run
+//  BM_Delete/N  a caption in the middle of the list, the file put back (and synced) before
+//               every run
 // The command and the floor see the same file, put in place before each run and not timed.
 // QUELVAR_BENCH_QUELVAR names another build's quelvar to measure instead of this one's.
 
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 using namespace quelvar;
 
@@ -91,6 +94,11 @@ void BM_Delete(benchmark::State &state)
             QFile::copy(file, kept);
         QFile::remove(file);
         QFile::copy(kept, file);
+        // The copy's dirty pages would otherwise be written out by whichever fsync comes next
+        // (ext4 commits them with its journal), charging the preparation to the run it precedes.
+        QFile copy(file);
+        if (copy.open(QIODevice::ReadOnly))
+            ::fsync(copy.handle());
     };
     compare(
         state, {QStringLiteral("--delete"), victim}, {QStringLiteral("delete"), victim}, putBack);

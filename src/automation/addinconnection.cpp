@@ -183,6 +183,12 @@ void AddInConnection::processFinished(int exitCode, QProcess::ExitStatus status)
     m_abnormalEnd = describeProcessEnd(exitCode, status);
     if (m_state == State::Starting && !m_link && m_connected)
         failCreation(linkClosedEarly());
+    else if (m_state == State::Starting && !m_link && status == QProcess::CrashExit)
+        // A crash's exitCode is its signal's number, not an exit code.
+        failCreation(cannotCreate(
+            m_progId,
+            QCoreApplication::translate("quelvar::automation", "ended before it connected: %1")
+                .arg(m_abnormalEnd)));
     else if (m_state == State::Starting && !m_link)
         failCreation(
             cannotCreate(m_progId,

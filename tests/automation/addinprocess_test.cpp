@@ -554,6 +554,12 @@ TEST_F(AddInProcessTest, AClassThatCannotBeCreatedGivesError429NamingIt)
     script.write("#!/bin/sh\nexec sleep 60\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString killed = QDir(test::scratchFolder()).filePath("killed-server");
+    QFile killedScript(killed);
+    ASSERT_TRUE(killedScript.open(QIODevice::WriteOnly));
+    killedScript.write("#!/bin/sh\nkill -KILL $$\n");
+    killedScript.close();
+    killedScript.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // The one that ends gets all the time it may need to end: a busy machine must not turn its
     // error into the silent one's.
     const struct
@@ -567,6 +573,11 @@ TEST_F(AddInProcessTest, AClassThatCannotBeCreatedGivesError429NamingIt)
          "/bin/false",
          test::kPatienceMs,
          "ended before it connected (exit code 1)"},
+        {"Killed.Server",
+         killed,
+         test::kPatienceMs,
+         "ended before it connected: " + QString::fromLocal8Bit(::strsignal(SIGKILL))
+             + " (signal 9)"},
         {"Silent.Server", silent, 500, "did not connect within 500 ms"},
     };
     for (const auto &server : servers) {
