@@ -87,7 +87,7 @@ QByteArray identity(const SettingsSection &rows, qsizetype i)
 namespace {
 // A hash of bytes for the filter below, eight at a time: it needs to spread keys, not to resist
 // anyone, and a million keys are hashed for every read.
-quint32 filterHash(QByteArrayView bytes)
+inline quint32 filterHash(QByteArrayView bytes)
 {
     constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15u;
     const qsizetype size = bytes.size();

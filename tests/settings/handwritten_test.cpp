@@ -188,6 +188,23 @@ TEST(SettingsHandWritten, TheFirstOfEachCaptionGivenManyTimesCounts)
     EXPECT_EQ(readRows(), expected);
 }
 
+// A file of megabytes, which is read into pages mapped first, reads as written to its last byte.
+TEST(SettingsHandWritten, AFileOfMegabytesReadsAsWritten)
+{
+    const QByteArray padding(100, 'p');
+    QByteArray file = "[Programs]\n";
+    QList<SettingsRow> expected;
+    for (int i = 0; file.size() < 6 << 20; ++i) {
+        const QByteArray key = "Program " + QByteArray::number(i);
+        const QByteArray value = "/bin/" + padding + QByteArray::number(i);
+        file += key + '=' + value + '\n';
+        expected.append({QString::fromLatin1(key), QString::fromLatin1(value)});
+    }
+    file.chop(1); // the last line without a line end
+    writeStore(file);
+    EXPECT_EQ(readRows(), expected);
+}
+
 // A caption given twice: a save replaces the one that counts, in place, and a delete takes them
 // all, so that the other does not come back in its place.
 TEST(SettingsHandWritten, ACaptionGivenTwiceIsReplacedWhereItCountsAndDeletedWhole)
