@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 
 #include <array>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 namespace quelvar::app {
 
@@ -26,6 +28,21 @@ int reportingErrors(const std::function<int()> &operation)
     return 1;
 }
 
+// Whether the eight bytes of text from i may hold one that --list escapes: a backslash or a
+// byte below 0x0E (the tab, line feed, carriage return and NUL among them). Told for all eight
+// at once, so that a long command line without escapes is passed a word at a time.
+bool mayHoldEscaped(QByteArrayView text, qsizetype i)
+{
+    constexpr quint64 kOnes = 0x0101010101010101;
+    constexpr quint64 kHighBits = 0x8080808080808080;
+    quint64 word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    const quint64 backslashes = word ^ (kOnes * '\\'); // a zero byte where a backslash was
+    const quint64 zeroByte = (backslashes - kOnes) & ~backslashes & kHighBits;
+    const quint64 lowByte = (word - kOnes * 0x0E) & ~word & kHighBits;
+    return (zeroByte | lowByte) != 0;
+}
+
 // Appends text, UTF-8, as --list prints it (see listPrograms): the runs between escapes are
 // copied whole. What is escaped is ASCII, which no byte of a longer character can be.
 void appendEscaped(QByteArray &row, QByteArrayView text)
@@ -38,6 +55,10 @@ void appendEscaped(QByteArray &row, QByteArrayView text)
     }();
     qsizetype copied = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
+        while (i + 8 <= text.size() && !mayHoldEscaped(text, i))
+            i += 8;
+        if (i == text.size())
+            break;
         if (!escaped[uchar(text[i])])
             continue;
         row.append(text.sliced(copied, i - copied));
@@ -63,6 +84,17 @@ void appendEscaped(QByteArray &row, QByteArrayView text)
     row.append(text.sliced(copied));
 }
 
+// The rows are printed in the order of their captions, not of the file: each is fetched from
+// memory some rows before it is escaped, so that a long list waits on no row of its own.
+constexpr size_t kAhead = 8;
+void prefetchRow(const files::SettingsSection &programs, qsizetype i)
+{
+    const QByteArrayView key = programs.keyBytes(i);
+    const qsizetype size = key.size() + programs.valueSizeAtMost(i);
+    for (qsizetype at = 0; at < size; at += 64)
+        __builtin_prefetch(key.data() + at);
+}
+
 } // namespace
 
 int listPrograms()
@@ -84,7 +116,11 @@ int listPrograms()
         constexpr qsizetype kBlockBytes = 1 << 16;
         QByteArray rows;
         rows.reserve(kBlockBytes * 2);
-        for (const qsizetype i : listing->order) {
+        const std::vector<qsizetype> &order = listing->order;
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k + kAhead < order.size())
+                prefetchRow(programs, order[k + kAhead]);
+            const qsizetype i = order[k];
             if (programs.keyIsPlain(i))
                 appendEscaped(rows, programs.keyBytes(i));
             else

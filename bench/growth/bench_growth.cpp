@@ -16,7 +16,6 @@
 
 #include "support/isolation.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -39,9 +38,7 @@ void compare(benchmark::State &state,
 {
     test::IsolatedEnvironment environment;
     bench::useLocale(QStringLiteral("C.UTF-8"));
-    const QString captions = QDir(test::scratchFolder()).filePath(QStringLiteral("captions"));
-    const QString file
-        = bench::writeProgramList(int(state.range(0)), bench::Shape::Mixed, captions);
+    const QString file = bench::writeProgramList(int(state.range(0)), bench::Shape::Mixed);
     const QString quelvar = bench::quelvarExecutable();
     bench::Totals totals;
     double plain = 0;

@@ -81,36 +81,39 @@ QString caption(Shape shape, int i)
     return QString::fromUtf8(words[i % 6]) + u' ' + number;
 }
 
-QString writeProgramList(int count, Shape shape, const QString &captionsFile)
+QString writeProgramList(int count, Shape shape, const QString &rowsFile)
 {
     const QString path = files::settingsFilePath(platform::App::title());
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    QFile captions(captionsFile);
+    QFile rows(rowsFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || !captions.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        || (!rowsFile.isEmpty() && !rows.open(QIODevice::WriteOnly | QIODevice::Truncate)))
         return {};
     const QByteArray options
         = shape == Shape::Long
               ? " --profile /home/user/profiles/default,x;y" + QByteArray(560, 'o')
               : QByteArray(" --option \"a b\" --profile /home/user/profiles/default,x;y");
     QByteArray block = "[Programs]\n";
-    QByteArray captionBlock;
+    QByteArray rowBlock;
+    const auto writeBlocks = [&] {
+        file.write(block);
+        if (rows.isOpen())
+            rows.write(rowBlock);
+        block.clear();
+        rowBlock.clear();
+    };
     for (int i = 0; i < count; ++i) {
         const QByteArray text = caption(shape, i).toUtf8();
         const QByteArray command
             = "/usr/local/bin/program-" + QByteArray::number(i).rightJustified(7, '0') + options;
         block += text + '=' + command + '\n';
-        captionBlock += text + '\n';
-        if (block.size() > (1 << 20)) {
-            file.write(block);
-            captions.write(captionBlock);
-            block.clear();
-            captionBlock.clear();
-        }
+        if (rows.isOpen())
+            rowBlock += text + '\t' + command + '\n';
+        if (block.size() > (1 << 20))
+            writeBlocks();
     }
-    file.write(block);
-    captions.write(captionBlock);
+    writeBlocks();
     return path;
 }
 

@@ -35,9 +35,10 @@ const char *shapeName(Shape shape);
 // The caption of program i of a list of that shape.
 QString caption(Shape shape, int i);
 
-// Writes the program list of count programs to the settings file, and its captions alone, one a
-// line, to captionsFile; gives the list's path.
-QString writeProgramList(int count, Shape shape, const QString &captionsFile);
+// Writes the program list of count programs to the settings file and gives its path; when rowsFile
+// is given, writes there too the rows a listing prints, "caption<TAB>command line" a line (no
+// caption or command here holds a character a listing escapes), in the file's order.
+QString writeProgramList(int count, Shape shape, const QString &rowsFile = {});
 
 // Makes the processes run in locale ("C.UTF-8" or "en_US.UTF-8"; the latter compiled once into
 // /tmp/quelvar-bench-locales, for "sort"); false when it cannot be had.

@@ -6,6 +6,7 @@
 
 #include "automation/protocol.h"
 #include "files/settings.h"
+#include "files/settingsrules.h"
 #include "store/programstore.h"
 #include "support/endsession.h"
 #include "support/hostsession.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -467,6 +469,102 @@ TEST(CommandLine, ListEscapesLineBreaksAndNulSoEveryEntryIsOneWholeLine)
               QStringLiteral("quelvar: The program \"Nul\" in %1 is passed over. The command line "
                              "holds a NUL character, which would cut off what follows it.\n")
                   .arg(settingsFile()));
+}
+
+// A row as --list prints it, written out from its table: the five characters that would break
+// a row into more fields or lines, or end it for a reader of C strings, escaped.
+QString listedRow(const store::ProgramEntry &entry)
+{
+    static const std::pair<QChar, QLatin1String> table[] = {
+        {u'\\', QLatin1String("\\\\")},
+        {u'\t', QLatin1String("\\t")},
+        {u'\n', QLatin1String("\\n")},
+        {u'\r', QLatin1String("\\r")},
+        {QChar(0), QLatin1String("\\0")},
+    };
+    const auto escaped = [](const QString &text) {
+        QString out;
+        for (const QChar c : text) {
+            const auto *escape = std::find_if(
+                std::begin(table), std::end(table), [c](const auto &e) { return e.first == c; });
+            if (escape == std::end(table))
+                out += c;
+            else
+                out += escape->second;
+        }
+        return out;
+    };
+    return escaped(entry.caption) + u'\t' + escaped(entry.command);
+}
+
+// A long list goes out in many blocks, its captions ordered from their bytes where they spell
+// no escape: captions that differ only in case or accents, beyond ASCII and beyond the basic
+// plane, spelled with escapes in the file, and long command lines with characters to escape
+// anywhere in them.
+// In the C locale and in a collating one --list prints every program the store reads, in its
+// order, each row as the table has it.
+TEST(CommandLine, ListOfALongListIsTheStoresInEveryLocale)
+{
+    const QString words[] = {"Editor",
+                             "editor",
+                             "EDITOR",
+                             "Éditeur",
+                             "éditeur",
+                             "école",
+                             "Ecole",
+                             "Zebra",
+                             "zebra",
+                             "日本",
+                             "\U0001D538x",
+                             "\U00010400",
+                             "\U00010428",
+                             "a\tb",
+                             "back\\slash",
+                             "line\nfeed\r",
+                             " blank",
+                             "100%",
+                             "a=b"};
+    constexpr int kWords = int(std::size(words));
+    constexpr int kPrograms = 3000;
+    QByteArray bytes = "[Programs]\n";
+    for (int j = 0; j < kPrograms; ++j) {
+        // Scrambled (7919 is prime to kPrograms), so that the file's order is no sorted one; each
+        // word with each number once, so that captions differing only in case come in sets.
+        const int i = (j * 7919) % kPrograms;
+        const QString caption = words[i % kWords] + u' ' + QString::number(i / kWords);
+        // A character to escape at every place of a long run, the last one too.
+        QString run(600, u'o');
+        run[i % run.size()] = i % 2 == 0 ? u'\t' : u'\\';
+        const QString command = QStringLiteral("/bin/tool-%1 --dir C:\\a\\b\t--x ").arg(i) + run;
+        bytes += files::settingsKeyText(caption) + '=' + command.toUtf8() + '\n';
+    }
+    ASSERT_TRUE(writeFile(settingsFile(), bytes));
+
+    const QLocale before;
+    for (const char *name : {"C.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(name);
+        const QString locale = QString::fromLatin1(name);
+        QLocale::setDefault(locale.startsWith(u'C') ? QLocale::c() : QLocale(locale));
+        QStringList expected;
+        const auto programs = store::readAllPrograms();
+        ASSERT_TRUE(programs);
+        for (const store::ProgramEntry &entry : *programs)
+            expected.append(listedRow(entry));
+        ASSERT_EQ(expected.size(), kPrograms);
+
+        QProcessEnvironment environment = environmentWithoutDisplay();
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+        const Outcome outcome = runProgram(
+            builtProgram(QStringLiteral("quelvar")), {QStringLiteral("--list")}, environment);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, QString());
+        ASSERT_TRUE(outcome.out.endsWith(u'\n'));
+        const QStringList rows = outcome.out.chopped(1).split(u'\n');
+        ASSERT_EQ(rows.size(), expected.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(rows.at(i), expected.at(i)) << "row " << i;
+    }
+    QLocale::setDefault(before);
 }
 
 // The libraries a program names for the dynamic loader (DT_NEEDED), as readelf lists them.
