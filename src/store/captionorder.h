@@ -58,7 +58,8 @@ public:
     // them when most is count or more), for captions kept as UTF-8 in a long list: text(i) gives
     // caption i, utf8(i) its UTF-8 (nothing where it has none of its own, and text(i) decides),
     // so that the C locale decodes almost none of them. A whole sort compares sort keys made
-    // once per caption; a few first ones, a partial sort of the positions.
+    // once per caption; a few first ones, a heap of the least positions met, with no list of them
+    // all.
     template<typename Text, typename Utf8>
     std::vector<qsizetype>
     positions(qsizetype count, qsizetype most, const Text &text, const Utf8 &utf8) const;
