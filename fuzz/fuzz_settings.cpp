@@ -1,8 +1,9 @@
 // A random settings file: no crash; a read gives the entries without raising (a regular file is
-// never refused for what it holds); an unchanged document gives back the file's bytes. A save
-// never refuses either, is read back, changes one line (or adds its section) and no other entry;
-// a delete is gone from the next read and changes no other entry; every caption listed can be
-// deleted. Names come from the file itself as well, so that odd bytes meet the writer too.
+// never refused for what it holds), the same ones the document's lines give; an unchanged
+// document gives back the file's bytes. A save never refuses either, is read back, changes one
+// line (or adds its section) and no other entry; a delete is gone from the next read and changes
+// no other entry; every caption listed can be deleted. Names come from the file itself as well,
+// so that odd bytes meet the writer too.
 
 #include "files/inidocument.h"
 #include "files/linedocument.h"
@@ -128,6 +129,21 @@ QStringList namesFrom(const QByteArray &bytes, bool sections)
     return names;
 }
 
+// The section's settings as the document finds them, a name at a time, each by the first line
+// of its name: what a read of the file gives, however it gets there.
+QList<SettingsRow> documentRows(const QByteArray &bytes, const QString &section)
+{
+    const IniDocument document(LineDocument(bytes), settingsRules());
+    const QByteArray name = section.toUtf8();
+    QList<SettingsRow> rows;
+    for (const QByteArray &key : document.keyNames(name).value_or(QByteArrayList())) {
+        rows.append({settingsKey(key).value_or(QString()),
+                     settingsValue(document.value(name, key).value_or(QByteArrayView()))
+                         .value_or(QString())});
+    }
+    return rows;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -147,6 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &section : namesFrom(bytes, true)) {
         if (!isSectionName(section))
             continue;
+        writeStore(bytes);
+        if (rowsOf(section) != documentRows(bytes, section))
+            abort(); // the read and the document's lines disagree
         for (const QString &key : namesFrom(bytes, false)) {
             writeStore(bytes);
             const auto rows = GetAllSettings(kApplication, section); // raising here is a fault

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <optional>
+#include <utility>
 
 namespace quelvar::addin {
 
@@ -32,28 +34,52 @@ void showSignOfLife()
     }
 }
 
+// What a read leaves to let go of: a long list's bytes and rows, whose pages take milliseconds to
+// free.
+using Leftover = std::optional<files::SettingsSection>;
+
 // A read that may be long runs on a thread of its own, sharing nothing with this one, which only
-// waits for it: the one-thread rule of the process holds for everything else.
-template<typename Read> auto readWhileTheHostWaits(const Read &read) -> decltype(read())
+// waits for it: the one-thread rule of the process holds for everything else. That thread lets
+// go of what the read leaves after it has handed over the result, while this one goes on.
+template<typename Read>
+auto readWhileTheHostWaits(Read read) -> decltype(read(std::declval<Leftover &>()))
 {
-    if (QFileInfo(store::programListFilePath()).size() < kReadInPlaceBytes)
-        return read();
-    auto reading = std::async(std::launch::async, read);
-    while (reading.wait_for(kSignOfLifeInterval) != std::future_status::ready)
+    using Result = decltype(read(std::declval<Leftover &>()));
+    if (QFileInfo(store::programListFilePath()).size() < kReadInPlaceBytes) {
+        Leftover leftover;
+        return read(leftover);
+    }
+    // The last long read's thread, which may still be letting go: one at a time, so that two
+    // lists are never held at once. Its future waits for it at exit.
+    static std::future<void> lastRead;
+    if (lastRead.valid())
+        lastRead.wait();
+    std::promise<Result> handOver;
+    std::future<Result> result = handOver.get_future();
+    lastRead = std::async(std::launch::async, [handOver = std::move(handOver), read]() mutable {
+        Leftover leftover;
+        try {
+            handOver.set_value(read(leftover));
+        } catch (...) {
+            handOver.set_exception(std::current_exception());
+        }
+    });
+    while (result.wait_for(kSignOfLifeInterval) != std::future_status::ready)
         showSignOfLife();
-    return reading.get();
+    return result.get();
 }
 
 } // namespace
 
 store::ProgramSelection readMenuPrograms()
 {
-    return readWhileTheHostWaits([] { return store::readFirstPrograms(kProgramSlots); });
+    return readWhileTheHostWaits(
+        [](Leftover &leftover) { return store::readFirstPrograms(kProgramSlots, &leftover); });
 }
 
 store::ProgramSelection readAllMenuPrograms(QList<store::ProgramEntry> &all)
 {
-    return readWhileTheHostWaits([&all] {
+    return readWhileTheHostWaits([&all](Leftover &) {
         QStringList passedOver;
         all = store::readAllPrograms(&passedOver).value_or(QList<store::ProgramEntry>());
         return store::ProgramSelection{all.mid(0, kProgramSlots), all.size(), passedOver};

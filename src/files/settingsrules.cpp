@@ -9,6 +9,8 @@ namespace quelvar::files {
 
 namespace {
 
+constexpr QByteArrayView kCommentStarts(";#");
+
 // The blanks that QByteArrayView::trimmed() takes away.
 bool isBlank(char16_t c)
 {
@@ -110,7 +112,7 @@ public:
     // section before it, whatever it names.
     IniLine parse(QByteArrayView text) const override
     {
-        IniLine line = parseIniLine(text, ";#");
+        IniLine line = parseIniLine(text, kCommentStarts);
         if (line.kind == IniLine::Entry && !isValidUtf8(text))
             return {};
         return line;
@@ -168,6 +170,20 @@ const IniRules &settingsRules()
 {
     static const SettingsRules rules;
     return rules;
+}
+
+IniLine parseSettingsLine(QByteArrayView text, const LineMarks &marks)
+{
+    // ASCII is valid UTF-8; a line that starts with a byte other than a blank, "[" or a comment's
+    // is an entry when its key, all before the first "=", is not empty; with no blank at the
+    // key's end it is the key as it stands.
+    if (marks.isAscii && marks.equals > 0) {
+        const char first = text.front();
+        if (!isBlank(uchar(first)) && !isBlank(uchar(text.at(marks.equals - 1))) && first != '['
+            && indexOfByte(kCommentStarts, first) < 0)
+            return {IniLine::Entry, text.first(marks.equals), marks.equals + 1};
+    }
+    return settingsRules().parse(text);
 }
 
 std::optional<QString> settingsSectionName(QByteArrayView name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inidocument.h"
+#include "linesweep.h"
 
 #include <QString>
 
@@ -23,6 +24,11 @@
 namespace quelvar::files {
 
 const IniRules &settingsRules();
+
+// settingsRules().parse() of a line's text, told from its marks alone for the line a long list is
+// made of: in ASCII, its key from its first byte to its "=", neither end a blank, no header and
+// no comment. Any other line the rules parse.
+IniLine parseSettingsLine(QByteArrayView text, const LineMarks &marks);
 
 // The text a section header's name or a key spells; nothing when its bytes are no valid UTF-8.
 std::optional<QString> settingsSectionName(QByteArrayView name);

@@ -1,5 +1,6 @@
 #include "settingssection.h"
 
+#include "linesweep.h"
 #include "settingsrules.h"
 
 #include <algorithm>
@@ -12,9 +13,22 @@ namespace quelvar::files {
 QByteArrayView SettingsSection::valueBytes(qsizetype i) const
 {
     const Row &row = m_rows[size_t(i)];
-    const qsizetype keyEnd = row.keyStart + qsizetype(row.keySize);
-    const QByteArrayView rest = QByteArrayView(m_bytes).sliced(keyEnd, row.textEnd - keyEnd);
+    const QByteArrayView rest
+        = QByteArrayView(m_bytes).sliced(qsizetype(row.keyStart) + keySizeOf(row), restSizeOf(row));
     return rest.sliced(indexOfByte(rest, '=') + 1); // only blanks stand between key and "="
+}
+
+qsizetype SettingsSection::measuredKeySize(const Row &row) const
+{
+    // All before the line's first "=", less the blanks at its end: IniLine's key.
+    const QByteArrayView from = QByteArrayView(m_bytes).sliced(qsizetype(row.keyStart));
+    return from.first(indexOfByte(from, '=')).trimmed().size();
+}
+
+qsizetype SettingsSection::measuredRestSize(const Row &row) const
+{
+    const qsizetype keyEnd = qsizetype(row.keyStart) + keySizeOf(row);
+    return firstLineOf(QByteArrayView(m_bytes).sliced(keyEnd)).text;
 }
 
 QString SettingsSection::key(qsizetype i) const
@@ -74,84 +88,84 @@ QByteArray identity(const SettingsSection &rows, qsizetype i)
 namespace {
 // A hash of bytes for the filter below, eight at a time: it needs to spread keys, not to resist
 // anyone, and a million keys are hashed for every read.
-quint64 filterHash(QByteArrayView bytes)
+quint32 filterHash(QByteArrayView bytes)
 {
     constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15u;
-    quint64 hash = quint64(bytes.size()) * kMultiplier;
+    const qsizetype size = bytes.size();
+    quint64 hash = quint64(size) * kMultiplier;
     qsizetype i = 0;
-    for (quint64 word; i + 8 <= bytes.size(); i += 8) {
+    for (quint64 word; i + 8 <= size; i += 8) {
         std::memcpy(&word, bytes.data() + i, sizeof word);
         hash = (hash ^ word) * kMultiplier;
         hash ^= hash >> 29;
     }
+    // The last eight bytes, those hashed already among them, in one load; a shorter key's bytes
+    // one by one.
     quint64 tail = 0;
-    if (i < bytes.size())
-        std::memcpy(&tail, bytes.data() + i, size_t(bytes.size() - i));
+    if (size >= 8) {
+        std::memcpy(&tail, bytes.data() + size - 8, sizeof tail);
+    } else {
+        for (qsizetype j = 0; j < size; ++j)
+            tail |= quint64(uchar(bytes[j])) << (8 * j);
+    }
+    // Every bit of the last word into the low ones, which place a key in the filter.
     hash = (hash ^ tail) * kMultiplier;
-    return hash ^ (hash >> 32);
+    hash ^= hash >> 32;
+    hash *= kMultiplier;
+    return quint32(hash >> 32);
 }
 } // namespace
 
 // The first of two rows of the same key counts. Each key's hash sets one bit of a filter about
-// sixteen bits a key wide; only keys whose bit some other key set as well can be the same, so only
-// those (a few in a hundred) are looked up in a set, and a list of a million programs needs
-// neither a set of all its keys nor a sort. The filter is larger than a processor's nearest
-// caches: its words are fetched ahead, a block of keys at a time.
+// sixteen bits a key wide as its line is read; only keys whose bit some other key set as well can
+// be the same, so only those (a few in a hundred) are looked up in a set, and a list of a million
+// programs needs neither a set of all its keys nor a sort. The filter is larger than a
+// processor's nearest caches: a bit's two words (set once, set twice) share a cache line, and in
+// the pass over the rows they are fetched ahead, a block of keys at a time.
 class SettingsSection::KeyFilter
 {
 public:
     static constexpr size_t kBlock = 32;
 
-    explicit KeyFilter(const std::vector<quint64> &hashes)
-        : m_bits(std::bit_ceil(std::max<size_t>(64, hashes.size() * 16)))
-        , m_once(m_bits / 64)
-        , m_twice(m_bits / 64)
-    {
-        for (size_t first = 0; first < hashes.size(); first += kBlock) {
-            const size_t last = std::min(first + kBlock, hashes.size());
-            for (size_t i = first; i < last; ++i)
-                __builtin_prefetch(&m_once[wordOf(hashes[i])], 1);
-            for (size_t i = first; i < last; ++i)
-                mark(hashes[i]);
-        }
-    }
+    // Sized for as many keys as the file has lines: no line holds two.
+    explicit KeyFilter(size_t keysAtMost)
+        : m_bits(std::min<size_t>(std::bit_ceil(std::max<size_t>(64, keysAtMost * 16)),
+                                  size_t(1) << 32)) // all a hash tells apart
+        , m_words(m_bits / 64 * 2)
+    {}
 
+    void mark(quint32 hash)
+    {
+        quint64 *const words = &m_words[wordsOf(hash)];
+        const quint64 mask = maskOf(hash);
+        if (words[0] & mask) {
+            m_sharing += (words[1] & mask) ? 1 : 2;
+            words[1] |= mask;
+        }
+        words[0] |= mask;
+    }
     // How many keys share their bit with another one.
     size_t sharing() const { return m_sharing; }
-    bool isShared(quint64 hash) const { return (m_twice[wordOf(hash)] & maskOf(hash)) != 0; }
-    void prefetch(quint64 hash) const { __builtin_prefetch(&m_twice[wordOf(hash)]); }
+    bool isShared(quint32 hash) const { return (m_words[wordsOf(hash) + 1] & maskOf(hash)) != 0; }
+    void prefetch(quint32 hash) const { __builtin_prefetch(&m_words[wordsOf(hash)], 1); }
 
 private:
-    size_t wordOf(quint64 hash) const { return size_t(hash & (m_bits - 1)) / 64; }
-    static quint64 maskOf(quint64 hash) { return quint64(1) << (hash % 64); }
-    void mark(quint64 hash)
-    {
-        const size_t word = wordOf(hash);
-        const quint64 mask = maskOf(hash);
-        if (m_once[word] & mask) {
-            m_sharing += (m_twice[word] & mask) ? 1 : 2;
-            m_twice[word] |= mask;
-        }
-        m_once[word] |= mask;
-    }
+    size_t wordsOf(quint32 hash) const { return size_t(hash & (m_bits - 1)) / 64 * 2; }
+    static quint64 maskOf(quint32 hash) { return quint64(1) << (hash % 64); }
 
     size_t m_bits;
-    std::vector<quint64> m_once;
-    std::vector<quint64> m_twice;
+    std::vector<quint64> m_words;
     size_t m_sharing = 0;
 };
 
-void SettingsSection::removeLaterDuplicates(std::vector<quint64> hashes)
+void SettingsSection::removeLaterDuplicates(const KeyFilter &filter)
 {
-    if (m_rows.size() < 2)
-        return;
-    const KeyFilter filter(hashes);
     if (filter.sharing() == 0)
         return;
     // The set holds the positions of rows kept, found by the hashes made already: a key's bytes
     // are fetched again only to compare it with one of the same hash.
-    const auto hashOf = [&hashes](size_t kept) {
-        return size_t(hashes[kept]);
+    const auto hashOf = [this](size_t kept) {
+        return size_t(m_rows[kept].hash);
     };
     const auto sameKey = [this](size_t a, size_t b) {
         return identity(*this, qsizetype(a)) == identity(*this, qsizetype(b));
@@ -162,12 +176,11 @@ void SettingsSection::removeLaterDuplicates(std::vector<quint64> hashes)
     for (size_t first = 0; first < m_rows.size(); first += KeyFilter::kBlock) {
         const size_t last = std::min(first + KeyFilter::kBlock, m_rows.size());
         for (size_t i = first; i < last; ++i)
-            filter.prefetch(hashes[i]);
+            filter.prefetch(m_rows[i].hash);
         for (size_t i = first; i < last; ++i) {
-            const bool shared = filter.isShared(hashes[i]);
-            m_rows[kept] = m_rows[i];
-            hashes[kept] = hashes[i];
-            if (!shared || seen.insert(kept).second)
+            if (kept != i) // rows move only after the first one taken out
+                m_rows[kept] = m_rows[i];
+            if (!filter.isShared(m_rows[kept].hash) || seen.insert(kept).second)
                 ++kept;
         }
     }
@@ -178,8 +191,7 @@ SettingsSection readSection(QByteArray bytes, const QString &section)
 {
     SettingsSection rows;
     rows.m_bytes = std::move(bytes);
-    const IniRules &rules = settingsRules();
-    const IniRules::NameTest named = rules.sectionTest(section.toUtf8());
+    const IniRules::NameTest named = settingsRules().sectionTest(section.toUtf8());
     SectionTracker tracker;
     const QByteArrayView all(rows.m_bytes);
     const QByteArrayView text = withoutByteOrderMark(all);
@@ -191,33 +203,48 @@ SettingsSection readSection(QByteArray bytes, const QString &section)
          ++at)
         ++lines;
     rows.m_rows.reserve(lines);
-    std::vector<quint64> hashes; // of each row's key, for removeLaterDuplicates()
-    hashes.reserve(lines);
-    forEachLine(text, [&](QByteArrayView line, QByteArrayView) {
-        const IniLine parsed = rules.parse(line);
+    SettingsSection::KeyFilter filter(lines);
+    constexpr size_t kAhead = SettingsSection::KeyFilter::kBlock;
+    // Each line swept once: its marks tell where it ends, and for most lines what it is.
+    for (QByteArrayView rest = text; !rest.isEmpty();) {
+        const LineMarks marks = sweepFirstLine(rest);
+        const QByteArrayView line = rest.first(marks.sizes.text);
+        rest = rest.sliced(marks.sizes.whole);
+        const IniLine parsed = parseSettingsLine(line, marks);
         if (parsed.kind == IniLine::Section) {
             tracker.header(named(parsed.name));
-            return;
+            continue;
         }
         if (parsed.kind != IniLine::Entry || !tracker.inside())
-            return;
+            continue;
         // An entry is valid UTF-8 throughout (the rules see to it): its value is, and so is its
-        // key, whose escapes decode to a text whatever they spell.
-        const auto at = [&all](QByteArrayView part) {
-            return qsizetype(part.data() - all.data());
-        };
+        // key, whose escapes decode to a text whatever they spell. Its key stands before the
+        // line's first "=", so a "%" in it is one before that "=".
+        const qsizetype keyStart = parsed.name.data() - all.data();
+        const qsizetype keyEnd = keyStart + parsed.name.size();
+        const bool plain = !marks.percentBeforeEquals;
+        std::vector<SettingsSection::Row> &table = rows.m_rows;
+        table.push_back(
+            {quint64(keyStart),
+             plain,
+             marks.holdsNul,
+             SettingsSection::sizeField(parsed.name.size()),
+             SettingsSection::sizeField(line.data() + line.size() - all.data() - keyEnd),
+             0});
         // Hashed now, while the line is at hand: a pass of its own would fetch every key again.
         // A plain key is its own identity: no call is needed to tell it.
-        const qsizetype index = qsizetype(rows.m_rows.size());
-        const bool plain = indexOfByte(parsed.name, '%') < 0;
-        rows.m_rows.push_back({at(parsed.name),
-                               quint64(parsed.name.size()),
-                               plain,
-                               indexOfByte(line, '\0') >= 0,
-                               at(line) + line.size()});
-        hashes.push_back(plain ? filterHash(parsed.name) : filterHash(identity(rows, index)));
-    });
-    rows.removeLaterDuplicates(std::move(hashes));
+        table.back().hash = plain ? filterHash(parsed.name)
+                                  : filterHash(identity(rows, qsizetype(table.size()) - 1));
+        // Its bit is fetched now and set some keys later, when it has come.
+        filter.prefetch(table.back().hash);
+        if (table.size() > kAhead)
+            filter.mark(table[table.size() - 1 - kAhead].hash);
+    }
+    for (size_t i = rows.m_rows.size() - std::min(rows.m_rows.size(), kAhead);
+         i < rows.m_rows.size();
+         ++i)
+        filter.mark(rows.m_rows[i].hash);
+    rows.removeLaterDuplicates(filter);
     return rows;
 }
 

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 // A section of a settings file as read (settings.h): the file's bytes, held once, and each setting
@@ -23,7 +24,7 @@ public:
     QByteArrayView keyBytes(qsizetype i) const
     {
         const Row &row = m_rows[size_t(i)];
-        return QByteArrayView(m_bytes).sliced(row.keyStart, qsizetype(row.keySize));
+        return QByteArrayView(m_bytes).sliced(qsizetype(row.keyStart), keySizeOf(row));
     }
     bool keyIsPlain(qsizetype i) const { return m_rows[size_t(i)].plain; }
     // The key's text (settingsKey()).
@@ -38,29 +39,42 @@ public:
     // What a check of every setting can tell from the rows alone, without fetching each line's
     // bytes again: the most bytes the value can have (the line's from its key on), and whether
     // the line holds a NUL byte anywhere. A line without one holds none in its value either.
-    qsizetype valueSizeAtMost(qsizetype i) const
-    {
-        const Row &row = m_rows[size_t(i)];
-        return row.textEnd - row.keyStart - qsizetype(row.keySize);
-    }
+    qsizetype valueSizeAtMost(qsizetype i) const { return restSizeOf(m_rows[size_t(i)]); }
     bool lineHoldsNul(qsizetype i) const { return m_rows[size_t(i)].holdsNul; }
 
 private:
     friend SettingsSection readSection(QByteArray bytes, const QString &section);
-    // A setting's line: its key, as IniLine gives it, whether that spells no escape, whether
-    // the line holds a NUL, and the end of its text. The value runs from the first "=" after
-    // the key to there; a million settings take 24 bytes each.
+    // A setting's line: where its key starts, as IniLine gives it (no array holds 2^62 bytes),
+    // whether that spells no escape, whether the line holds a NUL, the sizes of the key and of
+    // the rest of the line's text after it (the value runs from the first "=" there to the
+    // text's end), and a hash of the key for removeLaterDuplicates(). A million settings take 16
+    // bytes each; a size of kMeasured or more, which only a line of 64 KiB has, is measured from
+    // the bytes again when it is asked for.
     struct Row
     {
-        qsizetype keyStart;
-        quint64 keySize : 62;
+        quint64 keyStart : 62;
         quint64 plain : 1;
         quint64 holdsNul : 1;
-        qsizetype textEnd;
+        quint16 keySize;
+        quint16 restSize;
+        quint32 hash;
     };
+    static constexpr qsizetype kMeasured = 0xFFFF;
+    static quint16 sizeField(qsizetype size) { return quint16(std::min(size, kMeasured)); }
+    qsizetype keySizeOf(const Row &row) const
+    {
+        return row.keySize < kMeasured ? row.keySize : measuredKeySize(row);
+    }
+    qsizetype restSizeOf(const Row &row) const
+    {
+        return row.restSize < kMeasured ? row.restSize : measuredRestSize(row);
+    }
+    qsizetype measuredKeySize(const Row &row) const;
+    qsizetype measuredRestSize(const Row &row) const;
+
     class KeyFilter;
-    // hashes: a hash of each row's key, in row order, as readSection() makes them.
-    void removeLaterDuplicates(std::vector<quint64> hashes);
+    // filter: each row's hash marked in it, as readSection() does.
+    void removeLaterDuplicates(const KeyFilter &filter);
 
     QByteArray m_bytes;
     std::vector<Row> m_rows;

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -144,8 +143,6 @@ CaptionOrder::positions(qsizetype count, qsizetype most, const Text &text, const
             order.push_back(index);
         return order;
     }
-    order.resize(size_t(count));
-    std::iota(order.begin(), order.end(), qsizetype(0));
     const auto before = [&](qsizetype a, qsizetype b) {
         if (!collates()) {
             const std::optional<QByteArrayView> aBytes = utf8(a);
@@ -158,10 +155,21 @@ CaptionOrder::positions(qsizetype count, qsizetype most, const Text &text, const
         return (*this)(text(a), text(b));
     };
     if (kept < count) {
-        // The order is total, so a partial sort puts first the positions a whole one would; most
-        // positions meet one comparison with the largest kept so far, which keys would not pay.
-        std::partial_sort(order.begin(), order.begin() + kept, order.end(), before);
-        order.resize(size_t(kept));
+        // The order is total, so the first `kept` of a heap of the least ones are those a whole
+        // sort would put first. Most positions meet one comparison with the largest kept so far,
+        // which keys would not pay; no list of every position is made.
+        order.reserve(size_t(kept));
+        for (qsizetype i = 0; i < kept; ++i)
+            order.push_back(i);
+        std::make_heap(order.begin(), order.end(), before);
+        for (qsizetype i = kept; kept > 0 && i < count; ++i) {
+            if (!before(i, order.front()))
+                continue;
+            std::pop_heap(order.begin(), order.end(), before);
+            order.back() = i;
+            std::push_heap(order.begin(), order.end(), before);
+        }
+        std::sort_heap(order.begin(), order.end(), before);
         return order;
     }
     // A whole sort in the C locale: each caption's folded key made once, all in one block, so
@@ -198,8 +206,9 @@ CaptionOrder::positions(qsizetype count, qsizetype most, const Text &text, const
         // The same but for case: their units decide, in the order of their UTF-8 here.
         return *utf8(a.position) < *utf8(b.position);
     });
-    for (size_t i = 0; i < keyed.size(); ++i)
-        order[i] = keyed[i].position;
+    order.reserve(keyed.size());
+    for (const Keyed &item : keyed)
+        order.push_back(item.position);
     return order;
 }
 

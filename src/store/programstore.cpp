@@ -169,13 +169,13 @@ std::optional<ProgramListing> readAllProgramsForListing(QStringList *passedOver)
     return ProgramListing{std::move(*rows), std::move(order)};
 }
 
-ProgramSelection readFirstPrograms(qsizetype count)
+ProgramSelection readFirstPrograms(qsizetype count, std::optional<files::SettingsSection> *leftover)
 {
     // Commands stay in the file's bytes until their program is one of those kept, and in the C
     // locale most captions are compared as they stand there: a list of a million programs then
     // decodes some hundred texts, not two million.
     ProgramSelection selection;
-    const std::optional<files::SettingsSection> rows = readSection();
+    std::optional<files::SettingsSection> rows = readSection();
     if (!rows)
         return selection;
     const auto programs = programsAmong(*rows, &selection.passedOver);
@@ -184,6 +184,8 @@ ProgramSelection readFirstPrograms(qsizetype count)
     for (const qsizetype i : first)
         selection.first.append({rows->key(i), rows->value(i)});
     selection.stored = programs ? qsizetype(programs->size()) : rows->size();
+    if (leftover)
+        *leftover = std::move(rows);
     return selection;
 }
 

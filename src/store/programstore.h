@@ -45,14 +45,17 @@ struct ProgramListing
 std::optional<ProgramListing> readAllProgramsForListing(QStringList *passedOver = nullptr);
 
 // The first programs of the store's order, no more than count, and how many are stored. Only
-// those are sorted, so a long list costs a pass and not a sort.
+// those are sorted, so a long list costs a pass and not a sort. The section they were read from
+// goes to leftover, when given, for a caller that lets go of a long list's bytes where the wait
+// matters to no one.
 struct ProgramSelection
 {
     QList<ProgramEntry> first;
     qsizetype stored = 0;   // the lines passed over not counted
     QStringList passedOver; // as readAllPrograms() names them
 };
-ProgramSelection readFirstPrograms(qsizetype count);
+ProgramSelection readFirstPrograms(qsizetype count,
+                                   std::optional<files::SettingsSection> *leftover = nullptr);
 
 // The file the list is kept in: what anyone who follows the list watches.
 QString programListFilePath();

@@ -96,6 +96,11 @@ TEST(SettingsHandWritten, ReadAsWrittenAndSavedWithEveryOtherByteKept)
          {{"A", "/bin/a"}},
          "# my tools\n[Programs]\n; mine\n\nA=/bin/a\nnew=v\njust some words\n=/bin/true\n"
          "  = /bin/z\n[Other\n# the end\n"},
+        {"blanks, comment marks and empty keys: the lines a plain key=value is not",
+         "[Programs]\n lead=1\ntrail =2\n\tboth\v=3\nv= 4\n;c=5\n#c=6\n =7\n\f=8\nx%41=9\n",
+         {{"lead", "1"}, {"trail", "2"}, {"both", "3"}, {"v", " 4"}, {"xA", "9"}},
+         "[Programs]\n lead=1\ntrail =2\n\tboth\v=3\nv= 4\n;c=5\n#c=6\n =7\n\f=8\nx%41=9\n"
+         "new=v\n"},
         {"a caption given twice: the first counts",
          "[Programs]\nA=first\nB=/bin/b\nA=second\n",
          {{"A", "first"}, {"B", "/bin/b"}},
@@ -136,6 +141,26 @@ TEST(SettingsHandWritten, ReadAsWrittenAndSavedWithEveryOtherByteKept)
         files::DeleteSetting(kApp, kSection, QStringLiteral("new"));
         EXPECT_EQ(fileBytes(storePath()), QByteArray(c.saved).replace("new=v" + lineEnd, ""));
     }
+}
+
+// Keys and values of any length read as written, around the 64 KiB past which a read measures
+// them again, a caption given twice among them.
+TEST(SettingsHandWritten, LongKeysAndValuesReadAsWritten)
+{
+    const QByteArray key(70'000, 'k');
+    const QByteArray value(70'000, 'v');
+    const QByteArray justShort(65'534, 's');
+    const QByteArray justLong(65'535, 'l');
+    writeStore("[Programs]\r\n" + key + " \t=" + value + "\r\nshort=" + value + "\n" + justShort
+               + "=" + justLong + "\n" + justLong + " =" + justShort + "\n%41" + key + "=escaped\n"
+               + key + "=second\nlast=" + value);
+    const QList<SettingsRow> expected = {{key, value},
+                                         {"short", value},
+                                         {justShort, justLong},
+                                         {justLong, justShort},
+                                         {"A" + key, "escaped"},
+                                         {"last", value}};
+    EXPECT_EQ(readRows(), expected);
 }
 
 // A caption given twice: a save replaces the one that counts, in place, and a delete takes them

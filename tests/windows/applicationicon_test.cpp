@@ -1,0 +1,96 @@
+// The application icon decodes its images on first use: whatever a window, the window manager's
+// icon or a decoration asks of it, it answers as the icon decoded from the same images at once
+// does, at every scale of the screens.
+
+#include "windowstest.h"
+
+#include "support/rerun.h"
+#include "toolkit/applicationicon.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+namespace quelvar::test {
+namespace {
+
+QIcon decodedAtOnce()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/quelvar/quelvar-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+QImage painted(const QIcon &icon, const QRect &rect, QIcon::Mode mode, qreal ratio)
+{
+    QImage image(QSize(300, 300) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    icon.paint(&painter, rect, Qt::AlignCenter, mode);
+    return image;
+}
+
+class ApplicationIcon : public WindowsTest, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ApplicationIcon, AnswersAsTheIconDecodedAtOnce)
+{
+    const int scale = GetParam();
+    // The scale of the screens is fixed when the application starts.
+    if (qRound(qApp->devicePixelRatio()) != scale) {
+        if (test::isRerun())
+            FAIL() << "QT_SCALE_FACTOR=" << scale << " gave a ratio of "
+                   << qApp->devicePixelRatio();
+        test::rerunThisTest({QStringLiteral("QT_SCALE_FACTOR=%1").arg(scale)});
+        return;
+    }
+    const QIcon expected = decodedAtOnce();
+    const QIcon icon = toolkit::applicationIcon();
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), expected.availableSizes());
+    EXPECT_EQ(icon.availableSizes(QIcon::Disabled, QIcon::On),
+              expected.availableSizes(QIcon::Disabled, QIcon::On));
+
+    const QList<QSize> sizes = {{0, 0},
+                                {1, 1},
+                                {15, 15},
+                                {16, 16},
+                                {20, 20},
+                                {22, 22},
+                                {48, 48},
+                                {100, 100},
+                                {256, 256},
+                                {300, 300},
+                                {16, 40},
+                                {200, 90}};
+    for (const QIcon::Mode mode :
+         {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+        for (const QSize &size : sizes) {
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << mode << ", " << size.width() << " x " << size.height());
+            EXPECT_EQ(icon.actualSize(size, mode), expected.actualSize(size, mode));
+            for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) {
+                const QPixmap picture = icon.pixmap(size, ratio, mode);
+                const QPixmap wanted = expected.pixmap(size, ratio, mode);
+                EXPECT_EQ(picture.devicePixelRatio(), wanted.devicePixelRatio()) << ratio;
+                EXPECT_EQ(picture.toImage(), wanted.toImage()) << ratio;
+            }
+            EXPECT_EQ(icon.pixmap(size, mode).toImage(), expected.pixmap(size, mode).toImage());
+            const QRect rect(QPoint(3, 5), size);
+            for (const qreal ratio : {1.0, 2.0})
+                EXPECT_EQ(painted(icon, rect, mode, ratio), painted(expected, rect, mode, ratio))
+                    << ratio;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ApplicationIcon, testing::Values(1, 2), [](const auto &info) {
+    return "Scale" + std::to_string(info.param);
+});
+
+} // namespace
+} // namespace quelvar::test
