@@ -20,7 +20,7 @@ struct LineMarks
 {
     LineSizes sizes;                  // as firstLineOf() splits the line
     qsizetype equals = -1;            // the text's first "=", -1 for none
-    bool percentBeforeEquals = false; // a "%" before that "="
+    bool percentBeforeEquals = false; // a "%" before that "=" (in the text, when there is none)
     bool holdsNul = false;            // in the text
     bool isAscii = true;              // the text holds no byte of 0x80 or above
 };
