@@ -2,8 +2,9 @@
 // never refused for what it holds), the same ones the document's lines give; an unchanged
 // document gives back the file's bytes. A save never refuses either, is read back, changes one
 // line (or adds its section) and no other entry; a delete is gone from the next read and changes
-// no other entry; every caption listed can be deleted. Names come from the file itself as well,
-// so that odd bytes meet the writer too.
+// no other entry; every caption listed can be deleted. A change that looks only at the lines
+// holding its clues gives the bytes that a look at every line gives. Names come from the file
+// itself as well, so that odd bytes meet the writer too.
 
 #include "files/inidocument.h"
 #include "files/linedocument.h"
@@ -144,6 +145,46 @@ QList<SettingsRow> documentRows(const QByteArray &bytes, const QString &section)
     return rows;
 }
 
+// The settings rules without clues: every line is looked at.
+class EveryLineRules final : public IniRules
+{
+public:
+    IniLine parse(QByteArrayView text) const override { return settingsRules().parse(text); }
+    QByteArray sectionKey(QByteArrayView name) const override
+    {
+        return settingsRules().sectionKey(name);
+    }
+    QByteArray entryKey(QByteArrayView name) const override
+    {
+        return settingsRules().entryKey(name);
+    }
+    NameTest sectionTest(QByteArrayView name) const override
+    {
+        return settingsRules().sectionTest(name);
+    }
+    NameTest entryTest(QByteArrayView name) const override
+    {
+        return settingsRules().entryTest(name);
+    }
+};
+
+// The document's bytes after a save and after a delete of key, and what it reads for it.
+QByteArrayList changesBy(const IniRules &rules,
+                         const QByteArray &bytes,
+                         const QByteArray &section,
+                         const QByteArray &key)
+{
+    IniDocument saving(LineDocument(bytes), rules);
+    saving.setValue(section, key, "v");
+    IniDocument removing(LineDocument(bytes), rules);
+    const bool removed = removing.removeKey(section, key);
+    const auto value = IniDocument(LineDocument(bytes), rules).value(section, key);
+    return {saving.toBytes(),
+            removing.toBytes(),
+            removed ? "removed" : "kept",
+            value ? "=" + value->toByteArray() : QByteArray()};
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -160,13 +201,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!linesTileTheBytes(bytes))
         abort();
 
+    // Keys as the file's own lines spell them, escapes and all.
+    QByteArrayList spellings;
+    const LineDocument lines(bytes);
+    for (qsizetype i = 0; i < lines.lineCount() && spellings.size() < 4; ++i) {
+        const IniLine line = settingsRules().parse(lines.line(i));
+        if (line.kind == IniLine::Entry)
+            spellings.append(line.name.toByteArray());
+    }
     for (const QString &section : namesFrom(bytes, true)) {
         if (!isSectionName(section))
             continue;
+        static const EveryLineRules everyLine;
+        for (const QByteArray &spelled : std::as_const(spellings)) {
+            if (changesBy(settingsRules(), bytes, section.toUtf8(), spelled)
+                != changesBy(everyLine, bytes, section.toUtf8(), spelled))
+                abort(); // the lines a change looks at by its clues missed one that counts
+        }
         writeStore(bytes);
         if (rowsOf(section) != documentRows(bytes, section))
             abort(); // the read and the document's lines disagree
         for (const QString &key : namesFrom(bytes, false)) {
+            const QByteArray name = section.toUtf8();
+            const QByteArray spelled = settingsKeyText(key);
+            if (changesBy(settingsRules(), bytes, name, spelled)
+                != changesBy(everyLine, bytes, name, spelled))
+                abort(); // the lines a change looks at by its clues missed one that counts
             writeStore(bytes);
             const auto rows = GetAllSettings(kApplication, section); // raising here is a fault
             if (rows && rows->isEmpty())

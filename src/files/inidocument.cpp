@@ -1,5 +1,7 @@
 #include "inidocument.h"
 
+#include "linesholding.h"
+
 #include <QSet>
 
 namespace quelvar::files {
@@ -61,7 +63,8 @@ QList<IniDocument::Span> IniDocument::sectionsNamed(QByteArrayView section, qsiz
 {
     const IniRules::NameTest named = m_rules->sectionTest(section);
     QList<Span> spans;
-    for (auto line = m_lines.firstLine(); line; line = m_lines.lineAfter(*line)) {
+    LinesHolding lines(m_lines, m_lines.textStart(), m_rules->headerClues());
+    while (const std::optional<Line> line = lines.next()) {
         const IniLine parsed = parse(*line);
         if (parsed.kind != IniLine::Section)
             continue;
@@ -79,32 +82,43 @@ QList<IniDocument::Span> IniDocument::sectionsNamed(QByteArrayView section, qsiz
 }
 
 template<typename Entry>
-std::optional<LineDocument::Line> IniDocument::forEachEntryOf(QByteArrayView section,
-                                                              Entry entry) const
+std::optional<IniDocument::Span> IniDocument::forEachEntryOf(
+    QByteArrayView section, const std::optional<QByteArrayList> &clues, Entry entry) const
 {
-    // One pass: the lines before the section are parsed to find its header, and its own lines
-    // once each, up to the next header.
+    // One pass: the lines before the section are looked at to find its header, and its own
+    // lines once each, up to the next header; of both only those that can matter, when the
+    // rules tell which.
     const IniRules::NameTest named = m_rules->sectionTest(section);
+    const std::optional<QByteArrayList> headerClues = m_rules->headerClues();
     std::optional<Line> header;
-    for (auto line = m_lines.firstLine(); line; line = m_lines.lineAfter(*line)) {
+    LinesHolding before(m_lines, m_lines.textStart(), headerClues);
+    while (!header) {
+        const std::optional<Line> line = before.next();
+        if (!line)
+            return std::nullopt;
         const IniLine parsed = parse(*line);
-        if (parsed.kind == IniLine::Section) {
-            if (header)
-                break;
-            if (named(parsed.name))
-                header = *line;
-        } else if (header && parsed.kind == IniLine::Entry && !entry(*line, parsed)) {
-            break;
-        }
+        if (parsed.kind == IniLine::Section && named(parsed.name))
+            header = *line;
     }
-    return header;
+    std::optional<QByteArrayList> inside;
+    if (headerClues && clues)
+        inside = *headerClues + *clues;
+    LinesHolding lines(m_lines, header->end, inside);
+    while (const std::optional<Line> line = lines.next()) {
+        const IniLine parsed = parse(*line);
+        if (parsed.kind == IniLine::Section)
+            return Span{*header, line->start};
+        if (parsed.kind == IniLine::Entry && !entry(*line, parsed))
+            return Span{*header, -1};
+    }
+    return Span{*header, m_lines.endPosition()};
 }
 
 std::optional<QByteArrayView> IniDocument::value(QByteArrayView section, QByteArrayView key) const
 {
     const IniRules::NameTest isKey = m_rules->entryTest(key);
     std::optional<QByteArrayView> found;
-    forEachEntryOf(section, [&](const Line &line, const IniLine &parsed) {
+    forEachEntryOf(section, m_rules->entryClues(key), [&](const Line &line, const IniLine &parsed) {
         if (isKey(parsed.name))
             found = m_lines.text(line).sliced(parsed.valueStart);
         return !found;
@@ -115,7 +129,8 @@ std::optional<QByteArrayView> IniDocument::value(QByteArrayView section, QByteAr
 QByteArrayList IniDocument::sectionNames() const
 {
     QList<QByteArrayView> names;
-    for (auto line = m_lines.firstLine(); line; line = m_lines.lineAfter(*line)) {
+    LinesHolding lines(m_lines, m_lines.textStart(), m_rules->headerClues());
+    while (const std::optional<Line> line = lines.next()) {
         const IniLine parsed = parse(*line);
         if (parsed.kind == IniLine::Section)
             names.append(parsed.name);
@@ -126,10 +141,11 @@ QByteArrayList IniDocument::sectionNames() const
 std::optional<QByteArrayList> IniDocument::keyNames(QByteArrayView section) const
 {
     QList<QByteArrayView> names;
-    const bool found = forEachEntryOf(section, [&](const Line &, const IniLine &parsed) {
-                           names.append(parsed.name);
-                           return true;
-                       }).has_value();
+    const bool found
+        = forEachEntryOf(section, std::nullopt, [&](const Line &, const IniLine &parsed) {
+              names.append(parsed.name);
+              return true;
+          }).has_value();
     if (!found)
         return std::nullopt;
     return distinctNames(names, &IniRules::entryKey, *m_rules);
@@ -140,31 +156,39 @@ void IniDocument::setValue(QByteArrayView section, QByteArrayView key, QByteArra
     const QByteArray entry = key.toByteArray().append('=').append(value);
     const IniRules::NameTest isKey = m_rules->entryTest(key);
     std::optional<std::pair<Line, qsizetype>> found; // the entry and where its value starts
-    // After the section's last entry: blank lines and comments that end a section lead into the
-    // next one and stay with it.
-    std::optional<qsizetype> afterLastEntry;
-    const auto header = forEachEntryOf(section, [&](const Line &line, const IniLine &parsed) {
-        if (isKey(parsed.name))
-            found.emplace(line, parsed.valueStart);
-        afterLastEntry = line.end;
-        return !found;
-    });
-    if (!header) {
+    const auto span = forEachEntryOf(
+        section, m_rules->entryClues(key), [&](const Line &line, const IniLine &parsed) {
+            if (isKey(parsed.name))
+                found.emplace(line, parsed.valueStart);
+            return !found;
+        });
+    if (!span) {
         m_lines.appendLine('[' + section.toByteArray() + ']');
         m_lines.appendLine(entry);
         return;
     }
-    if (found)
+    if (found) {
         m_lines.replaceText(found->first, found->second, value);
-    else
-        m_lines.insertLineAt(afterLastEntry.value_or(header->end), entry);
+        return;
+    }
+    // After the section's last entry: blank lines and comments that end a section lead into the
+    // next one and stay with it.
+    qsizetype afterLastEntry = span->header.end;
+    for (auto line = m_lines.lineBefore(span->end); line && line->start >= span->header.end;
+         line = m_lines.lineBefore(line->start)) {
+        if (parse(*line).kind == IniLine::Entry) {
+            afterLastEntry = line->end;
+            break;
+        }
+    }
+    m_lines.insertLineAt(afterLastEntry, entry);
 }
 
 bool IniDocument::removeKey(QByteArrayView section, QByteArrayView key)
 {
     const IniRules::NameTest isKey = m_rules->entryTest(key);
     QList<Line> entries;
-    forEachEntryOf(section, [&](const Line &line, const IniLine &parsed) {
+    forEachEntryOf(section, m_rules->entryClues(key), [&](const Line &line, const IniLine &parsed) {
         if (isKey(parsed.name))
             entries.append(line);
         return true;

@@ -54,6 +54,16 @@ public:
     using NameTest = std::function<bool(QByteArrayView name)>;
     virtual NameTest sectionTest(QByteArrayView name) const;
     virtual NameTest entryTest(QByteArrayView name) const;
+
+    // Byte strings one of which every line holds that parse() reads as a section header, and
+    // the same for an entry whose key entryTest(name) matches: a search of a long file looks
+    // only at the lines that hold one (linesholding.h). Nothing: any line may be one.
+    virtual std::optional<QByteArrayList> headerClues() const { return std::nullopt; }
+    virtual std::optional<QByteArrayList> entryClues(QByteArrayView name) const
+    {
+        Q_UNUSED(name);
+        return std::nullopt;
+    }
 };
 
 class IniDocument
@@ -97,9 +107,13 @@ private:
     // The first `most` sections of that name, in file order (every one when most is negative).
     QList<Span> sectionsNamed(QByteArrayView section, qsizetype most) const;
     // Calls entry(line, parsed) for each entry of the first section of that name, first to last,
-    // while it gives true; gives the section's header, nothing when there is no such section.
+    // while it gives true; entries whose lines hold none of clues (IniRules::entryClues()) may be
+    // passed over. Gives the section's span, nothing when there is no such section; its end is
+    // -1 when entry stopped the walk.
     template<typename Entry>
-    std::optional<Line> forEachEntryOf(QByteArrayView section, Entry entry) const;
+    std::optional<Span> forEachEntryOf(QByteArrayView section,
+                                       const std::optional<QByteArrayList> &clues,
+                                       Entry entry) const;
 
     LineDocument m_lines;
     const IniRules *m_rules;

@@ -22,6 +22,15 @@ std::optional<LineDocument::Line> LineDocument::lineFrom(qsizetype start) const
     return Line{start, start + sizes.text, start + sizes.whole};
 }
 
+LineDocument::Line LineDocument::lineHolding(qsizetype position) const
+{
+    const void *newline
+        = ::memrchr(m_bytes.constData() + m_textStart, '\n', size_t(position - m_textStart));
+    const qsizetype start
+        = newline ? static_cast<const char *>(newline) - m_bytes.constData() + 1 : m_textStart;
+    return *lineFrom(start);
+}
+
 const QList<LineDocument::Line> &LineDocument::index() const
 {
     if (!m_index) {

@@ -37,12 +37,24 @@ public:
 
     std::optional<Line> firstLine() const { return lineFrom(m_textStart); }
     std::optional<Line> lineAfter(const Line &line) const { return lineFrom(line.end); }
+    // The line that starts at start (a line's start or endPosition()).
+    std::optional<Line> lineFrom(qsizetype start) const;
+    // The line whose bytes, line end and all, hold position (one before endPosition()).
+    Line lineHolding(qsizetype position) const;
+    // The line that ends where position (a line's start or endPosition()) is, if any.
+    std::optional<Line> lineBefore(qsizetype position) const
+    {
+        return position > m_textStart ? std::optional(lineHolding(position - 1)) : std::nullopt;
+    }
     QByteArrayView text(const Line &line) const
     {
         return QByteArrayView(m_bytes).sliced(line.start, line.textEnd - line.start);
     }
-    // Where a line added at the end starts.
+    // Where the first line starts, and where a line added at the end starts.
+    qsizetype textStart() const { return m_textStart; }
     qsizetype endPosition() const { return m_bytes.size(); }
+    // The bytes as they are, for a search of them.
+    QByteArrayView bytes() const { return m_bytes; }
 
     qsizetype lineCount() const { return index().size(); }
     QByteArrayView line(qsizetype index) const { return text(this->index().at(index)); }
@@ -68,7 +80,6 @@ public:
     QByteArray toBytes() const { return m_bytes; }
 
 private:
-    std::optional<Line> lineFrom(qsizetype start) const;
     const QList<Line> &index() const;
     // The line end new lines get: the file's own, told by its first line that has one.
     QByteArrayView lineEnd() const;

@@ -142,18 +142,38 @@ public:
     {
         name = name.trimmed();
         const std::optional<QString> key = settingsKey(name);
-        // The one spelling without "%" that the key has, if any: none for a lone surrogate.
-        std::optional<QByteArray> plain;
-        if (!key)
-            plain = name.toByteArray();
-        else if (!holdsLoneSurrogate(*key))
-            plain = key->toUtf8();
-        return [this, wanted = identity(key, name), plain](QByteArrayView line) {
+        return [this, wanted = identity(key, name), plain = plainSpelling(name, key)](
+                   QByteArrayView line) {
             line = line.trimmed();
             if (indexOfByte(line, '%') >= 0)
                 return entryKey(line) == wanted;
             return plain && line == *plain;
         };
+    }
+
+    // A header starts with "[" after its blanks (parseIniLine()). A line of the key holds its
+    // plain spelling, or a "%" (entryTest()).
+    std::optional<QByteArrayList> headerClues() const override { return QByteArrayList{"["}; }
+    std::optional<QByteArrayList> entryClues(QByteArrayView name) const override
+    {
+        name = name.trimmed();
+        QByteArrayList clues{"%"};
+        if (const std::optional<QByteArray> plain = plainSpelling(name, settingsKey(name)))
+            clues.append(*plain);
+        return clues;
+    }
+
+private:
+    // The one spelling without "%" that a key's name (trimmed) has, if any: none for a lone
+    // surrogate, which only an escape spells; the bytes themselves for a name that is no text.
+    static std::optional<QByteArray> plainSpelling(QByteArrayView name,
+                                                   const std::optional<QString> &key)
+    {
+        if (!key)
+            return name.toByteArray();
+        if (holdsLoneSurrogate(*key))
+            return std::nullopt;
+        return key->toUtf8();
     }
 };
 
