@@ -78,8 +78,8 @@ void BM_List(benchmark::State &state)
 }
 
 // Every shape in both locales from 10 to a million programs (long lines to 200,000, a file of
-// some 130 MB), and two million for one shape; long lists by count, so that the program ends in
-// about a minute.
+// some 130 MB), and two million once for one shape; long lists by count, so that the program
+// ends in about a minute.
 void shapesAndLocales(benchmark::internal::Benchmark *benchmark, int count, int longCount)
 {
     for (int shape = 0; shape < 3; ++shape) {
@@ -95,7 +95,12 @@ BENCHMARK(BM_List)
     }) -> MinTime(0.2) -> UseManualTime() -> Unit(benchmark::kMillisecond);
 BENCHMARK(BM_List)->Apply([](auto *b) { shapesAndLocales(b, 100'000, 100'000); }) -> Iterations(3)
     -> UseManualTime() -> Unit(benchmark::kMillisecond);
-BENCHMARK(BM_List)->Apply([](auto *b) { shapesAndLocales(b, 1'000'000, 200'000); })
-    -> Args({2'000'000, 1, 1}) -> Iterations(2) -> UseManualTime() -> Unit(benchmark::kMillisecond);
+BENCHMARK(BM_List)->Apply([](auto *b) { shapesAndLocales(b, 1'000'000, 200'000); }) -> Iterations(2)
+    -> UseManualTime() -> Unit(benchmark::kMillisecond);
+BENCHMARK(BM_List)
+    ->Args({2'000'000, 1, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

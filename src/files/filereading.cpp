@@ -7,14 +7,21 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quelvar::files {
 
 namespace {
 
 constexpr qint64 kReadBlockBytes = 1 << 20;
+
+// From about this size a file is read into pages mapped beforehand, in one call: taking a fault
+// on each page as the read fills it costs more, some 10 ms for 200 MB.
+constexpr qint64 kMapFirstBytes = 4 << 20;
 
 QString cannotRead()
 {
@@ -73,12 +80,35 @@ void forEachLineOf(QFile &file, const std::function<void(QByteArrayView text)> &
     forEachLine(pending, text);
 }
 
+namespace {
+// The whole of an open file, as readAll() reads it: the size it has now, or less when it is cut
+// short meanwhile.
+QByteArray readWhole(QFile &file)
+{
+    const qint64 size = file.size();
+    if (size < kMapFirstBytes)
+        return file.readAll();
+    QByteArray bytes(size, Qt::Uninitialized);
+#ifdef MADV_POPULATE_WRITE
+    // The pages wholly inside it; a kernel that cannot map them first maps them as they fill.
+    const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+    const quintptr first = (quintptr(bytes.data()) + page - 1) & ~(page - 1);
+    const quintptr end = (quintptr(bytes.data()) + quintptr(size)) & ~(page - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+#endif
+    const qint64 read = file.read(bytes.data(), size);
+    bytes.truncate(std::max<qint64>(read, 0));
+    return bytes;
+}
+} // namespace
+
 std::optional<QByteArray> readFileBytes(const QString &path)
 {
     const std::unique_ptr<QFile> file = openToRead(path);
     if (!file)
         return std::nullopt;
-    QByteArray bytes = file->readAll();
+    QByteArray bytes = readWhole(*file);
     if (file->error() != QFileDevice::NoError)
         raiseFileError(cannotRead(), path, file->errorString());
     return bytes;

@@ -20,7 +20,7 @@ struct LineMarks
 {
     LineSizes sizes;                  // as firstLineOf() splits the line
     qsizetype equals = -1;            // the text's first "=", -1 for none
-    bool percentBeforeEquals = false; // a "%" before that "="
+    bool percentBeforeEquals = false; // a "%" before that "=" (in the text, when there is none)
     bool holdsNul = false;            // in the text
     bool isAscii = true;              // the text holds no byte of 0x80 or above
 };
@@ -36,8 +36,17 @@ inline LineMarks sweepFirstLine(QByteArrayView bytes)
 #ifdef __SSE2__
     for (; newline < 0 && at + 16 <= size; at += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
-        const auto where = [&block](char c) {
-            return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
+        const auto is = [&block](char c) {
+            return _mm_cmpeq_epi8(block, _mm_set1_epi8(c));
+        };
+        // Most blocks hold no byte of note: one test tells, their own high bits among them.
+        __m128i notable = _mm_or_si128(_mm_or_si128(is('\n'), is('\0')), block);
+        if (marks.equals < 0)
+            notable = _mm_or_si128(notable, _mm_or_si128(is('='), is('%')));
+        if (_mm_movemask_epi8(notable) == 0)
+            continue;
+        const auto where = [&is](char c) {
+            return unsigned(_mm_movemask_epi8(is(c)));
         };
         const unsigned ends = where('\n');
         const unsigned text = ends ? (ends & (0u - ends)) - 1 : 0xFFFFu; // before the line end

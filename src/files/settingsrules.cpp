@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QUtf8StringView>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quelvar::files {
@@ -200,7 +201,8 @@ IniLine parseSettingsLine(QByteArrayView text, const LineMarks &marks)
     if (marks.isAscii && marks.equals > 0) {
         const char first = text.front();
         if (!isBlank(uchar(first)) && !isBlank(uchar(text.at(marks.equals - 1))) && first != '['
-            && indexOfByte(kCommentStarts, first) < 0)
+            && std::find(kCommentStarts.begin(), kCommentStarts.end(), first)
+                   == kCommentStarts.end())
             return {IniLine::Entry, text.first(marks.equals), marks.equals + 1};
     }
     return settingsRules().parse(text);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <unordered_set>
 
 namespace quelvar::files {
 
@@ -88,7 +87,7 @@ QByteArray identity(const SettingsSection &rows, qsizetype i)
 namespace {
 // A hash of bytes for the filter below, eight at a time: it needs to spread keys, not to resist
 // anyone, and a million keys are hashed for every read.
-quint32 filterHash(QByteArrayView bytes)
+inline quint32 filterHash(QByteArrayView bytes)
 {
     constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15u;
     const qsizetype size = bytes.size();
@@ -162,16 +161,32 @@ void SettingsSection::removeLaterDuplicates(const KeyFilter &filter)
 {
     if (filter.sharing() == 0)
         return;
-    // The set holds the positions of rows kept, found by the hashes made already: a key's bytes
-    // are fetched again only to compare it with one of the same hash.
-    const auto hashOf = [this](size_t kept) {
-        return size_t(m_rows[kept].hash);
+    // The rows kept whose bit is shared, by position and hash, in a table of twice as many
+    // places chosen by the hash's high bits (keys in the same bit have the same low ones); the
+    // next free place takes one whose own is taken. Only a key of the same hash is fetched again,
+    // to compare.
+    struct Kept
+    {
+        qsizetype position = -1; // -1: a free place
+        quint32 hash = 0;
     };
-    const auto sameKey = [this](size_t a, size_t b) {
-        return identity(*this, qsizetype(a)) == identity(*this, qsizetype(b));
+    const int placeBits = std::bit_width(std::max<size_t>(2, filter.sharing() * 2) - 1);
+    std::vector<Kept> places(size_t(1) << placeBits);
+    const auto isFirstOfItsKey = [&](size_t kept) {
+        const quint32 hash = m_rows[kept].hash;
+        const size_t last = places.size() - 1;
+        for (size_t place = size_t((quint64(hash) * 0x9E3779B97F4A7C15u) >> (64 - placeBits));;
+             place = (place + 1) & last) {
+            Kept &there = places[place];
+            if (there.position < 0) {
+                there = {qsizetype(kept), hash};
+                return true;
+            }
+            if (there.hash == hash
+                && identity(*this, there.position) == identity(*this, qsizetype(kept)))
+                return false;
+        }
     };
-    std::unordered_set<size_t, decltype(hashOf), decltype(sameKey)> seen(
-        filter.sharing(), hashOf, sameKey);
     size_t kept = 0;
     for (size_t first = 0; first < m_rows.size(); first += KeyFilter::kBlock) {
         const size_t last = std::min(first + KeyFilter::kBlock, m_rows.size());
@@ -180,7 +195,7 @@ void SettingsSection::removeLaterDuplicates(const KeyFilter &filter)
         for (size_t i = first; i < last; ++i) {
             if (kept != i) // rows move only after the first one taken out
                 m_rows[kept] = m_rows[i];
-            if (!filter.isShared(m_rows[kept].hash) || seen.insert(kept).second)
+            if (!filter.isShared(m_rows[kept].hash) || isFirstOfItsKey(kept))
                 ++kept;
         }
     }

@@ -58,7 +58,8 @@ public:
     // them when most is count or more), for captions kept as UTF-8 in a long list: text(i) gives
     // caption i, utf8(i) its UTF-8 (nothing where it has none of its own, and text(i) decides),
     // so that the C locale decodes almost none of them. A whole sort compares sort keys made
-    // once per caption; a few first ones, a partial sort of the positions.
+    // once per caption; a few first ones, a heap of the least positions met, with no list of them
+    // all.
     template<typename Text, typename Utf8>
     std::vector<qsizetype>
     positions(qsizetype count, qsizetype most, const Text &text, const Utf8 &utf8) const;
@@ -68,6 +69,31 @@ private:
     // UTF-16 unit decide it, as they mostly do: nothing when one of more comes first, which only
     // their texts can tell.
     static std::optional<bool> unitPrecedes(QByteArrayView a, QByteArrayView b);
+    // The same, told here where the captions first differ in two ASCII characters that differ
+    // more than in case, as in most comparisons of a long list's captions; else unitPrecedes().
+    static std::optional<bool> utf8Precedes(QByteArrayView a, QByteArrayView b)
+    {
+        const qsizetype shorter = std::min(a.size(), b.size());
+        qsizetype i = 0;
+        for (quint64 aWord, bWord; i + 8 <= shorter; i += 8) {
+            std::memcpy(&aWord, a.data() + i, sizeof aWord);
+            std::memcpy(&bWord, b.data() + i, sizeof bWord);
+            if (aWord != bWord)
+                break;
+        }
+        while (i < shorter && a[i] == b[i])
+            ++i;
+        if (i == shorter)
+            return a.size() < b.size(); // the same so far: the shorter first
+        const auto fold = [](uchar c) {
+            return c >= 'A' && c <= 'Z' ? uchar(c + ('a' - 'A')) : c;
+        };
+        const uchar aFolded = fold(uchar(a[i]));
+        const uchar bFolded = fold(uchar(b[i]));
+        if (aFolded < 0x80 && bFolded < 0x80 && aFolded != bFolded)
+            return aFolded < bFolded;
+        return unitPrecedes(a, b);
+    }
 
     // Appends to keys the C locale's sort key of a caption from its UTF-8 (valid): its case-folded
     // UTF-16 units, big-endian, so that comparing keys byte by byte orders captions as their
@@ -148,7 +174,7 @@ CaptionOrder::positions(qsizetype count, qsizetype most, const Text &text, const
             const std::optional<QByteArrayView> aBytes = utf8(a);
             const std::optional<QByteArrayView> bBytes = utf8(b);
             if (aBytes && bBytes) {
-                if (const std::optional<bool> decided = unitPrecedes(*aBytes, *bBytes))
+                if (const std::optional<bool> decided = utf8Precedes(*aBytes, *bBytes))
                     return *decided;
             }
         }

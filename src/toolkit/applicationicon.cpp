@@ -9,14 +9,6 @@ namespace quelvar::toolkit {
 
 namespace {
 
-QIcon decodedApplicationIcon()
-{
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/quelvar/quelvar-%1.png").arg(size), QSize(size, size));
-    return icon;
-}
-
 // Qt decodes every image of an icon made from files as they are added: for these seven, a
 // millisecond and a half, longer than the rest of an add-in's start, which shows no window. This
 // engine decodes them when the icon is first asked for a picture or a size. Each answer is the
@@ -64,7 +56,7 @@ private:
     const QIcon &decoded()
     {
         if (!m_decoded)
-            m_decoded = decodedApplicationIcon();
+            m_decoded = applicationIconDecodedAtOnce();
         return *m_decoded;
     }
 
@@ -72,6 +64,14 @@ private:
 };
 
 } // namespace
+
+QIcon applicationIconDecodedAtOnce()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/quelvar/quelvar-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
 
 QIcon applicationIcon()
 {

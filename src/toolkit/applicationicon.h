@@ -10,4 +10,7 @@ namespace quelvar::toolkit {
 // first asked for one.
 QIcon applicationIcon();
 
+// The same icon as Qt makes it from the image files: each image decoded as it is added.
+QIcon applicationIconDecodedAtOnce();
+
 } // namespace quelvar::toolkit

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
 
 using namespace quelvar;
 using namespace quelvar::test;
@@ -160,6 +162,46 @@ TEST(SettingsHandWritten, LongKeysAndValuesReadAsWritten)
                                          {justLong, justShort},
                                          {"A" + key, "escaped"},
                                          {"last", value}};
+    EXPECT_EQ(readRows(), expected);
+}
+
+// Many captions given two or three times, some escaped, in any order: the first line of each
+// counts, and no caption is taken for another.
+TEST(SettingsHandWritten, TheFirstOfEachCaptionGivenManyTimesCounts)
+{
+    QRandomGenerator random(20270105);
+    QByteArray file = "[Programs]\n";
+    QList<SettingsRow> expected;
+    QSet<QString> seen;
+    for (int line = 0; line < 6000; ++line) {
+        const int caption = random.bounded(3000);
+        const QByteArray plain = "Program " + QByteArray::number(caption);
+        // "%50" spells the "P" that starts it.
+        const QByteArray written = random.bounded(4) == 0 ? "%50" + plain.mid(1) : plain;
+        file += written + "=/bin/" + QByteArray::number(line) + "\n";
+        if (!seen.contains(QString::fromLatin1(plain))) {
+            seen.insert(QString::fromLatin1(plain));
+            expected.append({QString::fromLatin1(plain), "/bin/" + QString::number(line)});
+        }
+    }
+    writeStore(file);
+    EXPECT_EQ(readRows(), expected);
+}
+
+// A file of megabytes, which is read into pages mapped first, reads as written to its last byte.
+TEST(SettingsHandWritten, AFileOfMegabytesReadsAsWritten)
+{
+    const QByteArray padding(100, 'p');
+    QByteArray file = "[Programs]\n";
+    QList<SettingsRow> expected;
+    for (int i = 0; file.size() < 6 << 20; ++i) {
+        const QByteArray key = "Program " + QByteArray::number(i);
+        const QByteArray value = "/bin/" + padding + QByteArray::number(i);
+        file += key + '=' + value + '\n';
+        expected.append({QString::fromLatin1(key), QString::fromLatin1(value)});
+    }
+    file.chop(1); // the last line without a line end
+    writeStore(file);
     EXPECT_EQ(readRows(), expected);
 }
 

@@ -96,7 +96,7 @@ TEST(CaptionOrder, KeysAndTextsSortAsTheRuleSays)
         const auto bytes = [&utf8](qsizetype i) -> std::optional<QByteArrayView> {
             return utf8.at(i);
         };
-        for (const qsizetype most : {captions.size(), qsizetype(50)}) {
+        for (const qsizetype most : {captions.size(), qsizetype(50), qsizetype(1), qsizetype(0)}) {
             QStringList byPositions;
             for (const qsizetype i : order.positions(captions.size(), most, text, bytes))
                 byPositions.append(captions.at(i));

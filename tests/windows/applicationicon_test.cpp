@@ -1,10 +1,9 @@
 // The application icon decodes its images on first use: whatever a window, the window manager's
-// icon or a decoration asks of it, it answers as the icon decoded from the same images at once
+// icon or a decoration asks of it, it answers as Qt's icon of the same images decoded at once
 // does, at every scale of the screens.
 
 #include "windowstest.h"
 
-#include "support/rerun.h"
 #include "toolkit/applicationicon.h"
 
 #include <QGuiApplication>
@@ -13,14 +12,6 @@
 
 namespace quelvar::test {
 namespace {
-
-QIcon decodedAtOnce()
-{
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/quelvar/quelvar-%1.png").arg(size), QSize(size, size));
-    return icon;
-}
 
 QImage painted(const QIcon &icon, const QRect &rect, QIcon::Mode mode, qreal ratio)
 {
@@ -39,15 +30,9 @@ class ApplicationIcon : public WindowsTest, public testing::WithParamInterface<i
 TEST_P(ApplicationIcon, AnswersAsTheIconDecodedAtOnce)
 {
     const int scale = GetParam();
-    // The scale of the screens is fixed when the application starts.
-    if (qRound(qApp->devicePixelRatio()) != scale) {
-        if (test::isRerun())
-            FAIL() << "QT_SCALE_FACTOR=" << scale << " gave a ratio of "
-                   << qApp->devicePixelRatio();
-        test::rerunThisTest({QStringLiteral("QT_SCALE_FACTOR=%1").arg(scale)});
+    if (!runsAtScale(scale))
         return;
-    }
-    const QIcon expected = decodedAtOnce();
+    const QIcon expected = toolkit::applicationIconDecodedAtOnce();
     const QIcon icon = toolkit::applicationIcon();
     ASSERT_FALSE(expected.isNull());
     EXPECT_FALSE(icon.isNull());

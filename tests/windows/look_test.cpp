@@ -3,7 +3,6 @@
 
 #include "windowstest.h"
 
-#include "support/rerun.h"
 #include "toolkit/fixedsizewindows.h"
 #include "toolkit/screen.h"
 #include "windows/frmmaint.h"
@@ -276,14 +275,8 @@ class WindowsLookAtScale : public WindowsTest, public testing::WithParamInterfac
 TEST_P(WindowsLookAtScale, AboutBoxBordersAreInTheWindowTextColourWithTheTextInsideThem)
 {
     const int scale = GetParam();
-    // The scale of the screens is fixed when the application starts.
-    if (qRound(qApp->devicePixelRatio()) != scale) {
-        if (test::isRerun())
-            FAIL() << "QT_SCALE_FACTOR=" << scale << " gave a ratio of "
-                   << qApp->devicePixelRatio();
-        test::rerunThisTest({QStringLiteral("QT_SCALE_FACTOR=%1").arg(scale)});
+    if (!runsAtScale(scale))
         return;
-    }
     frmStdAboutBox &about = frmStdAboutBox::instance();
     about.lblCopyright->setCaption(QStringLiteral("\u00A9 Quelvar"));
     const QImage image = about.grab().toImage();

@@ -1,6 +1,7 @@
 #include "windowstest.h"
 
 #include "support/isolation.h"
+#include "support/rerun.h"
 
 #include "addin/addinwindows.h"
 #include "addin/listfollower.h"
@@ -22,6 +23,18 @@ namespace quelvar::test {
 void flushUnloadedWindows()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool runsAtScale(int scale)
+{
+    if (qRound(qApp->devicePixelRatio()) == scale)
+        return true;
+    if (isRerun())
+        ADD_FAILURE() << "QT_SCALE_FACTOR=" << scale << " gave a ratio of "
+                      << qApp->devicePixelRatio();
+    else
+        rerunThisTest({QStringLiteral("QT_SCALE_FACTOR=%1").arg(scale)});
+    return false;
 }
 
 void WindowsTest::SetUp()

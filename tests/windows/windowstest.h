@@ -111,4 +111,9 @@ struct FileDialogStub
 // Destroys windows that were unloaded (they go from the event loop).
 void flushUnloadedWindows();
 
+// Whether the screens of this process have this scale, which is fixed when the application
+// starts. When they have not, runs the test now running again, alone, with QT_SCALE_FACTOR set,
+// and gives false: the test's outcome is the rerun's.
+bool runsAtScale(int scale);
+
 } // namespace quelvar::test
