@@ -4,6 +4,7 @@
 
 #include <QByteArrayList>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -27,25 +28,16 @@ public:
     std::optional<LineDocument::Line> next();
 
 private:
-    // Where a clue stands next: the first place it starts in [from, searchedTo), or -1 for none.
-    struct Clue
-    {
-        QByteArray bytes;
-        qsizetype from = 0;
-        qsizetype searchedTo = 0;
-        qsizetype at = -1;
-
-        bool isKnownFrom(qsizetype position) const
-        {
-            return position >= from && (at >= 0 ? at >= position : position < searchedTo);
-        }
-        void search(QByteArrayView text, qsizetype position, qsizetype to);
-    };
+    // Where the first clue starts at or after position, -1 for none.
+    qsizetype nearestClue(qsizetype position) const;
+    bool startsAClue(qsizetype position) const;
 
     const LineDocument *m_lines;
     qsizetype m_position;
-    std::vector<Clue> m_clues;
     bool m_everyLine = false;
+    QByteArrayList m_clues;
+    qsizetype m_longest = 0;
+    std::array<bool, 256> m_firstBytes{};
 };
 
 } // namespace quelvar::files

@@ -138,21 +138,23 @@ TEST(SettingsClues, ALineLookedAtByItsCluesIsTakenAsALookAtEveryLineTakesIt)
     }
 }
 
-TEST(SettingsClues, CluesAreFoundOnEitherSideOfTheSearchWindows)
+TEST(SettingsClues, CluesAreFoundAtEveryPlaceOfABlockAndInTheLastBytes)
 {
-    // The clues are searched a window of 64 KiB at a time: the key, a "%", a "[" and a header
-    // start at every place near a window's end, and straddle it.
-    constexpr qsizetype kWindow = 1 << 16;
+    // The clues are searched for sixteen bytes at a time, and the last bytes of a file one by
+    // one: the key, a "%", a "[" and a header start at every place of a block, straddle two, and
+    // stand among the last bytes.
+    constexpr qsizetype kFar = 1 << 16;
     for (const QByteArray &near : {QByteArray("Zebra 1=x\n"),
                                    QByteArray("Zebra%201=y\n"),
                                    QByteArray("a=%\n"),
                                    QByteArray("[Other]\nZebra 1=z\n")}) {
-        for (qsizetype before = kWindow - 24; before <= kWindow + 4; ++before) {
+        for (qsizetype before = kFar - 24; before <= kFar + 4; ++before) {
             QByteArray file = "[Programs]\n";
             while (file.size() < before - 32)
                 file += "filler " + QByteArray::number(file.size()) + "=command\n";
             file += "f=" + QByteArray(before - file.size() - 3, 'o') + '\n';
             EXPECT_EQ(file.size(), before);
+            expectAsEveryLine(file + near, "Programs", "Zebra 1");
             file += near + "after=1\nZebra 1=last\n";
             expectAsEveryLine(file, "Programs", "Zebra 1");
             expectAsEveryLine(file, "Other", "Zebra 1");
