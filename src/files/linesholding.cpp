@@ -1,8 +1,9 @@
 #include "linesholding.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -76,10 +77,9 @@ qsizetype LinesHolding::nearestClue(qsizetype position) const
 #ifdef __SSE2__
     // Sixteen places at a time, the clues' first and last bytes compared at once: only where
     // both of a clue's stand is it compared whole, a handful of places in a long file.
-    std::vector<ClueEnds> ends;
-    ends.reserve(size_t(m_clues.size()));
+    QVarLengthArray<ClueEnds, 4> ends; // no allocation for the usual few, for each line found
     for (const QByteArray &clue : m_clues)
-        ends.push_back({_mm_set1_epi8(clue.front()), _mm_set1_epi8(clue.back()), clue.size() - 1});
+        ends.append({_mm_set1_epi8(clue.front()), _mm_set1_epi8(clue.back()), clue.size() - 1});
     const auto sweep = [&](auto places) {
         for (; position + 16 + m_longest - 1 <= size; position += 16) {
             for (unsigned found = places(data + position); found; found &= found - 1) {

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <optional>
-#include <vector>
 
 // The lines of a document that hold one of a few byte strings (clues), first to last, found by
 // searching the bytes for the clues rather than looking at every line: for a pass over a long
