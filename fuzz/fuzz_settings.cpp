@@ -11,6 +11,7 @@
 #include "files/settings.h"
 #include "files/settingsrules.h"
 #include "platform/error.h"
+#include "support/everylinerules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -145,29 +146,6 @@ QList<SettingsRow> documentRows(const QByteArray &bytes, const QString &section)
     return rows;
 }
 
-// The settings rules without clues: every line is looked at.
-class EveryLineRules final : public IniRules
-{
-public:
-    IniLine parse(QByteArrayView text) const override { return settingsRules().parse(text); }
-    QByteArray sectionKey(QByteArrayView name) const override
-    {
-        return settingsRules().sectionKey(name);
-    }
-    QByteArray entryKey(QByteArrayView name) const override
-    {
-        return settingsRules().entryKey(name);
-    }
-    NameTest sectionTest(QByteArrayView name) const override
-    {
-        return settingsRules().sectionTest(name);
-    }
-    NameTest entryTest(QByteArrayView name) const override
-    {
-        return settingsRules().entryTest(name);
-    }
-};
-
 // The document's bytes after a save and after a delete of key, and what it reads for it.
 QByteArrayList changesBy(const IniRules &rules,
                          const QByteArray &bytes,
@@ -212,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &section : namesFrom(bytes, true)) {
         if (!isSectionName(section))
             continue;
-        static const EveryLineRules everyLine;
+        static const quelvar::test::EveryLineRules everyLine;
         for (const QByteArray &spelled : std::as_const(spellings)) {
             if (changesBy(settingsRules(), bytes, section.toUtf8(), spelled)
                 != changesBy(everyLine, bytes, section.toUtf8(), spelled))

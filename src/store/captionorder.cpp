@@ -87,17 +87,7 @@ bool isContinuation(char c)
 
 std::optional<bool> CaptionOrder::unitPrecedes(QByteArrayView a, QByteArrayView b)
 {
-    const qsizetype shorter = std::min(a.size(), b.size());
-    qsizetype i = 0;
-    // Captions of a long list mostly share a start: it is passed eight bytes at a time.
-    for (quint64 aWord, bWord; i + 8 <= shorter; i += 8) {
-        std::memcpy(&aWord, a.data() + i, sizeof aWord);
-        std::memcpy(&bWord, b.data() + i, sizeof bWord);
-        if (aWord != bWord)
-            break;
-    }
-    while (i < shorter && a[i] == b[i])
-        ++i;
+    qsizetype i = commonPrefixSize(a, b);
     // Back to the start of the character the first difference is in, where both have one.
     while (i > 0
            && ((i < a.size() && isContinuation(a[i])) || (i < b.size() && isContinuation(b[i]))))

@@ -65,13 +65,9 @@ public:
     positions(qsizetype count, qsizetype most, const Text &text, const Utf8 &utf8) const;
 
 private:
-    // The C locale's order of two captions from their UTF-8 (valid), when characters of one
-    // UTF-16 unit decide it, as they mostly do: nothing when one of more comes first, which only
-    // their texts can tell.
-    static std::optional<bool> unitPrecedes(QByteArrayView a, QByteArrayView b);
-    // The same, told here where the captions first differ in two ASCII characters that differ
-    // more than in case, as in most comparisons of a long list's captions; else unitPrecedes().
-    static std::optional<bool> utf8Precedes(QByteArrayView a, QByteArrayView b)
+    // How many bytes a and b share from their start. Captions of a long list mostly share a
+    // start: it is passed eight bytes at a time.
+    static qsizetype commonPrefixSize(QByteArrayView a, QByteArrayView b)
     {
         const qsizetype shorter = std::min(a.size(), b.size());
         qsizetype i = 0;
@@ -83,6 +79,18 @@ private:
         }
         while (i < shorter && a[i] == b[i])
             ++i;
+        return i;
+    }
+    // The C locale's order of two captions from their UTF-8 (valid), when characters of one
+    // UTF-16 unit decide it, as they mostly do: nothing when one of more comes first, which only
+    // their texts can tell.
+    static std::optional<bool> unitPrecedes(QByteArrayView a, QByteArrayView b);
+    // The same, told here where the captions first differ in two ASCII characters that differ
+    // more than in case, as in most comparisons of a long list's captions; else unitPrecedes().
+    static std::optional<bool> utf8Precedes(QByteArrayView a, QByteArrayView b)
+    {
+        const qsizetype shorter = std::min(a.size(), b.size());
+        const qsizetype i = commonPrefixSize(a, b);
         if (i == shorter)
             return a.size() < b.size(); // the same so far: the shorter first
         const auto fold = [](uchar c) {

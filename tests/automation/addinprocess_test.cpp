@@ -548,18 +548,17 @@ TEST_F(AddInProcessTest, AClassThatCannotBeCreatedGivesError429NamingIt)
         << unknown->description().toStdString();
 
     // Servers that end without connecting, or never connect: the latter is killed.
-    const QString silent = QDir(test::scratchFolder()).filePath("silent-server");
-    QFile script(silent);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexec sleep 60\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString killed = QDir(test::scratchFolder()).filePath("killed-server");
-    QFile killedScript(killed);
-    ASSERT_TRUE(killedScript.open(QIODevice::WriteOnly));
-    killedScript.write("#!/bin/sh\nkill -KILL $$\n");
-    killedScript.close();
-    killedScript.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto shellScript = [](const QString &name, const QByteArray &body) {
+        const QString path = QDir(test::scratchFolder()).filePath(name);
+        QFile script(path);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly)) << path.toStdString();
+        script.write("#!/bin/sh\n" + body);
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    const QString silent = shellScript("silent-server", "exec sleep 60\n");
+    const QString killed = shellScript("killed-server", "kill -KILL $$\n");
     // The one that ends gets all the time it may need to end: a busy machine must not turn its
     // error into the silent one's.
     const struct

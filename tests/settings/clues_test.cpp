@@ -4,6 +4,7 @@
 
 #include "files/inidocument.h"
 #include "files/settingsrules.h"
+#include "support/everylinerules.h"
 
 #include <QByteArray>
 
@@ -12,29 +13,6 @@
 using namespace quelvar::files;
 
 namespace {
-
-// The settings rules without clues: every line is looked at.
-class EveryLineRules final : public IniRules
-{
-public:
-    IniLine parse(QByteArrayView text) const override { return settingsRules().parse(text); }
-    QByteArray sectionKey(QByteArrayView name) const override
-    {
-        return settingsRules().sectionKey(name);
-    }
-    QByteArray entryKey(QByteArrayView name) const override
-    {
-        return settingsRules().entryKey(name);
-    }
-    NameTest sectionTest(QByteArrayView name) const override
-    {
-        return settingsRules().sectionTest(name);
-    }
-    NameTest entryTest(QByteArrayView name) const override
-    {
-        return settingsRules().entryTest(name);
-    }
-};
 
 struct Outcome
 {
@@ -68,7 +46,7 @@ outcomeOf(const QByteArray &file, const IniRules &rules, QByteArrayView section,
 
 void expectAsEveryLine(const QByteArray &file, QByteArrayView section, QByteArrayView key)
 {
-    static const EveryLineRules everyLine;
+    static const quelvar::test::EveryLineRules everyLine;
     const Outcome clued = outcomeOf(file, settingsRules(), section, key);
     const Outcome looked = outcomeOf(file, everyLine, section, key);
     SCOPED_TRACE("section " + section.toByteArray().toStdString() + ", key "
